@@ -1,0 +1,29 @@
+#!/bin/sh
+# Builds and runs every test twice: an optimised build and an ASan+UBSan build.
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/deps.sh
+JOBS=$(nproc)
+export SDL_AUDIODRIVER=dummy
+# Tests that need a window run under this Xvfb display; the others ignore it.
+if [ -z "$DISPLAY" ]; then
+  Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+  export DISPLAY=:97
+fi
+status=0
+for kind in release asan; do
+  dir=build-ci-$kind
+  if [ $kind = release ]; then
+    flags="-DCMAKE_BUILD_TYPE=Release -DKOLTA_SANITIZE=OFF"
+  else
+    flags="-DCMAKE_BUILD_TYPE=Debug -DKOLTA_SANITIZE=ON"
+  fi
+  cmake -S . -B $dir $flags >/dev/null
+  cmake --build $dir -j "$JOBS"
+  echo "== ctest ($kind)"
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir $dir -j "$JOBS" --output-on-failure --timeout 600 || status=1
+done
+exit $status
