@@ -3,7 +3,7 @@
 
 #include "engine/world/world.h"
 
-// 1 when (x, y) lies inside sector sect (even-odd rule over all its loops), else 0.
-int insidesector(int32 x, int32 y, int sect);
-// The sector holding (x, y): the hint first, then its neighbours, then every sector; -1 for none.
-int findsector(int32 x, int32 y, int hint);
+// 1 inside, 0 outside, -1 for a sector number outside the table.
+int pointinsector(int32 x, int32 y, int16 sector);
+// Replaces *sector by the sector holding (x, y): it, then its neighbours, then every sector; -1 for none.
+void findsector(int32 x, int32 y, int16* sector);

@@ -1,0 +1,4 @@
+// Storage of the upward hooks.
+#include "engine/world/hooks.h"
+
+void (*inputsample_hook)() = nullptr;
