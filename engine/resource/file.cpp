@@ -1,60 +1,143 @@
-// Resource handles, disk-only for now: names are opened as plain files.
+// Resource handles: a name is looked up on disk, then in the archives, then in the group
+// files, and the caller reads through a small handle without knowing the source.
 #include "engine/resource/file.h"
+
+#include "engine/resource/grpfile.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
-std::FILE* handles[HANDLE_LIMIT];
+
+constexpr uint8 SOURCE_DISK = 255; // 254 will mark archive entries; 0..3 are group numbers
+
+struct Handle {
+    int32 value; // -1 when free; the entry index for a group
+    uint8 source;
+    int64 position;
+    std::FILE* fp; // disk files
+};
+
+Handle handles[HANDLE_LIMIT] = {};
+bool handles_ready = false;
+
+void handlesinit() {
+    for (Handle& h : handles) h = {-1, 0, 0, nullptr};
+    handles_ready = true;
 }
 
-int grpinit(const char*) { return -1; }
+Handle* get(int h) {
+    if (!handles_ready || h < 0 || h >= HANDLE_LIMIT || handles[h].value < 0) return nullptr;
+    return &handles[h];
+}
+
+bool isgroup(const Handle* h) {
+    return h->source < GROUP_LIMIT;
+}
+
+bool prefixed(const char* name) {
+    const char* p = "GRP:";
+    for (int i = 0; i < 4; i++)
+        if (!name[i] || (name[i] & ~0x20) != (p[i] & ~0x20)) return false;
+    return true;
+}
+
+} // namespace
 
 int fileopen(const char* name, int search_mode) {
+    if (!handles_ready) handlesinit();
     int h = HANDLE_LIMIT - 1;
-    while (h >= 0 && handles[h]) h--;
+    while (h >= 0 && handles[h].value >= 0) h--;
     if (h < 0) {
         std::printf("TOO MANY FILES OPEN IN FILE GROUPING SYSTEM!");
+        std::fflush(stdout);
         std::exit(0);
     }
-    if (search_mode != 0) return -1;
-    handles[h] = std::fopen(name, "rb");
-    return handles[h] ? h : -1;
+    if (!name) return -1;
+    if (prefixed(name)) {
+        name += 4;
+        if (*name == '\\' || *name == '/') name++;
+        search_mode = search_mode == 1 ? 1 : 2;
+    }
+    Handle& slot = handles[h];
+    if (search_mode == 0) {
+        std::FILE* fp = std::fopen(name, "rb");
+        if (fp) {
+            slot = {0, SOURCE_DISK, 0, fp};
+            return h;
+        }
+    }
+    // The archive search (modes 0 and 2) goes here, before the groups, when ZIP support lands.
+    int last = search_mode == 1 ? 0 : group_count - 1;
+    for (int g = last; g >= 0; g--) {
+        int e = grpfind(g, name);
+        if (e >= 0) {
+            slot = {e, (uint8)g, 0, nullptr};
+            return h;
+        }
+    }
+    return -1;
 }
 
-static std::FILE* get(int h) { return (h >= 0 && h < HANDLE_LIMIT) ? handles[h] : nullptr; }
-
-int fileread(int h, void* dest, int count) {
-    std::FILE* f = get(h);
-    if (!f || count <= 0) return 0;
-    return (int)std::fread(dest, 1, (size_t)count, f);
+int fileread(int handle, void* dest, int count) {
+    Handle* h = get(handle);
+    if (!h || !dest || count <= 0) return 0;
+    if (h->source == SOURCE_DISK) return (int)std::fread(dest, 1, (size_t)count, h->fp);
+    if (!isgroup(h)) return 0;
+    int got = grpread(h->source, h->value, h->position, dest, count);
+    h->position += got;
+    return got;
 }
 
-int fileseek(int h, int offset, int origin) {
-    std::FILE* f = get(h);
-    if (!f || std::fseek(f, offset, origin) != 0) return -1;
-    return (int)std::ftell(f);
+int fileseek(int handle, int offset, int origin) {
+    Handle* h = get(handle);
+    if (!h) return -1;
+    if (h->source == SOURCE_DISK) {
+        if (std::fseek(h->fp, offset, origin) != 0) return -1;
+        return (int)std::ftell(h->fp);
+    }
+    if (!isgroup(h) || !groups[h->source].fp) return -1;
+    switch (origin) {
+    case 0: h->position = offset; break;
+    case 1: h->position += offset; break;
+    case 2: h->position = grpentrysize(h->source, h->value) + (int64)offset; break;
+    default: break;
+    }
+    return (int)h->position;
 }
 
-int filetell(int h) {
-    std::FILE* f = get(h);
-    return f ? (int)std::ftell(f) : -1;
+int filetell(int handle) {
+    Handle* h = get(handle);
+    if (!h) return -1;
+    if (h->source == SOURCE_DISK) return (int)std::ftell(h->fp);
+    if (!isgroup(h) || !groups[h->source].fp) return -1;
+    return (int)h->position;
 }
 
-int filesize(int h) {
-    std::FILE* f = get(h);
-    if (!f) return -1;
-    long here = std::ftell(f);
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fseek(f, here, SEEK_SET);
-    return (int)size;
+int filesize(int handle) {
+    Handle* h = get(handle);
+    if (!h) return -1;
+    if (h->source == SOURCE_DISK) {
+        long here = std::ftell(h->fp);
+        if (here < 0 || std::fseek(h->fp, 0, SEEK_END) != 0) return -1;
+        long size = std::ftell(h->fp);
+        std::fseek(h->fp, here, SEEK_SET);
+        return (int)size;
+    }
+    if (!isgroup(h)) return -1;
+    return grpentrysize(h->source, h->value);
 }
 
-void fileclose(int h) {
-    std::FILE* f = get(h);
-    if (f) std::fclose(f);
-    if (h >= 0 && h < HANDLE_LIMIT) handles[h] = nullptr;
+void fileclose(int handle) {
+    Handle* h = get(handle);
+    if (!h) return;
+    if (h->source == SOURCE_DISK) std::fclose(h->fp);
+    *h = {-1, 0, 0, nullptr};
 }
 
-void grpshutdown() {}
+void fileforgetgroups() {
+    if (!handles_ready) return;
+    for (Handle& h : handles)
+        if (h.value >= 0 && h.source < GROUP_LIMIT) h = {-1, 0, 0, nullptr};
+}
