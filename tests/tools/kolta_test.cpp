@@ -1,0 +1,87 @@
+// The `kolta` utility as a user runs it: verb dispatch and the mapinfo report.
+#include "tools/mapwriter/mapwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Ran {
+    int code;
+    std::string out;
+};
+
+Ran kolta(const std::string& args) {
+    std::string cmd = std::string(KOLTA_BIN) + " " + args + " 2>&1";
+    Ran r{-1, ""};
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+MapWriter room() {
+    MapWriter m;
+    mapaddsector(m, {{0, 0}, {1024, 0}, {1024, 1024}, {0, 1024}}, -8192, 0);
+    mapaddsector(m, {{1024, 0}, {2048, 0}, {2048, 1024}, {1024, 1024}}, -8192, 0);
+    mapaddsprite(m, 500, 500, 1);
+    mapsetstart(m, 1500, 500, 0, 512);
+    m.start_sector = 0; // stale on purpose
+    return m;
+}
+
+TEST(Kolta, VerbDispatch) {
+    Ran r = kolta("");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("mapinfo FILE"), std::string::npos);
+    r = kolta("nosuchverb");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("unknown verb 'nosuchverb'"), std::string::npos);
+    EXPECT_EQ(kolta("help").code, 0);
+}
+
+TEST(Kolta, MapinfoReportsASoundMap) {
+    std::string path = testing::TempDir() + "kolta_info_good.map";
+    ASSERT_EQ(mapwrite(room(), path, 7), 0);
+    Ran r = kolta("mapinfo " + path);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("version 7"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("start: x 1500 y 500 z 0 angle 512 sector 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sectors 2 of 1024, walls 8 of 8192, sprites 1 of 4096"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("start point lies in sector 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": sound"), std::string::npos) << r.out;
+    std::remove(path.c_str());
+}
+
+TEST(Kolta, MapinfoListsEveryBrokenLink) {
+    MapWriter m = room();
+    m.walls[1].other_wall = 99;
+    m.walls[6].next_point = -3;
+    m.sprites[0].status = 2000;
+    std::string path = testing::TempDir() + "kolta_info_bad.map";
+    ASSERT_EQ(mapwrite(m, path, 8), 0);
+    Ran r = kolta("mapinfo " + path);
+    EXPECT_EQ(r.code, 1);
+    for (const char* want :
+         {"wall 1: other_wall 99", "wall 6: next_point -3", "sprite 0: status 2000", ": malformed"})
+        EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+
+    std::vector<uint8> bytes = mapbytes(room(), 8);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size() - 10, f);
+    std::fclose(f);
+    r = kolta("mapinfo " + path);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("ends inside the sprites"), std::string::npos) << r.out;
+    std::remove(path.c_str());
+    EXPECT_EQ(kolta("mapinfo /nonexistent.map").code, 2);
+}
+
+} // namespace
