@@ -1,0 +1,58 @@
+// Drawing the open console over the finished frame through the engine's font hook:
+// the newest text rows at the bottom, then the input line with its markers and cursor.
+#include "console/osdstate.h"
+
+#include <algorithm>
+#include <cstring>
+
+void (*osd_text_hook)(int x, int y, const char* text, int colour) = nullptr;
+int (*osd_colour_hook)() = nullptr;
+
+namespace {
+
+// Without a palette to ask, the last entry stands in.
+constexpr int FALLBACK_COLOUR = 255;
+
+void drawat(int column, int row, const char* text, int length, int colour) {
+    char cut[OSD_PRINT_LIMIT + 1];
+    length = std::clamp(length, 0, OSD_PRINT_LIMIT);
+    std::memcpy(cut, text, length);
+    cut[length] = 0;
+    osd_text_hook(8 * column, 8 * row, cut, colour);
+}
+
+} // namespace
+
+int osdbrightest(const std::uint8_t* rgb, int count, int stride) {
+    int best = 0;
+    int best_sum = -1;
+    for (int i = 0; i < count; i++) {
+        const std::uint8_t* c = rgb + (size_t)i * stride;
+        int sum = c[0] + c[1] + c[2];
+        if (sum > best_sum) {
+            best = i;
+            best_sum = sum;
+        }
+    }
+    return best;
+}
+
+void osddraw() {
+    if (!osd.initialised || !osd.visible) return;
+    // Characters the platform queued after their key event are shown this frame.
+    osdtypepending();
+    if (!osd_text_hook) return;
+    if (osd.colour < 0 && osd_colour_hook) osd.colour = osd_colour_hook();
+    int colour = osd.colour < 0 ? FALLBACK_COLOUR : osd.colour;
+    int rows = (int)osd.rows;
+    int shown = std::min(osd.lines_used - osd.scroll, rows);
+    for (int k = 0; k < shown; k++) {
+        drawat(0, rows - 1 - k, osd.text + (size_t)(osd.scroll + k) * osd.columns, osd.columns, colour);
+    }
+    if (osd.caps) drawat(0, rows, "C", 1, colour);
+    if (osd.shift) drawat(1, rows, "H", 1, colour);
+    drawat(2, rows, ">", 1, colour);
+    int visible = std::min(osd.input_length - osd.input_scroll, osd.input_width);
+    if (visible > 0) drawat(3, rows, osd.input + osd.input_scroll, visible, colour);
+    drawat(3 + osd.cursor - osd.input_scroll, rows, osd.overwrite ? "#" : "_", 1, colour);
+}
