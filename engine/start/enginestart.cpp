@@ -1,0 +1,65 @@
+// Engine start-up and shutdown: the platform, the lookup tables, the palette and the
+// engine state that every map and frame starts from.
+#include "engine/resource/tileload.h"
+#include "engine/resource/tiles.h"
+#include "engine/start/engine.h"
+#include "engine/world/tables.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+bool processor_kernels_enabled = true;
+
+namespace {
+
+bool equalsnocase(const char* a, const char* b) {
+    for (; *a && *b; a++, b++) {
+        char x = (*a >= 'a' && *a <= 'z') ? (char)(*a - 32) : *a;
+        char y = (*b >= 'a' && *b <= 'z') ? (char)(*b - 32) : *b;
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+} // namespace
+
+int enginestartup() {
+    platformstart();
+
+    const char* nop6 = std::getenv("KOLTA_NOP6");
+    if (nop6 && equalsnocase(nop6, "TRUE")) {
+        std::printf("Disabling P6 optimizations.\n");
+        processor_kernels_enabled = false;
+    }
+    // The processor-specific kernel set-up runs here when the classic kernels provide one.
+
+    if (tablesload()) return 1;
+
+    paletteshutdown();
+    for (uint8*& p : tile_pixels) p = nullptr;
+    // Voxel slots (tile_voxel, data, locks, scales) are reset here once voxel files load.
+    std::memset(sector_seen, 0, sizeof sector_seen);
+    std::memset(wall_seen, 0, sizeof wall_seen);
+    std::memset(sprite_seen, 0, sizeof sprite_seen);
+    clockticks = 0;
+    // Sky, visibility and other renderer defaults are set here as the renderer's state lands.
+
+    voxel_reciprocal[0] = 0;
+    for (int k = 1; k < 1024; k++) voxel_reciprocal[k] = 16777215 / k;
+
+    // The renderer's texture settings register with the console here.
+    paletteload();
+    videomodesdetect();
+    // The replacement-texture and model registries are reset here once they exist.
+    return 0;
+}
+
+void engineshutdown() {
+    platformshutdown();
+    paletteshutdown();
+    tilesshutdown();
+    // The renderer's row-table block and the replacement and model registries are released
+    // here once they exist.
+}
