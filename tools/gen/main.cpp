@@ -1,0 +1,71 @@
+// koltagen: builds the game's data from code and packs it into one group file.
+// Usage: koltagen OUT.dat [DIR]  (DIR, when given, also receives every file loose)
+#include "tools/gen/content.h"
+#include "tools/gen/nukeland.h"
+#include "tools/gen/writers.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int TILES_PER_FILE = 256;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: koltagen OUT.dat [DIR]\n");
+        return 2;
+    }
+    std::vector<GenFile> files;
+    files.push_back({"tables.dat", tablesbytes()});
+
+    GenPalette pal = makepalette();
+    std::vector<uint8_t> palette = palettebytes(pal);
+    if (palette.empty()) {
+        std::fprintf(stderr, "koltagen: the palette's tables have the wrong sizes\n");
+        return 1;
+    }
+    files.push_back({"palette.dat", palette});
+
+    // Art in files of 256 tile numbers each, up to the file holding the highest tile.
+    std::vector<GenTile> tiles = maketiles(pal);
+    int highest = 0;
+    for (const GenTile& t : tiles) highest = t.number > highest ? t.number : highest;
+    for (int f = 0; f <= highest / TILES_PER_FILE; f++) {
+        char name[24];
+        std::snprintf(name, sizeof name, "tiles%03d.art", f);
+        std::vector<uint8_t> art =
+            artbytes(tiles, f * TILES_PER_FILE, f * TILES_PER_FILE + TILES_PER_FILE - 1);
+        if (art.empty()) {
+            std::fprintf(stderr, "koltagen: a tile of %s is invalid\n", name);
+            return 1;
+        }
+        files.push_back({name, art});
+    }
+
+    std::vector<uint8_t> map = makenukeland();
+    if (map.empty()) {
+        std::fprintf(stderr, "koltagen: the map could not be built\n");
+        return 1;
+    }
+    files.push_back({"nukeland.map", map});
+    for (GenFile& f : makecontentfiles(pal)) files.push_back(f);
+
+    std::vector<uint8_t> group = grpbytes(files);
+    if (group.empty()) {
+        std::fprintf(stderr, "koltagen: an entry name does not fit a group file\n");
+        return 1;
+    }
+    if (writefile(argv[1], group)) {
+        std::fprintf(stderr, "koltagen: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    if (argc == 3)
+        for (const GenFile& f : files)
+            if (writefile(std::string(argv[2]) + "/" + f.name, f.bytes)) {
+                std::fprintf(stderr, "koltagen: cannot write %s/%s\n", argv[2], f.name.c_str());
+                return 1;
+            }
+    return 0;
+}
