@@ -1,0 +1,54 @@
+// The in-memory platform form: no window, a frame buffer and palette that tests read, input
+// that tests inject, and a clock that only moves when a test advances it.
+//
+// Select it with KOLTA_HEADLESS=1 in the environment (tests: setenv before platformstart), or
+// by setting platform_headless_fallback for tools that must run without a display.
+//
+// Injected events queue up and take effect at the next pumpevents, in the order given, as
+// device events would. The clock starts at 0 and advances only through headlessadvance.
+#pragma once
+
+#include "platform/platform.h"
+
+// Input, taking effect at the next pumpevents.
+void headlesskey(int code, int pressed); // a key event with a scan code (0x80 set for extended keys)
+void headlesspause();                    // the Pause key pressed and released
+void headlesschar(int c);                // a typed character
+void headlessmousemove(int32 dx, int32 dy);
+void headlessmousebutton(int32 bit, int pressed); // MOUSE_LEFT ... MOUSE_FOURTH
+void headlessmousewheel(int away);                // one notch: 1 away from the user, 0 toward
+void headlessactivate(int active);                // focus gained (1) or lost / minimised (0)
+void headlessclose();                             // the window system asks to close
+void headlessdesktopchange(int32 width, int32 height, int32 bpp);
+
+// The clock: advances by the given time (no events are processed until the next pump).
+void headlessadvance(uint32 milliseconds);
+void headlessadvanceus(uint64 microseconds);
+
+// The display. Before platformstart (or any time before videomodesdetect runs) a test may set
+// the desktop and the list of display modes; by default the desktop is 1920x1080x32 and the
+// display offers every standard size at 60 Hz in 8 and 32 bits. Setting count -1 makes the
+// display unable to list its modes.
+struct DisplayMode;
+void headlesssetdesktop(int32 width, int32 height, int32 bpp);
+void headlesssetdisplaymodes(const DisplayMode* modes, int count);
+void headlessdefaultdisplay();     // back to the default desktop and display modes
+void headlessfailswitch(int fail); // makes the next mode switches fail (1) or succeed (0)
+
+// What the display last showed: the frame is copied at each showframe, rows of video_width
+// bytes with no padding; the palette is the copy made by videosetpalette (256 x R, G, B, flags).
+const uint8* headlessframe();
+int32 headlessframecount(); // number of frames shown since platformstart
+const uint8* headlesspalette();
+const char* headlesstitle();
+int32 headlessgrabbed(); // the pointer is captured
+
+// The start-up log's lines as logprintf built them (line 0 the oldest kept), and a switch for
+// their echo on standard output (on by default).
+int32 headlesslogcount();
+const char* headlesslogline(int32 i);
+void headlesslogclear();
+void headlesslogecho(int echo);
+
+// Overrides physicalmemory (0 restores the machine's value).
+void headlesssetmemory(uint64 bytes);

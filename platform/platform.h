@@ -1,0 +1,149 @@
+// Platform services: the only way the engine, the console and the game reach the operating
+// system. Start and stop, the log, the window title, the video mode list and mode setting,
+// the 8-bit frame buffer and its presentation, the display palette, the event pump that
+// drives the keyboard, mouse and timer state, and a millisecond clock. Two forms serve this
+// contract: a window on SDL2 and an in-memory form for tests and tools (platform/headless/).
+#pragma once
+
+#include <cstdint>
+
+using int8 = std::int8_t;
+using uint8 = std::uint8_t;
+using int16 = std::int16_t;
+using uint16 = std::uint16_t;
+using int32 = std::int32_t;
+using uint32 = std::uint32_t;
+using int64 = std::int64_t;
+using uint64 = std::uint64_t;
+
+// ---- Shared state -----------------------------------------------------------------------
+
+// Key codes are PC scan codes, 0x80 added for extended keys (0x01 Escape ... 0xD3 Delete).
+extern uint8 key_down[256];  // 1 while held; the game may clear an entry to consume a press
+extern int32 clockticks;     // timer count, advanced only inside pumpevents; the game may reset it
+extern int32 quit_requested; // the window system asked to close; the game clears it
+extern int32 app_active;     // the window is active and not minimised
+
+// Frame buffer, set by framelock (null and 0 in OpenGL modes).
+constexpr int ROW_OFFSET_LIMIT = 4097; // rows 0..height inclusive, also for render-to-tile widths
+extern uint8* frame_base;
+extern int32 bytes_per_line;
+extern int32 row_offset[ROW_OFFSET_LIMIT]; // row_offset[i] = i * bytes_per_line
+extern int32 frame_lock_count;             // nesting depth of framelock
+// Set by the renderer while drawing goes into a tile: framelock, frameunlock and showframe
+// then leave frame_base alone.
+extern int32 offscreen_rendering;
+// Tells the next framelock to recompute bytes_per_line and row_offset (set by every mode
+// switch; the renderer sets it after rendering into a tile).
+extern int32 video_mode_changed;
+// Display copy of the palette: 256 x (red, green, blue, flags), 8-bit components. The renderer
+// fills it; videosetpalette makes entries current on the display.
+extern uint8 palette_fade[256][4];
+
+// Video mode list, filled once by videomodesdetect.
+constexpr int VIDEO_MODE_LIMIT = 256;
+struct VideoMode {
+    int32 width;
+    int32 height;
+    uint8 bpp;        // 8, or the desktop depth for OpenGL
+    uint8 fullscreen; // 1 full screen, 0 windowed
+    int32 refresh;    // Hz, -1 when not chosen
+};
+extern VideoMode video_modes[VIDEO_MODE_LIMIT];
+extern int32 num_video_modes;
+
+// Current mode (valid after the first successful videomodeset).
+constexpr int32 VIDEO_MODE_NONE = -1;   // no mode set yet
+constexpr int32 VIDEO_MODE_CUSTOM = -2; // a windowed size not in the list
+extern int32 video_width;
+extern int32 video_height;
+extern int32 video_bpp;
+extern int32 video_fullscreen;
+extern int32 video_mode_index; // index into video_modes, or one of the markers above
+extern int32 video_pages;      // 1 for 8-bit modes, 2 for OpenGL
+extern int32 desktop_width;
+extern int32 desktop_height;
+extern int32 desktop_bpp;
+extern int32 max_refresh_freq; // highest refresh rate chosen for deep full-screen modes; 0 = no limit
+
+extern char app_title[256]; // initially "Kolta Engine"
+
+// OpenGL capabilities, gathered each time a context is made (empty strings without one).
+struct GlInfo {
+    const char* vendor;
+    const char* renderer;
+    const char* version;
+    const char* extensions;
+    float max_anisotropy;   // 1 without the anisotropic filtering extension
+    int32 clamp_to_edge;    // edge clamping is available
+    int32 bgra;             // BGRA uploads are available
+    int32 texture_compress; // compressed textures are available
+};
+extern GlInfo gl_info;
+
+// ---- Hooks registered by higher layers (all may stay null) ---------------------------------
+
+// The console's key filter: sees every key event first (code, 1 press / 0 release), and the
+// auto-repeated press of a held key again; nonzero swallows the event (key_down unchanged).
+extern int (*key_hook)(int code, int pressed);
+// Receives every logprintf text (the console prints it and writes its log file).
+extern void (*log_hook)(const char* text);
+// Called after each mode switch with the new screen size (the console resizes its text).
+extern void (*resize_hook)(int32 width, int32 height);
+// Called whenever framelock recomputes bytes_per_line (the drawing kernels' row pitch).
+extern void (*pitch_hook)(int32 pitch);
+// Called after a new OpenGL context is current (the polygonal renderer resets its GL state).
+extern void (*glreset_hook)();
+// Registers a console command; the handler gets the words after the command name and returns
+// 1 for wrong usage (print the help). platformstart registers "maxrefreshfreq" through it.
+extern int (*command_hook)(const char* name, const char* help,
+                           int (*handler)(int argc, const char* const* argv));
+
+// ---- Operations ---------------------------------------------------------------------------
+
+int platformstart();     // 0; failures only disable a feature, with a log line
+void platformshutdown(); // restores the desktop, releases input and windows; safe to repeat
+// Formats at most 1023 characters, gives them to log_hook and the start-up log, then pumps.
+void logprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void setapptitle(const char* title); // at most 255 characters
+// Reports a fatal or video error to the user (terminal and log); never blocks.
+void errorbox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+int videomodesdetect(); // fills video_modes once, returns the number of entries
+void videoinvalidate(); // the next videomodeset re-detects and re-applies the mode
+int videomodeset(int32 width, int32 height, int32 bpp, int32 fullscreen); // 0 or -1
+void framelock();                                                         // frame_base = back buffer; nests
+void frameunlock();                                                       // ends one level of framelock
+void showframe();                              // presents the back buffer (swaps buffers in OpenGL modes)
+int videosetpalette(int32 first, int32 count); // shows palette_fade entries; 0 or -1
+void* glprocaddress(const char* name);         // an OpenGL entry point, null when unavailable
+
+int pumpevents(); // events, input devices, timer; nonzero when inactive or quit is requested
+int inputinit();  // clears keys, characters and mouse state; 0 or -1
+void mouseinit(); // starts mouse reporting and takes the mouse
+void mousesetgrab(int grab);
+void mouseshutdown();
+void mousereadstate(int32* x, int32* y, int32* buttons); // motion since last read, button bits
+void inputreleaseall(); // every key and button up (offering each release to key_hook)
+int keyreadchar();      // next typed character, 0 when none
+void keyclearchars();
+
+// Mouse button bits of mousereadstate.
+constexpr int32 MOUSE_LEFT = 1;
+constexpr int32 MOUSE_RIGHT = 2;
+constexpr int32 MOUSE_MIDDLE = 4;
+constexpr int32 MOUSE_FOURTH = 8;
+constexpr int32 MOUSE_WHEEL_TOWARD = 16; // wheel turned toward the user; clears after 16 pumps
+constexpr int32 MOUSE_WHEEL_AWAY = 32;   // wheel turned away from the user
+
+int timerinit(int32 ticks_per_second); // 0, or -1 when no clock is available
+void timershutdown();
+uint32 msclock();        // milliseconds from a monotonic clock (wraps)
+uint64 physicalmemory(); // total physical memory in bytes
+
+// ---- Form selection (Linux) ---------------------------------------------------------------
+
+// KOLTA_HEADLESS=1 selects the in-memory form at platformstart; so does a failure to open the
+// display when platform_headless_fallback is set (tools set it before platformstart).
+extern int32 platform_headless;          // 1 while the in-memory form serves the contract
+extern int32 platform_headless_fallback; // use the in-memory form when no display opens

@@ -1,0 +1,131 @@
+// The SDL form on a real X display (Xvfb in CI): a window shows a known frame through the
+// palette, an injected key arrives as its scan code, an OpenGL mode gets a context.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/form.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdlform.h"
+
+class SdlForm : public ::testing::Test {
+  protected:
+    Display* x = nullptr;
+    void SetUp() override {
+        if (!getenv("DISPLAY") || !(x = XOpenDisplay(nullptr))) GTEST_SKIP() << "no X display";
+        unsetenv("KOLTA_HEADLESS");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        headlesslogecho(0);
+        ASSERT_EQ(platformstart(), 0);
+        ASSERT_EQ(platform_headless, 0);
+        inputinit();
+        if (videomodeset(320, 200, 8, 0) != 0) GTEST_SKIP() << "no window could be opened";
+    }
+    void TearDown() override {
+        platformshutdown();
+        if (x) XCloseDisplay(x);
+    }
+    Window xwindow() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        EXPECT_TRUE(SDL_GetWindowWMInfo(sdlwindow(), &info));
+        return info.info.x11.window;
+    }
+    // Pumps until the condition holds or two seconds pass.
+    template <class F> bool pumpuntil(F cond) {
+        for (int i = 0; i < 200; i++) {
+            pumpevents();
+            if (cond()) return true;
+            SDL_Delay(10);
+        }
+        return false;
+    }
+};
+
+TEST_F(SdlForm, ShowsTheFrameScaledThroughThePalette) {
+    int w, h;
+    SDL_GetWindowSize(sdlwindow(), &w, &h);
+    // 320x200 is enlarged by the largest whole factor that fits the desktop.
+    EXPECT_EQ(w * 200, h * 320);
+    EXPECT_GT(w, 320);
+    EXPECT_EQ(w % 320, 0);
+
+    palette_fade[1][0] = 255, palette_fade[1][1] = 0, palette_fade[1][2] = 0;
+    palette_fade[2][0] = 0, palette_fade[2][1] = 255, palette_fade[2][2] = 0;
+    palette_fade[3][0] = 0, palette_fade[3][1] = 0, palette_fade[3][2] = 255;
+    ASSERT_EQ(videosetpalette(0, 256), 0);
+    auto draw = [] {
+        framelock();
+        for (int y = 0; y < 200; y++)
+            for (int xx = 0; xx < 320; xx++)
+                frame_base[row_offset[y] + xx] = y < 100 ? (xx < 160 ? 1 : 2) : 3;
+        frameunlock();
+        showframe();
+    };
+    Window win = xwindow();
+    unsigned long red = 0;
+    auto pixel = [&](int px, int py) {
+        XImage* img = XGetImage(x, win, px, py, 1, 1, AllPlanes, ZPixmap);
+        if (!img) return 0ul;
+        unsigned long p = XGetPixel(img, 0, 0);
+        XDestroyImage(img);
+        return p & 0xFFFFFF;
+    };
+    ASSERT_TRUE(pumpuntil([&] {
+        draw();
+        XSync(x, False);
+        red = pixel(w / 4, h / 4);
+        return red == 0xFF0000;
+    })) << std::hex
+        << red;
+    EXPECT_EQ(pixel(3 * w / 4, h / 4), 0x00FF00ul);
+    EXPECT_EQ(pixel(w / 2, 3 * h / 4), 0x0000FFul);
+}
+
+TEST_F(SdlForm, InjectedKeysArriveAsScanCodes) {
+    // Through SDL's queue: an extended key gets 0x80.
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_RIGHT;
+    e.key.windowID = SDL_GetWindowID(sdlwindow());
+    SDL_PushEvent(&e);
+    EXPECT_TRUE(pumpuntil([] { return key_down[0xCD] == 1; }));
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    EXPECT_TRUE(pumpuntil([] { return key_down[0xCD] == 0; }));
+
+    // Through the X server, when the test tool is there: the key by position, not by letter.
+    if (system("command -v xdotool >/dev/null 2>&1") != 0) return;
+    std::string id = std::to_string(xwindow());
+    ASSERT_EQ(system(("xdotool windowfocus --sync " + id + " keydown q 2>/dev/null").c_str()), 0);
+    EXPECT_TRUE(pumpuntil([] { return key_down[0x10] == 1; }));
+    ASSERT_EQ(system(("xdotool keyup q 2>/dev/null")), 0);
+    EXPECT_TRUE(pumpuntil([] { return key_down[0x10] == 0; }));
+    EXPECT_TRUE(pumpuntil([] { return keyreadchar() == 'q'; }));
+}
+
+TEST_F(SdlForm, DeepModeMakesAnOpenGlContext) {
+    if (videomodeset(640, 480, desktop_bpp, 0) != 0) GTEST_SKIP() << "no OpenGL here";
+    EXPECT_STRNE(gl_info.renderer, "");
+    EXPECT_STRNE(gl_info.version, "");
+    using Clear = void (*)(unsigned);
+    auto clear = (Clear)glprocaddress("glClear");
+    ASSERT_NE(clear, nullptr);
+    clear(0x4000);
+    showframe();
+    framelock();
+    EXPECT_EQ(frame_base, nullptr);
+    frameunlock();
+    // Back to 8 bits: the window is remade without OpenGL and the frame buffer returns.
+    ASSERT_EQ(videomodeset(320, 200, 8, 0), 0);
+    framelock();
+    EXPECT_NE(frame_base, nullptr);
+    frameunlock();
+}
