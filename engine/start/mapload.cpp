@@ -3,6 +3,7 @@
 
 #include "engine/geometry/geometry.h"
 #include "engine/resource/file.h"
+#include "platform/platform.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,15 +11,15 @@
 
 namespace {
 
-// Until the console exists, messages go to standard output.
+// Refusals go to the start-up log, which the console also receives.
+void maplog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void maplog(const char* fmt, ...) {
     char text[256];
     va_list ap;
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof(text), fmt, ap);
     va_end(ap);
-    std::printf("%s", text);
-    std::fflush(stdout);
+    logprintf("%s", text);
 }
 
 struct FirstProblem {

@@ -1,0 +1,101 @@
+// gamemain: the start-up sequence in its fixed order, and gameshutdown. Steps whose
+// services are not built yet are marked where they belong.
+#include "game/gamemain.h"
+
+#include "console/console.h"
+#include "engine/resource/file.h"
+#include "engine/resource/tiles.h"
+#include "engine/start/engine.h"
+#include "engine/start/mapload.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int32 start_x, start_y, start_z;
+int16 start_angle, start_sector;
+
+void buildshadelookups() {
+    uint8 remap[256];
+    for (int i = 0; i < 256; i++) remap[i] = (uint8)(i + 32);
+    shadelookupmake(16, remap, 0, 0, 0, 1);
+    for (int i = 0; i < 256; i++) remap[i] = (uint8)i;
+    shadelookupmake(17, remap, 24, 24, 24, 1);
+    shadelookupmake(18, remap, 8, 8, 48, 1);
+}
+
+void printmapsummary() {
+    int used = 0;
+    for (int i = 0; i < SPRITE_LIMIT; i++) used += sprites[i].sector != SECTOR_LIMIT;
+    std::printf("%s: %d sectors, %d walls, %d sprites; start (%d, %d, %d) angle %d in sector %d\n", map_name,
+                num_sectors, num_walls, used, start_x, start_y, start_z, start_angle, start_sector);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int gamemain(int argc, char** argv) {
+    videocommandsregister();
+    setapptitle("TamKolta - a Kolta engine game by the TamKolta developers");
+
+    std::snprintf(map_name, sizeof(map_name), "nukeland.map");
+    gameparseargs(argc, argv);
+
+    osdlogopen("console.txt");
+    // The configuration file "game.cfg" is read here once its reader exists.
+
+    std::string group = std::string(gamedatadir(argc > 0 ? argv[0] : nullptr)) + "/stuff.dat";
+    grpinit(group.c_str());
+
+    if (enginestartup() != 0) {
+        logprintf("There was a problem initialising the engine.\n");
+        return -1;
+    }
+    // The video-mode dialog runs here, then "game.cfg" is written back.
+
+    inputinit();
+    // The mouse starts here when the configuration enables it.
+    timerinit(140);
+    // The network starts here (with net_args) and waits for missing peers.
+    multiplayer = 0;
+    // The classic renderer's sky defaults are set here.
+
+    loadpics("tiles000.art", 1048576);
+    // The voxels "voxel000.kvx" (tile 120) and "voxel001.kvx" (tile 110) load here, then
+    // the definitions file "tamkolta.def".
+
+    if (!tileallocpermanent(34, 128, 128)) {
+        std::printf("Not enough memory for slime!\n");
+        std::exit(0);
+    }
+    if (tileallocpermanent(9215, 64, 64)) {
+        tilecopypiece(48, 0, 0, 64, 64, 9215, 0, 0);
+        tilecopypiece(105, 0, 0, 64, 64, 9215, 0, 0);
+    }
+    // The procedural effects start here.
+    buildshadelookups();
+
+    // The map is prepared by the sector effects once they exist; for now it is only loaded.
+    if (maploadfile(map_name, 0, &start_x, &start_y, &start_z, &start_angle, &start_sector) < 0) {
+        logprintf("Board not found\n");
+        gameshutdown();
+        std::exit(0);
+    }
+    printmapsummary();
+    // Sound and music start here, then the players, the ready handshake, the clock reset,
+    // the first frame and the main loop.
+    gameshutdown();
+    return 0;
+}
+
+void gameshutdown() {
+    // The platform idle hook does nothing here; music and the network stop here once they exist.
+    timershutdown();
+    mouseshutdown();
+    engineshutdown();
+    // Sound stops here once it exists.
+    grpshutdown();
+}
