@@ -1,0 +1,104 @@
+// Datagram reader and writers. The reader trusts nothing: every size and count is checked
+// against the bytes actually received before it is used.
+#include "net/datagram.h"
+
+#include <cstring>
+
+static uint32 get16(const uint8* p) {
+    return uint32(p[0]) | uint32(p[1]) << 8;
+}
+static int32 get32(const uint8* p) {
+    return int32(uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24);
+}
+static void put16(uint8* p, uint32 v) {
+    p[0] = uint8(v);
+    p[1] = uint8(v >> 8);
+}
+static void put32(uint8* p, int32 v) {
+    uint32 u = uint32(v);
+    for (int i = 0; i < 4; i++) p[i] = uint8(u >> (8 * i));
+}
+
+int netparse(const uint8* data, int32 length, NetDatagram* out) {
+    if (!data || length < NET_HELLO_BYTES || length > NET_DATAGRAM_LIMIT) return -1;
+    int32 crc_at = int32(get16(data));
+    if (crc_at + 2 != length) return -1;
+    if (netcrc(data, crc_at) != get16(data + crc_at)) return -1;
+    int32 ack_base = get32(data + 2);
+    out->record_count = 0;
+    if (ack_base == -1) {
+        if (data[6] == NET_HELLO_BYTE && length == NET_HELLO_BYTES) {
+            out->kind = NET_KIND_HELLO;
+            return 0;
+        }
+        if (data[6] == NET_WELCOME_BYTE && length == NET_WELCOME_BYTES) {
+            out->kind = NET_KIND_WELCOME;
+            out->welcome_player = data[7];
+            out->welcome_count = data[8];
+            return 0;
+        }
+        return -1;
+    }
+    if (ack_base < 0 || crc_at < NET_HEADER_BYTES + 2) return -1;
+    out->kind = NET_KIND_DATA;
+    out->ack_base = ack_base;
+    out->bitmap = data + 6;
+    int32 at = NET_HEADER_BYTES;
+    for (;;) {
+        if (at + 2 > crc_at) return -1;
+        int32 n = int32(get16(data + at));
+        if (n == 0) break;
+        if (at + 6 + n + 2 > crc_at || out->record_count == NET_DATAGRAM_RECORDS) return -1;
+        int32 sequence = get32(data + at + 2);
+        if (sequence < 0) return -1;
+        NetRecord* r = &out->records[out->record_count++];
+        r->sequence = sequence;
+        r->length = n;
+        r->bytes = data + at + 6;
+        at += 6 + n;
+    }
+    // Nothing may sit between the end mark and the CRC.
+    return at + 2 == crc_at ? 0 : -1;
+}
+
+static int32 seal(uint8* out, int32 crc_at) {
+    put16(out, uint32(crc_at));
+    put16(out + crc_at, netcrc(out, crc_at));
+    return crc_at + 2;
+}
+
+int32 netbuildhello(uint8* out) {
+    put32(out + 2, -1);
+    out[6] = NET_HELLO_BYTE;
+    return seal(out, 7);
+}
+
+int32 netbuildwelcome(uint8* out, int32 player, int32 count) {
+    put32(out + 2, -1);
+    out[6] = NET_WELCOME_BYTE;
+    out[7] = uint8(player);
+    out[8] = uint8(count);
+    return seal(out, 9);
+}
+
+int32 netbuildbegin(uint8* out, int32 ack_base, const uint8 bitmap[32]) {
+    put32(out + 2, ack_base);
+    std::memcpy(out + 6, bitmap, 32);
+    return NET_HEADER_BYTES;
+}
+
+int netrecordfits(int32 used, int32 length) {
+    return length > 0 && used + 6 + length + 2 + 2 <= NET_DATAGRAM_LIMIT;
+}
+
+int32 netbuildrecord(uint8* out, int32 used, int32 sequence, const uint8* bytes, int32 length) {
+    put16(out + used, uint32(length));
+    put32(out + used + 2, sequence);
+    std::memcpy(out + used + 6, bytes, size_t(length));
+    return used + 6 + length;
+}
+
+int32 netbuildend(uint8* out, int32 used) {
+    put16(out + used, 0);
+    return seal(out, used + 2);
+}

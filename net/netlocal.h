@@ -1,0 +1,87 @@
+// Transport internals shared by the files of net/: the endpoint record (peer table, sequence
+// slots, message store, fault layer) and the operations each file provides to the others.
+#pragma once
+
+#include "net/datagram.h"
+
+constexpr int32 NET_SLOT_COUNT = 512;         // sequence slots per peer and direction
+constexpr int32 NET_ACK_BITS = 256;           // messages covered by one acknowledgement bitmap
+constexpr int64 NET_STORE_SIZE = 4 << 20;     // bytes of the message ring
+constexpr int32 NET_RESEND_MS = 25;           // least time between two datagrams to one peer
+constexpr int32 NET_HELLO_MS = 250;           // time between two hellos while not welcomed
+constexpr int32 NET_HELD_LIMIT = 128;         // datagrams the fault layer can hold back
+constexpr int32 NET_REORDER_TIMEOUT_MS = 100; // a held-for-reorder datagram goes out by then anyway
+
+struct NetPeer {
+    uint32 address; // network order, 0 = not known
+    uint16 port;    // network order
+    // Absolute store positions of messages by sequence AND 511 (0 = none or acknowledged).
+    uint64 out_slot[NET_SLOT_COUNT];
+    int32 out_next;   // sequence of the next message queued for this peer
+    int32 out_oldest; // oldest sequence that may still be unacknowledged
+    uint64 in_slot[NET_SLOT_COUNT];
+    int32 in_next;    // next sequence to deliver from this peer
+    uint32 last_send; // clock of the last datagram sent to this peer
+};
+
+struct NetHeld {
+    uint32 release; // clock at which it goes out
+    uint32 address;
+    uint16 port;
+    uint8 after_next; // goes out right after the next datagram to the same address instead
+    int16 length;
+    uint8 bytes[NET_DATAGRAM_LIMIT];
+};
+
+struct NetEndpoint {
+    int32 ready;     // record initialised
+    int32 socket_fd; // -1 when closed
+    int32 joined;    // a welcome was accepted
+    uint32 last_hello;
+    int32 overrun_reported;
+    NetPeer peers[PLAYER_LIMIT];
+    uint8* store;      // NET_STORE_SIZE bytes, allocated on first use
+    uint64 store_head; // absolute write position (offset = position mod size)
+
+    NetFault fault;
+    int32 fault_on;
+    uint32 fault_random;
+    NetHeld held[NET_HELD_LIMIT];
+    int32 held_count;
+
+    // The public globals of this endpoint while another endpoint is current.
+    int32 saved_connect_head;
+    int32 saved_connect_next[PLAYER_LIMIT];
+    int32 saved_my_player;
+    int32 saved_player_count;
+    int32 saved_net_state;
+    NetStats saved_stats;
+};
+
+extern NetEndpoint* net_current;
+
+uint32 netnow();
+void netmessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Sockets (socket.cpp). Addresses and ports in network order.
+int32 netsocketopen(int32 port);
+void netsocketclose(int32 fd);
+void netsocketsend(int32 fd, uint32 address, uint16 port, const uint8* bytes, int32 length);
+// Length of the next waiting datagram (up to capacity; a longer one reports capacity + 1),
+// or -1 when none waits.
+int32 netsocketrecv(int32 fd, uint8* buffer, int32 capacity, uint32* address, uint16* port);
+int netresolve(const char* name, uint32* address); // 0, or -1 when the name is unknown
+
+// Fault layer (fault.cpp): every outgoing datagram goes through netfaultsend.
+void netfaultsend(NetEndpoint* ep, uint32 address, uint16 port, const uint8* bytes, int32 length);
+void netfaultpump(NetEndpoint* ep); // sends held datagrams that are due
+void netfaultreset(NetEndpoint* ep);
+
+// Handles one received datagram as if it came from that address and port (transport.cpp;
+// the socket loop, the tests and the fuzz target use it).
+void netfeed(const uint8* bytes, int32 length, uint32 address, uint16 port);
+
+// Message store (store.cpp).
+uint64 netstoreput(NetEndpoint* ep, const uint8* bytes, int32 length); // position, 0 on failure
+// Length of the message at a position (copied to out if not null), -1 when overwritten.
+int32 netstoreget(NetEndpoint* ep, uint64 position, uint8* out);

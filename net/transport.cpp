@@ -1,0 +1,387 @@
+// The transport proper: the peer table and connection list, per-peer sequence numbers with
+// acknowledgement bitmaps and resends, the hello/welcome handshake, and the endpoint records
+// that let several transports live in one process.
+#include "net/args.h"
+#include "net/netlocal.h"
+
+#include <arpa/inet.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef KOLTA_NET_PLATFORM_CLOCK
+#include "platform/platform.h"
+#else
+#include <chrono>
+#endif
+
+int32 connect_head = 0;
+int32 connect_next[PLAYER_LIMIT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+int32 my_player = 0;
+int32 player_count = 1;
+int32 net_state = NET_UNDECIDED;
+NetStats net_stats;
+
+uint32 (*net_clock_hook)() = nullptr;
+void (*net_print_hook)(const char* text) = nullptr;
+
+static NetEndpoint net_endpoints[NET_ENDPOINT_LIMIT];
+static int32 net_selected = 0;
+NetEndpoint* net_current = &net_endpoints[0];
+
+uint32 netnow() {
+    if (net_clock_hook) return net_clock_hook();
+#ifdef KOLTA_NET_PLATFORM_CLOCK
+    return msclock();
+#else
+    using namespace std::chrono;
+    return uint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+#endif
+}
+
+void netmessage(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (net_print_hook) {
+        net_print_hook(text);
+    } else {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+}
+
+static int32 elapsed(uint32 now, uint32 then) {
+    return int32(now - then);
+}
+
+// Due when at least ms have passed, or when the clock went backwards.
+static int due(uint32 now, uint32 then, int32 ms) {
+    int32 d = elapsed(now, then);
+    return d >= ms || d < 0;
+}
+
+static void setconnectlist(int32 count) {
+    connect_head = 0;
+    for (int32 i = 0; i < PLAYER_LIMIT; i++) connect_next[i] = i + 1 < count ? i + 1 : -1;
+}
+
+static void endpointprepare(NetEndpoint* ep) {
+    if (ep->ready) return;
+    ep->ready = 1;
+    ep->socket_fd = -1;
+    ep->saved_connect_head = 0;
+    for (int32 i = 0; i < PLAYER_LIMIT; i++) ep->saved_connect_next[i] = -1;
+    ep->saved_my_player = 0;
+    ep->saved_player_count = 1;
+    ep->saved_net_state = NET_UNDECIDED;
+}
+
+// Forgets peers, sequences and queued messages; keeps the socket and the store's memory.
+static void endpointreset(NetEndpoint* ep) {
+    uint32 now = netnow();
+    ep->joined = 0;
+    ep->last_hello = now - NET_HELLO_MS;
+    ep->overrun_reported = 0;
+    for (int32 p = 0; p < PLAYER_LIMIT; p++) {
+        NetPeer* peer = &ep->peers[p];
+        std::memset(peer, 0, sizeof *peer);
+        peer->port = htons(uint16(NET_DEFAULT_PORT));
+        peer->last_send = now - NET_RESEND_MS;
+    }
+    ep->store_head = 1;
+    ep->held_count = 0;
+}
+
+void netselect(int32 k) {
+    if (k < 0 || k >= NET_ENDPOINT_LIMIT || k == net_selected) return;
+    NetEndpoint* from = net_current;
+    endpointprepare(from);
+    from->saved_connect_head = connect_head;
+    std::memcpy(from->saved_connect_next, connect_next, sizeof connect_next);
+    from->saved_my_player = my_player;
+    from->saved_player_count = player_count;
+    from->saved_net_state = net_state;
+    from->saved_stats = net_stats;
+    NetEndpoint* to = &net_endpoints[k];
+    endpointprepare(to);
+    connect_head = to->saved_connect_head;
+    std::memcpy(connect_next, to->saved_connect_next, sizeof connect_next);
+    my_player = to->saved_my_player;
+    player_count = to->saved_player_count;
+    net_state = to->saved_net_state;
+    net_stats = to->saved_stats;
+    net_selected = k;
+    net_current = to;
+}
+
+static void senddatagram(NetEndpoint* ep, uint32 address, uint16 port, const uint8* bytes, int32 length) {
+    net_stats.datagrams_sent++;
+    net_stats.bytes_sent += length;
+    netfaultsend(ep, address, port, bytes, length);
+}
+
+static void storelost(NetEndpoint* ep) {
+    if (ep->overrun_reported) return;
+    ep->overrun_reported = 1;
+    netmessage("Network message store overrun: a message was lost\n");
+}
+
+// The player a datagram came from, or -1 when its address and port are in no slot.
+static int32 senderof(uint32 address, uint16 port) {
+    const NetEndpoint* ep = net_current;
+    for (int32 p = 0; p < player_count && p < PLAYER_LIMIT; p++)
+        if (p != my_player && ep->peers[p].address == address && ep->peers[p].port == port && address)
+            return p;
+    return -1;
+}
+
+static void netflush(int32 p) {
+    NetEndpoint* ep = net_current;
+    if (p < 0 || p >= PLAYER_LIMIT || p == my_player) return;
+    NetPeer* peer = &ep->peers[p];
+    uint32 now = netnow();
+    if (!peer->address || !due(now, peer->last_send, NET_RESEND_MS)) return;
+
+    uint8 bitmap[32] = {};
+    for (int32 k = 0; k < NET_ACK_BITS; k++)
+        if (peer->in_slot[(peer->in_next + k) & (NET_SLOT_COUNT - 1)]) bitmap[k >> 3] |= uint8(1 << (k & 7));
+    while (peer->out_oldest < peer->out_next && !peer->out_slot[peer->out_oldest & (NET_SLOT_COUNT - 1)])
+        peer->out_oldest++;
+
+    uint8 datagram[NET_DATAGRAM_LIMIT];
+    uint8 message[NET_MESSAGE_LIMIT];
+    int32 used = netbuildbegin(datagram, peer->in_next, bitmap);
+    for (int32 s = peer->out_oldest; s < peer->out_next; s++) {
+        uint64* slot = &peer->out_slot[s & (NET_SLOT_COUNT - 1)];
+        if (!*slot) continue;
+        int32 n = netstoreget(ep, *slot, message);
+        if (n < 0) {
+            *slot = 0;
+            storelost(ep);
+            continue;
+        }
+        if (!netrecordfits(used, n)) break;
+        used = netbuildrecord(datagram, used, s, message, n);
+    }
+    int32 length = netbuildend(datagram, used);
+    senddatagram(ep, peer->address, peer->port, datagram, length);
+    peer->last_send = now;
+}
+
+// Players this endpoint keeps sending to: once welcomed, as the player everyone greets, or in
+// a peer-to-peer game, where every address is known from the start.
+static int flushesnow() {
+    const NetEndpoint* ep = net_current;
+    return ep->joined || my_player == 0 || net_state == NET_PEER_TO_PEER;
+}
+
+static void handlehello(uint32 address, uint16 port) {
+    NetEndpoint* ep = net_current;
+    if (my_player != 0 || player_count < 2) return;
+    int32 slot = -1;
+    // A player already in the table gets its old slot back; a new one the first free slot.
+    for (int32 p = 1; p < player_count && slot < 0; p++)
+        if (ep->peers[p].address == address && ep->peers[p].port == port) slot = p;
+    for (int32 p = 1; p < player_count && slot < 0; p++)
+        if (!ep->peers[p].address) slot = p;
+    if (slot < 0) return;
+    ep->peers[slot].address = address;
+    ep->peers[slot].port = port;
+    uint8 datagram[NET_WELCOME_BYTES];
+    int32 length = netbuildwelcome(datagram, slot, player_count);
+    senddatagram(ep, address, port, datagram, length);
+}
+
+static int handlewelcome(const NetDatagram* d, uint32 address, uint16 port) {
+    NetEndpoint* ep = net_current;
+    // Only a player still waiting takes a welcome: a late copy must not renumber a running game.
+    if (my_player == 0 || ep->joined) return -1;
+    if (d->welcome_player < 1 || d->welcome_player >= d->welcome_count || d->welcome_count >= PLAYER_LIMIT)
+        return -1;
+    my_player = d->welcome_player;
+    player_count = d->welcome_count;
+    setconnectlist(player_count);
+    ep->peers[my_player].address = 0;
+    ep->peers[0].address = address;
+    ep->peers[0].port = port;
+    ep->joined = 1;
+    return 0;
+}
+
+static int handledata(const NetDatagram* d, int32 c) {
+    NetEndpoint* ep = net_current;
+    NetPeer* peer = &ep->peers[c];
+    // It cannot acknowledge what was never sent.
+    if (d->ack_base > peer->out_next) return -1;
+    if (peer->out_oldest < d->ack_base) {
+        for (int32 s = peer->out_oldest; s < d->ack_base; s++) peer->out_slot[s & (NET_SLOT_COUNT - 1)] = 0;
+        peer->out_oldest = d->ack_base;
+    }
+    for (int32 k = 0; k < NET_ACK_BITS; k++) {
+        int32 s = d->ack_base + k;
+        if (s >= peer->out_next) break;
+        if (d->bitmap[k >> 3] & (1 << (k & 7))) peer->out_slot[s & (NET_SLOT_COUNT - 1)] = 0;
+    }
+    for (int32 i = 0; i < d->record_count; i++) {
+        const NetRecord* r = &d->records[i];
+        // Below the window: already delivered. Beyond it: the slot would stand for another
+        // sequence; the sender keeps it and sends it again once there is room.
+        if (r->sequence < peer->in_next || r->sequence - peer->in_next >= NET_SLOT_COUNT) continue;
+        uint64* slot = &peer->in_slot[r->sequence & (NET_SLOT_COUNT - 1)];
+        if (*slot) continue;
+        *slot = netstoreput(ep, r->bytes, r->length);
+    }
+    return 0;
+}
+
+static void handledatagram(const uint8* bytes, int32 length, uint32 address, uint16 port) {
+    NetDatagram d;
+    int ok = netparse(bytes, length, &d);
+    if (ok == 0) {
+        int32 c = senderof(address, port);
+        if (d.kind == NET_KIND_HELLO) {
+            handlehello(address, port);
+        } else if (d.kind == NET_KIND_WELCOME) {
+            ok = handlewelcome(&d, address, port);
+        } else {
+            ok = c < 0 ? -1 : handledata(&d, c);
+        }
+    }
+    if (ok == 0) {
+        net_stats.datagrams_received++;
+    } else {
+        net_stats.datagrams_dropped++;
+    }
+}
+
+void netfeed(const uint8* bytes, int32 length, uint32 address, uint16 port) {
+    handledatagram(bytes, length, address, port);
+}
+
+int32 netreceive(int32* from, uint8* buffer) {
+    NetEndpoint* ep = net_current;
+    endpointprepare(ep);
+    if (flushesnow())
+        for (int32 p = connect_head; p >= 0 && p < PLAYER_LIMIT; p = connect_next[p])
+            if (p != my_player) netflush(p);
+    netfaultpump(ep);
+
+    uint8 datagram[NET_DATAGRAM_LIMIT + 1];
+    // Bounded, so a flood of datagrams cannot keep the game from running.
+    for (int32 i = 0; i < 1024; i++) {
+        uint32 address = 0;
+        uint16 port = 0;
+        int32 n = netsocketrecv(ep->socket_fd, datagram, NET_DATAGRAM_LIMIT, &address, &port);
+        if (n < 0) break;
+        handledatagram(datagram, n, address, port);
+    }
+
+    if (!buffer) return 0;
+    int32 guard = 0;
+    for (int32 p = connect_head; p >= 0 && p < PLAYER_LIMIT && guard++ < PLAYER_LIMIT; p = connect_next[p]) {
+        if (p == my_player) continue;
+        NetPeer* peer = &ep->peers[p];
+        uint64* slot = &peer->in_slot[peer->in_next & (NET_SLOT_COUNT - 1)];
+        if (!*slot) continue;
+        int32 n = netstoreget(ep, *slot, buffer);
+        *slot = 0;
+        peer->in_next++;
+        if (n < 0) {
+            storelost(ep);
+            continue;
+        }
+        if (from) *from = p;
+        return n;
+    }
+    return 0;
+}
+
+int netsend(int32 player, const void* bytes, int32 length) {
+    NetEndpoint* ep = net_current;
+    endpointprepare(ep);
+    if (player_count < 2) return 0;
+    if (player < 0 || player >= PLAYER_LIMIT || player == my_player || !bytes || length < 1 ||
+        length > NET_MESSAGE_LIMIT)
+        return -1;
+    NetPeer* peer = &ep->peers[player];
+    if (peer->out_next - peer->out_oldest >= NET_SLOT_COUNT) return -1;
+    uint64 position = netstoreput(ep, static_cast<const uint8*>(bytes), length);
+    if (!position) return -1;
+    peer->out_slot[peer->out_next & (NET_SLOT_COUNT - 1)] = position;
+    peer->out_next++;
+    netflush(player);
+    return 0;
+}
+
+int netconnectpending() {
+    NetEndpoint* ep = net_current;
+    netreceive(nullptr, nullptr);
+    if (my_player == connect_head) {
+        for (int32 p = 1; p < player_count; p++)
+            if (!ep->peers[p].address) return 1;
+        return 0;
+    }
+    if (ep->joined) return 0;
+    uint32 now = netnow();
+    if (due(now, ep->last_hello, NET_HELLO_MS)) {
+        ep->last_hello = now;
+        uint8 datagram[NET_HELLO_BYTES];
+        int32 length = netbuildhello(datagram);
+        senddatagram(ep, ep->peers[0].address, ep->peers[0].port, datagram, length);
+    }
+    return 1;
+}
+
+int netinit(int argc, const char* const* argv) {
+    NetEndpoint* ep = net_current;
+    endpointprepare(ep);
+    netcrcinit();
+    netsocketclose(ep->socket_fd);
+    ep->socket_fd = -1;
+    endpointreset(ep);
+    std::memset(&net_stats, 0, sizeof net_stats);
+
+    NetConfig cfg;
+    int wait = netparseargs(argc, argv, &cfg, netresolve);
+    ep->socket_fd = netsocketopen(cfg.local_port);
+    if (ep->socket_fd < 0) netmessage("Network socket could not be opened on port %d\n", int(cfg.local_port));
+
+    player_count = cfg.player_count;
+    my_player = cfg.my_player;
+    net_state = cfg.net_state;
+    for (int32 p = 0; p < PLAYER_LIMIT; p++) {
+        ep->peers[p].address = cfg.address[p];
+        ep->peers[p].port = cfg.port[p];
+    }
+    ep->peers[my_player].address = 0; // the local player's own slot is never a destination
+    setconnectlist(player_count);
+
+    NetFault fault{};
+    const char* text = std::getenv("KOLTA_NETFAULT");
+    if (text && *text && netfaultparse(text, &fault) != 0) {
+        netmessage("KOLTA_NETFAULT ignored: expected seed,drop,duplicate,delay,delaymax,reorder\n");
+        fault = NetFault{};
+    }
+    netfaultset(&fault);
+    return wait;
+}
+
+void netshutdown() {
+    NetEndpoint* ep = net_current;
+    endpointprepare(ep);
+    netsocketclose(ep->socket_fd);
+    ep->socket_fd = -1;
+    endpointreset(ep);
+    std::free(ep->store);
+    ep->store = nullptr;
+    std::memset(&ep->fault, 0, sizeof ep->fault);
+    ep->fault_on = 0;
+    player_count = 1;
+    my_player = 0;
+    net_state = NET_UNDECIDED;
+    setconnectlist(1);
+}

@@ -1,0 +1,99 @@
+// Test harness for in-process loopback endpoints (see loopback.h).
+#include "tests/net/loopback.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+uint32 fake_clock = 100000;
+uint32 fakeclock() {
+    return fake_clock;
+}
+
+int32 freeport() {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+void clusterprepare(Cluster* c, int32 n) {
+    net_clock_hook = fakeclock;
+    c->count = n;
+    c->ports.assign(size_t(n), 0);
+    c->inbox.assign(size_t(n), {});
+    c->started.assign(size_t(n), 0);
+    c->waiting.assign(size_t(n), 0);
+    for (int32 k = 0; k < n; k++) {
+        // Distinct ports even if the system hands the same one out twice.
+        int32 p;
+        bool taken;
+        do {
+            p = freeport();
+            taken = false;
+            for (int32 j = 0; j < k; j++) taken = taken || c->ports[size_t(j)] == p;
+        } while (taken);
+        c->ports[size_t(k)] = p;
+    }
+}
+
+std::string clusteraddress(const Cluster* c, int32 k) {
+    return "127.0.0.1:" + std::to_string(c->ports[size_t(k)]);
+}
+
+int clusterstart(Cluster* c, int32 k, const std::vector<std::string>& words) {
+    std::vector<std::string> all = {"-net"};
+    all.insert(all.end(), words.begin(), words.end());
+    all.push_back("-p" + std::to_string(c->ports[size_t(k)]));
+    std::vector<const char*> argv;
+    for (const std::string& w : all) argv.push_back(w.c_str());
+    netselect(k);
+    c->started[size_t(k)] = 1;
+    int wait = netinit(int(argv.size()), argv.data());
+    c->waiting[size_t(k)] = wait;
+    return wait;
+}
+
+void clusterstep(Cluster* c) {
+    fake_clock += c->step_ms;
+    for (int32 k = 0; k < c->count; k++) {
+        if (!c->started[size_t(k)]) continue;
+        netselect(k);
+        if (c->waiting[size_t(k)]) c->waiting[size_t(k)] = netconnectpending();
+        uint8 buffer[NET_MESSAGE_LIMIT];
+        int32 from = -1;
+        for (int32 n; (n = netreceive(&from, buffer)) > 0;)
+            c->inbox[size_t(k)].push_back({from, std::vector<uint8>(buffer, buffer + n)});
+    }
+}
+
+bool clusterrun(Cluster* c, int32 max_steps, bool (*done)(Cluster*)) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int32 i = 0; i < max_steps && !done(c) && std::chrono::steady_clock::now() < deadline; i++)
+        clusterstep(c);
+    return done(c);
+}
+
+bool clusterconnected(Cluster* c) {
+    for (int32 k = 0; k < c->count; k++) {
+        if (!c->started[size_t(k)] || c->waiting[size_t(k)]) return false;
+    }
+    return true;
+}
+
+void clustershutdown(Cluster* c) {
+    for (int32 k = 0; k < c->count; k++) {
+        netselect(k);
+        netshutdown();
+    }
+    netselect(0);
+    net_clock_hook = nullptr;
+}
