@@ -117,11 +117,9 @@ int osdexecute(const char* line) {
 void osdrunqueued() {
     int count = osd.queued;
     osd.queued = 0;
-    // The queued lines are the newest history entries; copy each one out before it runs,
-    // since a command may print or type into the console.
-    for (int i = count - 1; i >= 0; i--) {
-        char line[OSD_LINE_LIMIT + 1];
-        std::memcpy(line, osd.history[i], sizeof line);
-        osdexecute(line);
-    }
+    // The queued lines are the newest history entries. Copy them all out first: a command
+    // that logs pumps the platform's events, and a line entered meanwhile shifts the history.
+    char lines[OSD_HISTORY][OSD_LINE_LIMIT + 1];
+    std::memcpy(lines, osd.history, sizeof lines);
+    for (int i = count - 1; i >= 0; i--) osdexecute(lines[i]);
 }
