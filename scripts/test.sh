@@ -26,4 +26,6 @@ for kind in release asan; do
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir $dir -j "$JOBS" --output-on-failure --timeout 600 || status=1
 done
+# Every fuzz target for a bounded time (clang, libFuzzer, ASan and UBSan).
+sh scripts/fuzz.sh || status=1
 exit $status
