@@ -86,6 +86,7 @@ int pumpevents() {
         platforminputstep();
         if (platform_form) platform_form->poll();
         platformautorepeat();
+        audiopump();
         pumping = 0;
     }
     platformtimersample();

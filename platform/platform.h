@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/audio.h"
+
 using int8 = std::int8_t;
 using uint8 = std::uint8_t;
 using int16 = std::int16_t;
