@@ -71,7 +71,11 @@ TEST_F(SdlForm, ShowsTheFrameScaledThroughThePalette) {
     };
     Window win = xwindow();
     unsigned long red = 0;
+    // Reads fail harmlessly until the window is mapped and viewable.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     auto pixel = [&](int px, int py) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(x, win, &a) || a.map_state != IsViewable) return 0ul;
         XImage* img = XGetImage(x, win, px, py, 1, 1, AllPlanes, ZPixmap);
         if (!img) return 0ul;
         unsigned long p = XGetPixel(img, 0, 0);
