@@ -1,0 +1,132 @@
+// The open console drawn over a game frame on the in-memory platform, keys and characters
+// arriving through the platform's event pump, compared with a golden frame hash. Set
+// KOLTA_WRITE_GOLDEN=1 to rewrite the PNG kept beside this test for looking at.
+#include "consoletest.h"
+#include "platform/headless/headless.h"
+#include "tools/pngwrite/pngwrite.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint8_t palette[256][3];
+
+// A stand-in font: each glyph is a pattern of 6x6 pixels chosen by the character code, so
+// that a changed character, position or colour changes the frame. Spaces draw nothing.
+void testfont(int x, int y, const char* text, int colour) {
+    for (; *text; text++, x += 8) {
+        uint32_t bits = (uint8_t)*text * 2654435761u;
+        if (*text == ' ') continue;
+        for (int r = 0; r < 7; r++) {
+            for (int c = 0; c < 7; c++) {
+                bool on = r == 6 ? c < 6 : c == 6 ? false : ((bits >> (r * 5 + c)) & 1);
+                int px = x + c, py = y + r;
+                if (on && px >= 0 && py >= 0 && px < video_width && py < video_height)
+                    frame_base[row_offset[py] + px] = (uint8_t)colour;
+            }
+        }
+    }
+}
+
+int brightest() {
+    return osdbrightest(&palette[0][0], 256, 3);
+}
+
+uint64_t fnv1a(const uint8_t* data, size_t size) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < size; i++) h = (h ^ data[i]) * 1099511628211ull;
+    return h;
+}
+
+class Golden : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        setenv("KOLTA_HEADLESS", "1", 1);
+        headlesslogecho(0);
+        ASSERT_EQ(platformstart(), 0); // registers its own console command through the hook
+        inputinit();
+        app_active = 1;
+        osd_text_hook = testfont;
+        osd_colour_hook = brightest;
+    }
+    void TearDown() override {
+        osd_text_hook = nullptr;
+        osd_colour_hook = nullptr;
+        platformshutdown();
+        ConsoleTest::TearDown();
+    }
+    // Key then character, the order a window system delivers them in.
+    static void typekeys(const std::string& text) {
+        for (char c : text) {
+            headlesskey(0x1E, 1);
+            headlesschar((unsigned char)c);
+            headlesskey(0x1E, 0);
+        }
+    }
+};
+
+TEST_F(Golden, OpenConsoleOverTheFrame) {
+    // The brightest entry is not the last: components (7 i) mod 256 peak at i = 73.
+    for (int i = 0; i < 256; i++) palette[i][0] = palette[i][1] = palette[i][2] = (uint8_t)(i * 7);
+    ASSERT_EQ(videomodeset(320, 200, 8, 0), 0);
+    EXPECT_EQ(osd.columns, 39); // resized through the platform's hook
+    EXPECT_EQ(osd.max_rows, 23);
+
+    osdprint("Kolta console\n");
+    osdexecute("listsymbols");
+    osdprint("%s\n", std::string(45, '=').c_str()); // wraps at 39 columns
+
+    headlesskey(OSD_DEFAULT_KEY, 1);
+    headlesschar('`');
+    headlesskey(OSD_DEFAULT_KEY, 0);
+    headlesskey(0x3A, 1); // Caps Lock toggle shows 'C'
+    headlesskey(0x3A, 0);
+    typekeys("osdrows 12\r");
+    typekeys("maxrefreshfreq 75\r");
+    typekeys("help osdrows\r");
+    typekeys("maxrefreshfreq");
+    headlesskey(0xCB, 1); // cursor one back
+    headlesskey(0xCB, 0);
+    headlesskey(0x2A, 1); // Shift held shows 'H'
+    pumpevents();
+    osdrunqueued();
+    EXPECT_EQ(osd.rows, 12u);
+    EXPECT_EQ(max_refresh_freq, 75);
+    EXPECT_EQ(key_down[0x1E], 0); // the game saw none of it
+
+    framelock();
+    for (int y = 0; y < video_height; y++)
+        for (int x = 0; x < video_width; x++)
+            frame_base[row_offset[y] + x] = (uint8_t)(((x >> 3) ^ (y >> 3)) & 7);
+    osddraw();
+    frameunlock();
+    showframe();
+
+    EXPECT_EQ(line(2), "osdrows = 12");
+    EXPECT_EQ(line(1), "\"osdrows\" is an integer variable");
+    EXPECT_EQ(input(), "maxrefreshfreq");
+    EXPECT_EQ(osd.cursor, 13);
+    const uint8_t* frame = headlessframe();
+    ASSERT_NE(frame, nullptr);
+    // The input row (row 12) starts with the markers and the typed text, in colour 73.
+    EXPECT_EQ(frame[(12 * 8 + 6) * 320 + 0], 73);  // 'C'
+    EXPECT_EQ(frame[(12 * 8 + 6) * 320 + 8], 73);  // 'H'
+    EXPECT_EQ(frame[(12 * 8 + 6) * 320 + 16], 73); // '>'
+    // Below the console the game frame is untouched.
+    EXPECT_EQ(frame[150 * 320 + 100], ((100 >> 3) ^ (150 >> 3)) & 7);
+
+    std::vector<uint8_t> rgb(320 * 200 * 3);
+    for (int i = 0; i < 320 * 200; i++)
+        for (int k = 0; k < 3; k++) rgb[i * 3 + k] = palette[frame[i]][k];
+    if (const char* write = std::getenv("KOLTA_WRITE_GOLDEN"); write && *write == '1') {
+        EXPECT_EQ(
+            pngwrite(KOLTA_SOURCE_DIR "/tests/console/golden/console_open.png", rgb.data(), 320, 200, 3), 0);
+    }
+    EXPECT_EQ(fnv1a(frame, 320 * 200), 0x43005d09085780e5ull) << std::hex << fnv1a(frame, 320 * 200);
+}
+
+} // namespace
