@@ -103,24 +103,43 @@ struct SpriteExtra {
 #pragma pack(pop)
 
 static_assert(sizeof(Sector) == 40);
+static_assert(offsetof(Sector, first_wall) == 0 && offsetof(Sector, wall_count) == 2);
 static_assert(offsetof(Sector, ceil_z) == 4 && offsetof(Sector, floor_z) == 8);
-static_assert(offsetof(Sector, ceil_tile) == 16 && offsetof(Sector, ceil_shade) == 20);
-static_assert(offsetof(Sector, floor_tile) == 24 && offsetof(Sector, floor_shade) == 28);
-static_assert(offsetof(Sector, vis_factor) == 32 && offsetof(Sector, tag_lo) == 34);
-static_assert(offsetof(Sector, tag_extra) == 38);
+static_assert(offsetof(Sector, ceil_flags) == 12 && offsetof(Sector, floor_flags) == 14);
+static_assert(offsetof(Sector, ceil_tile) == 16 && offsetof(Sector, ceil_slope) == 18);
+static_assert(offsetof(Sector, ceil_shade) == 20 && offsetof(Sector, ceil_palette) == 21);
+static_assert(offsetof(Sector, ceil_panx) == 22 && offsetof(Sector, ceil_pany) == 23);
+static_assert(offsetof(Sector, floor_tile) == 24 && offsetof(Sector, floor_slope) == 26);
+static_assert(offsetof(Sector, floor_shade) == 28 && offsetof(Sector, floor_palette) == 29);
+static_assert(offsetof(Sector, floor_panx) == 30 && offsetof(Sector, floor_pany) == 31);
+static_assert(offsetof(Sector, vis_factor) == 32 && offsetof(Sector, reserved) == 33);
+static_assert(offsetof(Sector, tag_lo) == 34 && offsetof(Sector, tag_hi) == 36 &&
+              offsetof(Sector, tag_extra) == 38);
 static_assert(sizeof(Wall) == 32);
-static_assert(offsetof(Wall, next_point) == 8 && offsetof(Wall, other_sector) == 12);
-static_assert(offsetof(Wall, tile) == 16 && offsetof(Wall, shade) == 20);
-static_assert(offsetof(Wall, repeat_x) == 22 && offsetof(Wall, pan_x) == 24);
-static_assert(offsetof(Wall, tag_lo) == 26 && offsetof(Wall, tag_extra) == 30);
+static_assert(offsetof(Wall, x) == 0 && offsetof(Wall, y) == 4);
+static_assert(offsetof(Wall, next_point) == 8 && offsetof(Wall, other_wall) == 10);
+static_assert(offsetof(Wall, other_sector) == 12 && offsetof(Wall, flags) == 14);
+static_assert(offsetof(Wall, tile) == 16 && offsetof(Wall, mask_tile) == 18);
+static_assert(offsetof(Wall, shade) == 20 && offsetof(Wall, palette) == 21);
+static_assert(offsetof(Wall, repeat_x) == 22 && offsetof(Wall, repeat_y) == 23);
+static_assert(offsetof(Wall, pan_x) == 24 && offsetof(Wall, pan_y) == 25);
+static_assert(offsetof(Wall, tag_lo) == 26 && offsetof(Wall, tag_hi) == 28 &&
+              offsetof(Wall, tag_extra) == 30);
 static_assert(sizeof(Sprite) == 44);
+static_assert(offsetof(Sprite, x) == 0 && offsetof(Sprite, y) == 4 && offsetof(Sprite, z) == 8);
 static_assert(offsetof(Sprite, flags) == 12 && offsetof(Sprite, tile) == 14);
-static_assert(offsetof(Sprite, shade) == 16 && offsetof(Sprite, clip_radius) == 18);
-static_assert(offsetof(Sprite, repeat_x) == 20 && offsetof(Sprite, offset_x) == 22);
+static_assert(offsetof(Sprite, shade) == 16 && offsetof(Sprite, palette) == 17);
+static_assert(offsetof(Sprite, clip_radius) == 18 && offsetof(Sprite, reserved) == 19);
+static_assert(offsetof(Sprite, repeat_x) == 20 && offsetof(Sprite, repeat_y) == 21);
+static_assert(offsetof(Sprite, offset_x) == 22 && offsetof(Sprite, offset_y) == 23);
 static_assert(offsetof(Sprite, sector) == 24 && offsetof(Sprite, status) == 26);
 static_assert(offsetof(Sprite, angle) == 28 && offsetof(Sprite, owner) == 30);
-static_assert(offsetof(Sprite, vel_x) == 32 && offsetof(Sprite, tag_lo) == 38);
-static_assert(offsetof(Sprite, tag_extra) == 42);
+static_assert(offsetof(Sprite, vel_x) == 32 && offsetof(Sprite, vel_y) == 34 &&
+              offsetof(Sprite, vel_z) == 36);
+static_assert(offsetof(Sprite, tag_lo) == 38 && offsetof(Sprite, tag_hi) == 40 &&
+              offsetof(Sprite, tag_extra) == 42);
+static_assert(sizeof(SpriteExtra) == 9 && offsetof(SpriteExtra, anim_start_frame) == 4);
+static_assert(offsetof(SpriteExtra, extra_flags) == 6 && offsetof(SpriteExtra, angle_offset) == 7);
 
 // Records are stored little-endian in memory exactly as in map files.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "world records assume a little-endian host");
@@ -143,7 +162,7 @@ constexpr int WALL_ALIGNOTHER = 0x0004;
 constexpr int WALL_FLIPX = 0x0008;
 constexpr int WALL_MASKED = 0x0010;
 constexpr int WALL_ONEWAY = 0x0020;
-constexpr int WALL_HITSCAN = 0x0040;
+constexpr int WALL_STOPRAYS = 0x0040;
 constexpr int WALL_TRANSLUCENT = 0x0080;
 constexpr int WALL_FLIPY = 0x0100;
 constexpr int WALL_TRANSREVERSE = 0x0200;
@@ -160,7 +179,7 @@ constexpr int SPR_FLOOR = 0x0020;
 constexpr int SPR_VOXEL = 0x0030;
 constexpr int SPR_ONESIDED = 0x0040;
 constexpr int SPR_CENTERED = 0x0080;
-constexpr int SPR_HITSCAN = 0x0100;
+constexpr int SPR_STOPRAYS = 0x0100;
 constexpr int SPR_TRANSREVERSE = 0x0200;
 constexpr int SPR_INVISIBLE = (int16)0x8000;
 
@@ -183,9 +202,15 @@ extern uint8 sector_seen[(SECTOR_LIMIT + 7) >> 3];
 extern uint8 wall_seen[(WALL_LIMIT + 7) >> 3];
 extern uint8 sprite_seen[(SPRITE_LIMIT + 7) >> 3];
 
-inline bool seenget(const uint8* bits, int i) { return (bits[i >> 3] >> (i & 7)) & 1; }
-inline void seenset(uint8* bits, int i) { bits[i >> 3] |= (uint8)(1 << (i & 7)); }
-inline void seenclear(uint8* bits, int i) { bits[i >> 3] &= (uint8) ~(1 << (i & 7)); }
+inline bool seenget(const uint8* bits, int i) {
+    return (bits[i >> 3] >> (i & 7)) & 1;
+}
+inline void seenset(uint8* bits, int i) {
+    bits[i >> 3] |= (uint8)(1 << (i & 7));
+}
+inline void seenclear(uint8* bits, int i) {
+    bits[i >> 3] &= (uint8) ~(1 << (i & 7));
+}
 
 // List primitives; each keeps one side (sector or status) of the lists.
 int sectorlistinsert(int list);
