@@ -6,6 +6,11 @@
 #include <cstring>
 #include <strings.h>
 
+void osdinputview() {
+    if (osd.cursor < osd.input_scroll) osd.input_scroll = osd.cursor;
+    if (osd.cursor - osd.input_scroll >= osd.input_width) osd.input_scroll = osd.cursor - osd.input_width + 1;
+}
+
 namespace {
 
 constexpr int KEY_ESCAPE = 0x01;
@@ -26,17 +31,12 @@ constexpr int KEY_PAGEDOWN = 0xD1;
 constexpr int KEY_INSERT = 0xD2;
 constexpr int KEY_DELETE = 0xD3;
 
-void keepcursorvisible() {
-    if (osd.cursor < osd.input_scroll) osd.input_scroll = osd.cursor;
-    if (osd.cursor - osd.input_scroll >= osd.input_width) osd.input_scroll = osd.cursor - osd.input_width + 1;
-}
-
 // Removes input[from, to) and leaves the cursor at from.
 void removerange(int from, int to) {
     std::memmove(osd.input + from, osd.input + to, osd.input_length - to + 1);
     osd.input_length -= to - from;
     osd.cursor = from;
-    keepcursorvisible();
+    osdinputview();
 }
 
 void setline(const char* text) {
@@ -44,7 +44,7 @@ void setline(const char* text) {
     osd.input[OSD_LINE_LIMIT] = 0;
     osd.input_length = (int)std::strlen(osd.input);
     osd.cursor = osd.input_length;
-    keepcursorvisible();
+    osdinputview();
 }
 
 // Start of the word before p (skipping the spaces just before it).
@@ -91,7 +91,7 @@ void complete() {
     osd.input_length = osd.completion_start + name_length + tail;
     osd.cursor = osd.completion_start + name_length;
     osd.completion_last = found;
-    keepcursorvisible();
+    osdinputview();
 }
 
 void pushhistory(const char* line) {
@@ -125,7 +125,7 @@ void typechar(int c) {
         if (osd.cursor == 0) return;
         if (osd.overwrite) {
             osd.cursor--;
-            keepcursorvisible();
+            osdinputview();
         } else {
             removerange(osd.cursor - 1, osd.cursor);
         }
@@ -145,7 +145,7 @@ void typechar(int c) {
         osd.input[osd.cursor++] = (char)c;
         osd.input_length++;
     }
-    keepcursorvisible();
+    osdinputview();
 }
 
 void setvisible(bool visible) {
@@ -224,7 +224,7 @@ void presskey(int code) {
         break;
     default: break;
     }
-    keepcursorvisible();
+    osdinputview();
 }
 
 } // namespace

@@ -88,6 +88,8 @@ int osdregisterplain(const char* name, const char* help, int (*handler)(int argc
 void osdregisterbuiltins();
 void osdprinttext(const char* text);
 void osdresetinput();
+// Scrolls the input view so that the cursor is inside it.
+void osdinputview();
 // Edits the input line with every character waiting in the platform's typed queue.
 void osdtypepending();
 void osdresettext();

@@ -89,4 +89,5 @@ void osdresize(int width, int height) {
     osd.scroll = 0;
     osd.input_scroll = 0;
     osd.input_width = std::max(columns - 4, 1);
+    osdinputview(); // a narrower view may have left the cursor outside it
 }
