@@ -34,12 +34,12 @@ struct Cleanup {
 Bytes makebank(const std::vector<TestWave>& waves, int32_t version, int32_t count) {
     Bytes b;
     put32(b, (uint32_t)version);
-    put32(b, (uint32_t)(count < 0 ? (int32_t)waves.size() : count));
+    put32(b, (uint32_t)(count == COUNT_OF_WAVES ? (int32_t)waves.size() : count));
     for (const TestWave& w : waves) {
         char name[16] = {};
         std::memcpy(name, w.name.data(), std::min<size_t>(16, w.name.size()));
         b.insert(b.end(), name, name + 16);
-        put32(b, (uint32_t)(w.length < 0 ? (int32_t)w.data.size() : w.length));
+        put32(b, (uint32_t)(w.length == INT32_MIN ? (int32_t)w.data.size() : w.length));
         put32(b, (uint32_t)w.loop_start);
         put32(b, (uint32_t)w.loop_length);
         put32(b, 0);

@@ -2,6 +2,7 @@
 // a private temporary directory, and the sound layer's messages caught.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,13 +12,14 @@ struct TestWave {
     std::vector<uint8_t> data;
     int32_t loop_start = 0;
     int32_t loop_length = 0;
-    int32_t length = -1; // stored length; -1 means data.size()
+    int32_t length = INT32_MIN; // stored length when not INT32_MIN, else data.size()
 };
 
 using Bytes = std::vector<uint8_t>;
 
-// A wave bank file; `count` -1 stores the number of waves given.
-Bytes makebank(const std::vector<TestWave>& waves, int32_t version = 0, int32_t count = -1);
+// A wave bank file; `count` stores the number of waves given unless another is named.
+constexpr int32_t COUNT_OF_WAVES = INT32_MIN;
+Bytes makebank(const std::vector<TestWave>& waves, int32_t version = 0, int32_t count = COUNT_OF_WAVES);
 // A group file holding the named entries in order.
 Bytes makegroup(const std::vector<std::pair<std::string, Bytes>>& entries);
 // An Ogg Vorbis stream of a sine tone, encoded with libvorbisenc.

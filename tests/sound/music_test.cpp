@@ -1,0 +1,113 @@
+// The music stream decoded from inside a group file and mixed at the output rate.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/resource/file.h"
+#include "game/mixer.h"
+#include "game/music.h"
+#include "game/sound.h"
+#include "platform/audio.h"
+#include "tests/sound/soundfixture.h"
+
+namespace {
+
+struct MusicTest : ::testing::Test {
+    void SetUp() override {
+        setenv("KOLTA_HEADLESS", "1", 1);
+        catchmessages();
+    }
+    void TearDown() override {
+        soundshutdown();
+        grpshutdown();
+    }
+    void group(const std::vector<std::pair<std::string, Bytes>>& entries) {
+        std::string path = writefile(tempdir(), "stuff.dat", makegroup(entries));
+        ASSERT_GE(grpinit(path.c_str()), 0);
+    }
+    // Plays until the stream ends, pumping the decoder between device pulls as the game's event
+    // loop does; returns the left channel.
+    std::vector<int16_t> playout(int limit_frames) {
+        std::vector<int16_t> left;
+        while (mixerstreamplaying() && (int)left.size() < limit_frames) {
+            std::vector<int16_t> part = pullleft(1024);
+            left.insert(left.end(), part.begin(), part.end());
+            audiopump();
+        }
+        return left;
+    }
+};
+
+int crossings(const std::vector<int16_t>& s, size_t from, size_t count) {
+    int n = 0;
+    for (size_t i = from + 1; i < from + count && i < s.size(); i++) n += (s[i - 1] < 0) != (s[i] < 0);
+    return n;
+}
+
+TEST_F(MusicTest, StreamsFromTheGroupFileAtItsOwnPitchAndLength) {
+    struct Case {
+        int source_rate, channels, out_rate;
+        double seconds;
+    } cases[] = {{22050, 1, 22050, 2.0}, {44100, 2, 22050, 4.0}, {22050, 2, 48000, 1.0}};
+    for (const Case& c : cases) {
+        group({{"WAVES.KWV", makebank({})},
+               {"neatsong.ogg", makeogg(c.source_rate, c.channels, c.seconds, 440)}});
+        soundinit(1, c.out_rate);
+        musicopen("neatsong.ogg");
+        musicplay();
+        ASSERT_TRUE(music_playing);
+        std::vector<int16_t> left = playout(c.out_rate * 10);
+        EXPECT_FALSE(mixerstreamplaying()) << c.source_rate << " Hz: the stream ends by itself";
+        EXPECT_NEAR((double)left.size(), c.seconds * c.out_rate, 1024 + c.out_rate * 0.02) << c.source_rate;
+        // 440 Hz: 880 sign changes a second, away from the ends.
+        EXPECT_NEAR(crossings(left, (size_t)c.out_rate / 10, (size_t)c.out_rate / 2), 440, 4)
+            << c.source_rate;
+        int16_t peak = 0;
+        for (int16_t v : left) peak = std::max<int16_t>(peak, v);
+        EXPECT_NEAR(peak, 0.5 * 32767 * MUSIC_GAIN, 0.1 * 32767 * MUSIC_GAIN) << c.source_rate;
+        musicplay();
+        EXPECT_FALSE(mixerstreamplaying()) << "played once";
+        soundshutdown();
+        grpshutdown();
+    }
+}
+
+TEST_F(MusicTest, StopThenPlayStartsAgainFromTheBeginning) {
+    group({{"neatsong.ogg", makeogg(22050, 1, 1.0, 440)}});
+    soundinit(1, 22050);
+    musicopen("neatsong.ogg");
+    musicplay();
+    std::vector<int16_t> first = pullleft(4000);
+    musicstop();
+    EXPECT_FALSE(music_playing);
+    EXPECT_FALSE(mixerstreamplaying());
+    EXPECT_EQ(pullleft(100)[50], 0);
+    musicplay();
+    EXPECT_EQ(pullleft(4000), first);
+}
+
+TEST_F(MusicTest, DisabledMissingOrDamagedMusicIsLeftOut) {
+    Bytes ogg = makeogg(22050, 1, 0.5, 440);
+    Bytes damaged(ogg.begin(), ogg.begin() + 100);
+    group({{"neatsong.ogg", ogg}, {"bad.ogg", damaged}, {"text.ogg", Bytes(5000, 'x')}});
+    soundinit(0, 22050);
+    musicopen("neatsong.ogg");
+    musicplay();
+    EXPECT_FALSE(music_playing) << "music is off in the configuration";
+    soundshutdown();
+
+    soundinit(1, 22050);
+    for (const char* name : {"missing.ogg", "bad.ogg", "text.ogg"}) {
+        sound_messages.clear();
+        musicopen(name);
+        musicplay();
+        EXPECT_FALSE(music_playing) << name;
+        EXPECT_EQ(sound_messages.size(), 1u) << name;
+    }
+    // A failed open gave its handle back: all 64 are still there for the real stream.
+    musicopen("neatsong.ogg");
+    musicplay();
+    EXPECT_TRUE(music_playing);
+}
+
+} // namespace
