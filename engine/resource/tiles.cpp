@@ -77,7 +77,7 @@ int readheader(int h, const char* name, int f, int64* total) {
     for (int i = 0; i < n; i++) tile_height[first + i] = (int16)(buf[2 * i] | (buf[2 * i + 1] << 8));
     if (!readall(h, buf, 4 * n)) goto truncated;
     {
-        int64 offset = 16 + 8 * (int64)n;
+        int64 offset = 16 + 8 * (int64)n, file_total = 0;
         for (int i = 0; i < n; i++) {
             int t = first + i;
             tile_anim[t] = read32(buf + 4 * i);
@@ -85,8 +85,12 @@ int readheader(int h, const char* name, int f, int64* total) {
             tile_offset[t] = offset > 0x7FFFFFFF ? 0x7FFFFFFF : (int32)offset;
             int32 bytes = tilebytes(tile_width[t], tile_height[t]);
             offset += bytes;
-            *total += (bytes + 15) & ~15;
+            file_total += (bytes + 15) & ~15;
         }
+        // Sizes the file does not hold pixels for do not grow the arena.
+        int64 length = filesize(h);
+        if (length >= 0 && file_total > length) file_total = (length + 15) & ~15;
+        *total += file_total;
     }
     return 0;
 truncated:

@@ -1,0 +1,48 @@
+// Fuzz target: any bytes as "tiles000.art". loadpics either refuses the file with a message
+// or every tile that fits the arena loads, animates and copies without leaving its buffer.
+#include "engine/resource/cache.h"
+#include "engine/resource/tileload.h"
+#include "engine/resource/tiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = false;
+    if (!ready) {
+        std::filesystem::path dir = "/tmp/fuzz_art_" + std::to_string(getpid());
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
+        (void)quiet;
+        ready = true;
+    }
+    std::FILE* f = std::fopen("tiles000.art", "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    if (loadpics("tiles000.art", 65536) == 0) {
+        int loaded = 0;
+        for (int t = 0; t < TILE_LIMIT && loaded < 64; t++) {
+            int32 bytes = tilebytes(tile_width[t], tile_height[t]);
+            if (bytes <= 0 || bytes > cache_size) continue;
+            loadtile(t);
+            if (!tile_pixels[t]) std::abort();
+            anim_clock = t * 977;
+            tileanimoffset(t);
+            loaded++;
+        }
+        uint8* p = tileallocpermanent(9215, 64, 64);
+        if (p)
+            for (int t = 0; t < TILE_LIMIT; t++)
+                if (tile_width[t] > 0 && tile_height[t] > 0 && tile_pixels[t]) {
+                    tilecopypiece(t, -3, 5, 70, 70, 9215, -2, -2);
+                    break;
+                }
+    }
+    tilesshutdown();
+    return 0;
+}
