@@ -45,15 +45,16 @@ void walkworld(int32 x, int32 y, int16 start) {
         for (int p = sector_sprite_head[s]; p >= 0; p = next_in_sector[p])
             require(sprites[p].sector == s, "list");
     }
-    for (int p = 0; p < SPRITE_LIMIT; p++) {
-        if (sprites[p].sector == SECTOR_LIMIT) {
-            require(sprites[p].status == STATUS_LIMIT, "free lists out of step");
-            continue;
-        }
+    // Loaded sprites fill slots 0..n-1; the free lists start right after them, in step.
+    int p = 0;
+    for (; p < SPRITE_LIMIT && sprites[p].sector != SECTOR_LIMIT; p++) {
         require(sprites[p].sector >= 0 && sprites[p].sector < num_sectors, "sprite sector");
         require(sprites[p].status >= 0 && sprites[p].status < STATUS_LIMIT, "sprite status");
         require((sprites[p].flags & SPR_ORIENT_MASK) != SPR_ORIENT_MASK, "orientation 3");
     }
+    int free_head = p < SPRITE_LIMIT ? p : -1;
+    require(sector_sprite_head[SECTOR_LIMIT] == free_head && status_sprite_head[STATUS_LIMIT] == free_head,
+            "free lists");
     require(start >= -1 && start < num_sectors, "start sector");
     int16 s = start;
     findsector(x + 17, y - 5, &s);

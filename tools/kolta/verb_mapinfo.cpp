@@ -1,21 +1,37 @@
 // `kolta mapinfo FILE`: a map's version, counts and start position, and a check of every link.
 #include "engine/geometry/geometry.h"
+#include "engine/resource/file.h"
 #include "engine/start/mapload.h"
 #include "tools/kolta/verbs.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
 
+// The file on disk, else inside the data directory's "stuff.dat" (KOLTA_DATA, or the
+// data directory beside bin/).
 bool readfile(const char* path, std::vector<uint8>& out) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    uint8 buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.insert(out.end(), buf, buf + n);
-    std::fclose(f);
+    std::string data;
+    const char* env = std::getenv("KOLTA_DATA");
+    std::error_code ec;
+    if (env && *env)
+        data = env;
+    else
+        data = (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "data").string();
+    grpinit((data + "/stuff.dat").c_str());
+    int h = fileopen(path, 0);
+    if (h < 0) return false;
+    int size = filesize(h);
+    out.resize(size > 0 ? (size_t)size : 0);
+    int got = out.empty() ? 0 : fileread(h, out.data(), (int)out.size());
+    out.resize(got > 0 ? (size_t)got : 0);
+    fileclose(h);
+    grpshutdown();
     return true;
 }
 
