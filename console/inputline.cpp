@@ -4,7 +4,6 @@
 #include "platform/platform.h"
 
 #include <cstring>
-#include <strings.h>
 
 void osdinputview() {
     if (osd.cursor < osd.input_scroll) osd.input_scroll = osd.cursor;
@@ -60,7 +59,7 @@ int maxscroll() {
 }
 
 bool matches(const OsdSymbol* s) {
-    return !strncasecmp(s->name, osd.completion_prefix, std::strlen(osd.completion_prefix));
+    return !osdnamecompare(s->name, osd.completion_prefix, std::strlen(osd.completion_prefix));
 }
 
 void complete() {

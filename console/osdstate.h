@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -81,6 +82,8 @@ extern OsdSymbol* osd_variables;
 
 // Brings the console up on its first use: empty buffer, built-in symbols, platform hooks.
 void osdinit();
+// Compares names ignoring letter case (ASCII), at most limit characters: <0, 0 or >0.
+int osdnamecompare(const char* a, const char* b, size_t limit = (size_t)-1);
 // Case-insensitive lookup; null when the name is not defined.
 OsdSymbol* osdfind(const char* name);
 void osdfreesymbols();

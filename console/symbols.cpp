@@ -3,7 +3,6 @@
 #include "console/osdstate.h"
 
 #include <new>
-#include <strings.h>
 
 OsdSymbol* osd_symbols = nullptr;
 OsdSymbol* osd_functions = nullptr;
@@ -54,7 +53,7 @@ bool checkfree(const char* who, const char* name) {
 // Sorted insertion: before the first entry that compares greater.
 void insertsorted(OsdSymbol** head, OsdSymbol* s, bool kind_list) {
     OsdSymbol** link = head;
-    while (*link && strcasecmp((*link)->name, s->name) <= 0)
+    while (*link && osdnamecompare((*link)->name, s->name) <= 0)
         link = kind_list ? &(*link)->next_kind : &(*link)->next;
     if (kind_list) {
         s->next_kind = *link;
@@ -71,9 +70,19 @@ void link(OsdSymbol* s) {
 
 } // namespace
 
+int osdnamecompare(const char* a, const char* b, size_t limit) {
+    for (size_t i = 0; i < limit; i++) {
+        int ca = (unsigned char)a[i], cb = (unsigned char)b[i];
+        if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
+        if (ca != cb || !ca) return ca - cb;
+    }
+    return 0;
+}
+
 OsdSymbol* osdfind(const char* name) {
     for (OsdSymbol* s = osd_symbols; s; s = s->next) {
-        if (!strcasecmp(s->name, name)) return s;
+        if (!osdnamecompare(s->name, name)) return s;
     }
     return nullptr;
 }
