@@ -1,0 +1,448 @@
+// Scene traversal of the classic renderer: the camera set-up, the portal walk that turns the
+// walls of each reached sector into screen-column ranges grouped in bunches, and the choice of
+// the nearest bunch, front to back, until every column is closed.
+#include <cstring>
+
+#include "engine/classic/internal.h"
+#include "engine/geometry/geometry.h"
+#include "engine/world/hooks.h"
+#include "platform/platform.h"
+
+int32 cam_x, cam_y, cam_z;
+int32 cam_angle;
+int16 cam_sector;
+int32 cam_cos, cam_sin, cam_cos_range, cam_sin_range;
+int32 horizon_row;
+int32 frame_clock;
+bool ceiling_visible, floor_visible;
+
+int16 col_top[VIEW_WIDTH_LIMIT];
+int16 col_bottom[VIEW_WIDTH_LIMIT];
+int32 open_columns;
+
+int16 vw_wall[VISIBLE_WALL_LIMIT], vw_sector[VISIBLE_WALL_LIMIT], vw_next[VISIBLE_WALL_LIMIT];
+int32 vw_x1[VISIBLE_WALL_LIMIT], vw_x2[VISIBLE_WALL_LIMIT];
+int32 vw_lat1[VISIBLE_WALL_LIMIT], vw_depth1[VISIBLE_WALL_LIMIT];
+int32 vw_lat2[VISIBLE_WALL_LIMIT], vw_depth2[VISIBLE_WALL_LIMIT];
+int32 vw_cdepth1[VISIBLE_WALL_LIMIT], vw_cdepth2[VISIBLE_WALL_LIMIT];
+int32 vw_cx1[VISIBLE_WALL_LIMIT], vw_cy1[VISIBLE_WALL_LIMIT];
+int32 vw_cx2[VISIBLE_WALL_LIMIT], vw_cy2[VISIBLE_WALL_LIMIT];
+int32 num_visible_walls;
+
+int16 bunch_first[BUNCH_LIMIT], bunch_last[BUNCH_LIMIT];
+int32 num_bunches;
+static bool bunch_tested[BUNCH_LIMIT];
+
+int16 dw_visible[DRAWN_WALL_LIMIT];
+uint8 dw_kind[DRAWN_WALL_LIMIT];
+int32 dw_saved[DRAWN_WALL_LIMIT];
+int32 num_drawn_walls;
+int16 saved_bounds[SAVED_BOUNDS_LIMIT];
+int32 num_saved_bounds;
+
+int16 masked_walls[MASKED_WALL_LIMIT];
+int32 num_masked_walls;
+
+Sprite render_sprites[RENDER_SPRITE_LIMIT];
+int32 num_render_sprites;
+
+bool mark_seen;
+
+int16 sky_tile_bits = 0;
+int16 sky_tile_offsets[SKY_TILE_OFFSET_LIMIT];
+uint8 sky_mode = 2;
+int32 sky_y_scale = 65536, sky_y_offset = 0, sky_vis_level = 512;
+int32 vis_level = 512;
+int32 frame_wall_factor, frame_sky_factor;
+
+void (*polyscene_hook)();
+
+void drawbunch(int bunch); // bunch.cpp
+
+namespace {
+
+uint8 visited[(SECTOR_LIMIT + 7) >> 3];
+int16 sector_stack[SECTOR_STACK_LIMIT];
+
+bool mirror_armed;
+int32 mirror_lo, mirror_hi, mirror_top, mirror_bottom;
+bool mirror_ready;
+
+using i128 = __int128;
+
+struct Frac {
+    int64 num, den; // den > 0
+};
+bool fracless(Frac a, Frac b) {
+    return (i128)a.num * b.den < (i128)b.num * a.den;
+}
+
+int32 lerpfrac(int64 a, int64 b, Frac t) {
+    return (int32)(a + (int64)((i128)(b - a) * t.num / t.den));
+}
+
+int32 projectcolumn(int64 lat, int64 depth, bool start) {
+    int64 q = lat * view_half_width / depth + view_half_width;
+    int64 x = start ? (lat >= 0 ? q + 1 : q) : (lat >= 0 ? q : q - 1);
+    if (x > view_width - 1) x = view_width - 1;
+    if (x < -1) x = -1;
+    return (int32)x;
+}
+
+void collectsprites(int s) {
+    for (int i = sector_sprite_head[s]; i >= 0 && i < SPRITE_LIMIT; i = next_in_sector[i]) {
+        const Sprite& sp = sprites[i];
+        if ((sp.flags & SPR_INVISIBLE) || sp.repeat_x == 0 || sp.repeat_y == 0) continue;
+        if (num_render_sprites >= RENDER_SPRITE_LIMIT) return;
+        if ((sp.flags & (SPR_WALL | SPR_FLOOR)) ||
+            (int64)(sp.y - cam_y) * cam_sin + (int64)(sp.x - cam_x) * cam_cos > 0) {
+            render_sprites[num_render_sprites] = sp;
+            render_sprites[num_render_sprites].owner = (int16)i;
+            num_render_sprites++;
+        }
+    }
+}
+
+bool sectorpush(int s, int& top) {
+    if (seenget(visited, s) || top >= SECTOR_STACK_LIMIT) return false;
+    seenset(visited, s);
+    sector_stack[top++] = (int16)s;
+    return true;
+}
+
+// Clips the wall to the view wedge and the near depth and adds it to the visible list.
+void addwall(int w, int s, int64 l1, int64 d1, int64 l2, int64 d2) {
+    if (num_visible_walls >= VISIBLE_WALL_LIMIT) return;
+    // Constraints g(t) = p + q t >= 0 along the wall: right of the left edge, left of the right
+    // edge, beyond the near depth.
+    const int64 p[3] = {l1 + d1, d1 - l1, d1 - 256};
+    const int64 q[3] = {(l2 + d2) - (l1 + d1), (d2 - l2) - (d1 - l1), d2 - d1};
+    Frac t0{0, 1}, t1{1, 1};
+    int c0 = -1, c1 = -1;
+    for (int k = 0; k < 3; k++) {
+        if (q[k] == 0) {
+            if (p[k] < 0) return;
+        } else if (q[k] > 0) {
+            Frac t{-p[k], q[k]};
+            if (fracless(t0, t)) t0 = t, c0 = k;
+        } else {
+            Frac t{p[k], -q[k]};
+            if (fracless(t, t1)) t1 = t, c1 = k;
+        }
+    }
+    if (fracless(t1, t0)) return;
+    int64 sl = c0 < 0 ? l1 : lerpfrac(l1, l2, t0), sd = c0 < 0 ? d1 : lerpfrac(d1, d2, t0);
+    int64 el = c1 < 0 ? l2 : lerpfrac(l1, l2, t1), ed = c1 < 0 ? d2 : lerpfrac(d1, d2, t1);
+    if (sd < 1) sd = 1;
+    if (ed < 1) ed = 1;
+    int32 x1 = c0 == 0 ? 0 : projectcolumn(sl, sd, true);
+    int32 x2 = c1 == 1 ? view_width - 1 : projectcolumn(el, ed, false);
+    if (x1 < 0) x1 = 0;
+    if (ed < 256 || x2 < x1) return;
+
+    const Wall& a = walls[w];
+    const Wall& b = walls[a.next_point];
+    int n = num_visible_walls++;
+    vw_wall[n] = (int16)w;
+    vw_sector[n] = (int16)s;
+    vw_x1[n] = x1;
+    vw_x2[n] = x2;
+    vw_lat1[n] = (int32)l1;
+    vw_depth1[n] = (int32)d1;
+    vw_lat2[n] = (int32)l2;
+    vw_depth2[n] = (int32)d2;
+    vw_cdepth1[n] = (int32)sd;
+    vw_cdepth2[n] = (int32)ed;
+    vw_cx1[n] = c0 < 0 ? a.x : lerpfrac(a.x, b.x, t0);
+    vw_cy1[n] = c0 < 0 ? a.y : lerpfrac(a.y, b.y, t0);
+    vw_cx2[n] = c1 < 0 ? b.x : lerpfrac(a.x, b.x, t1);
+    vw_cy2[n] = c1 < 0 ? b.y : lerpfrac(a.y, b.y, t1);
+    vw_next[n] = (int16)(n + 1);
+}
+
+void scanone(int s, int& top) {
+    if (mark_seen) seenset(sector_seen, s);
+    collectsprites(s);
+    const Sector& sec = sectors[s];
+    const int first = num_visible_walls;
+    int loop_first = -1;
+    const int wend = sec.first_wall + sec.wall_count;
+    for (int w = sec.first_wall; w < wend; w++) {
+        const Wall& a = walls[w];
+        const Wall& b = walls[a.next_point];
+        int64 x1 = a.x - cam_x, y1 = a.y - cam_y, x2 = b.x - cam_x, y2 = b.y - cam_y;
+        int ns = a.other_sector;
+        if (ns >= 0 && ns < num_sectors && !(a.flags & WALL_ONEWAY) && !seenget(visited, ns)) {
+            int64 c = y2 * x1 - x2 * y1;
+            if (c >= -(1 << 18) && c < (1 << 18) &&
+                (x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) >= ((c * c) >> 5))
+                sectorpush(ns, top);
+        }
+        int64 l1 = (y1 * cam_cos - x1 * cam_sin) >> 6, d1 = (x1 * cam_cos_range + y1 * cam_sin_range) >> 6;
+        int64 l2 = (y2 * cam_cos - x2 * cam_sin) >> 6, d2 = (x2 * cam_cos_range + y2 * cam_sin_range) >> 6;
+        if ((d1 > 255 || d2 > 255) && (i128)l1 * d2 - (i128)d1 * l2 < 0) {
+            int before = num_visible_walls;
+            addwall(w, s, l1, d1, l2, d2);
+            if (num_visible_walls > before && loop_first < 0) loop_first = before;
+        }
+        if (a.next_point < w) {
+            if (loop_first >= 0) vw_next[num_visible_walls - 1] = (int16)loop_first;
+            loop_first = -1;
+        }
+    }
+    const int last = num_visible_walls;
+    for (int i = first; i < last; i++) {
+        int j = vw_next[i];
+        bool brk =
+            j < first || j >= last || vw_wall[j] != walls[vw_wall[i]].next_point || vw_x1[j] <= vw_x2[i];
+        if (!brk) continue;
+        vw_next[i] = -1;
+        if (j >= first && j < last && num_bunches < BUNCH_LIMIT) bunch_first[num_bunches++] = (int16)j;
+    }
+    for (int b = 0; b < num_bunches; b++) {
+        if (bunch_first[b] < first) continue;
+        int z = bunch_first[b];
+        for (int guard = 0; vw_next[z] >= 0 && guard < VISIBLE_WALL_LIMIT; guard++) z = vw_next[z];
+        vw_next[z] = -1;
+        bunch_last[b] = (int16)z;
+    }
+}
+
+int32 side(int64 ax, int64 ay, int64 bx, int64 by, int64 px, int64 py) {
+    return (int32)(((bx - ax) * (py - ay) - (by - ay) * (px - ax)) >> 2);
+}
+
+} // namespace
+
+// Scans s and every sector pushed on the stack meanwhile.
+void scansector(int s) {
+    int top = 0;
+    if (!sectorpush(s, top)) return;
+    while (top > 0) scanone(sector_stack[--top], top);
+}
+
+bool sectorvisited(int s) {
+    return seenget(visited, s);
+}
+
+int wallinfront(int a, int b) {
+    const Wall& wa = walls[vw_wall[a]];
+    const Wall& wa2 = walls[wa.next_point];
+    const Wall& wb = walls[vw_wall[b]];
+    const Wall& wb2 = walls[wb.next_point];
+    int32 t1 = side(wa.x, wa.y, wa2.x, wa2.y, wb.x, wb.y);
+    int32 t2 = side(wa.x, wa.y, wa2.x, wa2.y, wb2.x, wb2.y);
+    if (t1 == 0) t1 = t2;
+    if (t2 == 0) t2 = t1;
+    if (t1 == 0) return -1;
+    if ((t1 ^ t2) >= 0) {
+        int32 c = side(wa.x, wa.y, wa2.x, wa2.y, cam_x, cam_y);
+        return ((c ^ t1) >= 0) ? 1 : 0;
+    }
+    int32 r = side(wb.x, wb.y, wb2.x, wb2.y, wa.x, wa.y);
+    int32 t = side(wb.x, wb.y, wb2.x, wb2.y, wa2.x, wa2.y);
+    if (r == 0) r = t;
+    if (t == 0) t = r;
+    if (r == 0) return -1;
+    if ((r ^ t) < 0) return -2;
+    int32 c = side(wb.x, wb.y, wb2.x, wb2.y, cam_x, cam_y);
+    return ((c ^ r) < 0) ? 1 : 0;
+}
+
+int bunchinfront(int b1, int b2) {
+    int f1 = bunch_first[b1], f2 = bunch_first[b2];
+    if (vw_x1[f1] > vw_x2[bunch_last[b2]] || vw_x1[f2] > vw_x2[bunch_last[b1]]) return -1;
+    if (vw_x1[f1] < vw_x1[f2]) {
+        int z = f1;
+        while (vw_next[z] >= 0 && vw_x2[z] < vw_x1[f2]) z = vw_next[z];
+        return wallinfront(z, f2);
+    }
+    int z = f2;
+    while (vw_next[z] >= 0 && vw_x2[z] < vw_x1[f1]) z = vw_next[z];
+    return wallinfront(f1, z);
+}
+
+int tileanimated(int tile) {
+    int32 anim = tile_anim[tile];
+    int n = anim & 63, type = (anim >> 6) & 3, speed = (anim >> 24) & 15;
+    if (n == 0 || type == 0) return tile;
+    int32 t = (int32)((uint32)frame_clock >> speed);
+    int off = 0;
+    switch (type) {
+    case 1: {
+        int32 m = t % (2 * n);
+        off = m < n ? m : 2 * n - m;
+        break;
+    }
+    case 2: off = t % (n + 1); break;
+    case 3: off = -(t % (n + 1)); break;
+    }
+    int r = tile + off;
+    return (r >= 0 && r < TILE_LIMIT) ? r : tile;
+}
+
+static int nearestbunch() {
+    int cand = 0;
+    for (int i = 0; i < num_bunches; i++) bunch_tested[i] = false;
+    for (int i = 1; i < num_bunches; i++) {
+        int r = bunchinfront(i, cand);
+        if (r >= 0) {
+            bunch_tested[i] = true;
+            if (r == 0) {
+                bunch_tested[cand] = true;
+                cand = i;
+            }
+        }
+    }
+    for (int i = 0; i < num_bunches; i++) {
+        if (bunch_tested[i] || i == cand) continue;
+        int r = bunchinfront(i, cand);
+        if (r >= 0) {
+            bunch_tested[i] = true;
+            if (r == 0) {
+                bunch_tested[cand] = true;
+                cand = i;
+                i = -1;
+            }
+        }
+    }
+    return cand;
+}
+
+static void removebunch(int b) {
+    num_bunches--;
+    bunch_first[b] = bunch_first[num_bunches];
+    bunch_last[b] = bunch_last[num_bunches];
+}
+
+void renderscene(int32 x, int32 y, int32 z, int32 angle, int32 pitch, int32 sector) {
+    cam_x = x;
+    cam_y = y;
+    cam_z = z;
+    cam_angle = angle & 2047;
+    scene_presented = 0;
+    cam_sin = sine_table[cam_angle];
+    cam_cos = sine_table[(cam_angle + 512) & 2047];
+    cam_cos_range = (int32)(((int64)cam_cos * view_range) >> 16);
+    cam_sin_range = (int32)(((int64)cam_sin * view_range) >> 16);
+    horizon_row = view_height / 2 + (int32)(((int64)(pitch - 100) * y_scale_by_width) >> 16);
+    frame_clock = clockticks;
+    anim_clock = clockticks;
+    const int64 scale = ((int64)y_scale_by_width * view_range_recip) >> 16;
+    frame_wall_factor = (int32)(((int64)vis_level * scale) >> 16);
+    frame_sky_factor = (int32)(((int64)sky_vis_level * scale) >> 16);
+    viewtablesrebuild();
+
+    std::memset(visited, 0, sizeof visited);
+    for (int32 i = 0; i < view_width; i++) {
+        col_top[i] = (int16)(start_top[i + view_x1] - view_y1);
+        col_bottom[i] = (int16)(start_bottom[i + view_x1] - view_y1);
+    }
+    if (polyscene_hook) polyscene_hook();
+    if (rendermode != 0) return;
+
+    framelock();
+    open_columns = 0;
+    for (int32 i = 0; i < view_width; i++) open_columns += col_top[i] < col_bottom[i];
+    num_visible_walls = num_bunches = num_masked_walls = num_drawn_walls = 0;
+    num_render_sprites = num_saved_bounds = 0;
+
+    if (sector >= SECTOR_LIMIT) {
+        cam_sector = (int16)(sector - SECTOR_LIMIT);
+    } else {
+        int16 s = (int16)sector;
+        findsector(x, y, &s);
+        cam_sector = s >= 0 ? s : (int16)sector;
+    }
+    if (cam_sector < 0 || cam_sector >= num_sectors || !frame_base) {
+        mirror_armed = false;
+        frameunlock();
+        return;
+    }
+    ceiling_visible = cam_z >= surfacezat(cam_sector, x, y, 0);
+    floor_visible = cam_z <= surfacezat(cam_sector, x, y, 1);
+
+    scansector(cam_sector);
+
+    if (mirror_armed) {
+        mirror_armed = false;
+        int32 lo = view_width - 1, hi = 0;
+        for (int i = 0; i < num_visible_walls; i++) {
+            if (walls[vw_wall[i]].other_sector < 0) continue;
+            if (vw_x1[i] < lo) lo = vw_x1[i];
+            if (vw_x2[i] > hi) hi = vw_x2[i];
+        }
+        for (int32 i = 0; i < view_width; i++) {
+            if ((i < lo || i > hi) && col_top[i] < col_bottom[i]) {
+                col_top[i] = (int16)view_height;
+                col_bottom[i] = 0;
+                open_columns--;
+            }
+        }
+        if (num_bunches > 0) {
+            drawbunch(0);
+            removebunch(0);
+        }
+        if (hi >= lo) {
+            mirror_lo = lo;
+            mirror_hi = hi;
+            mirror_top = col_top[lo] < col_top[hi] ? col_top[lo] : col_top[hi];
+            mirror_bottom = col_bottom[lo] > col_bottom[hi] ? col_bottom[lo] : col_bottom[hi];
+            mirror_ready = true;
+        }
+    }
+
+    while (num_bunches > 0 && open_columns > 0) {
+        int b = nearestbunch();
+        drawbunch(b);
+        if (mark_seen)
+            for (int z2 = bunch_first[b]; z2 >= 0; z2 = vw_next[z2]) seenset(wall_seen, vw_wall[z2]);
+        removebunch(b);
+    }
+    frameunlock();
+}
+
+void mirrorbegin(int32 x, int32 y, int32, int32 angle, int32, int wall, int32* outx, int32* outy,
+                 int32* outangle) {
+    if (wall < 0 || wall >= num_walls) return;
+    const Wall& a = walls[wall];
+    const Wall& b = walls[a.next_point];
+    int64 dx = (int64)b.x - a.x, dy = (int64)b.y - a.y;
+    int64 f = dx * dx + dy * dy;
+    if (f == 0) return;
+    int64 g = 2 * (((int64)y - a.y) * dy + ((int64)x - a.x) * dx);
+    *outx = (int32)(2 * (int64)a.x + (int64)((i128)dx * g / f) - x);
+    *outy = (int32)(2 * (int64)a.y + (int64)((i128)dy * g / f) - y);
+    *outangle = (2 * classicvecangle((int32)dx, (int32)dy) - angle) & 2047;
+    mirror_armed = true;
+    mirror_ready = false;
+}
+
+void mirrorfinish() {
+    if (rendermode != 0) return;
+    if (mirror_armed) {
+        mirror_armed = false;
+        return;
+    }
+    if (!mirror_ready) return;
+    mirror_ready = false;
+    int32 lo = mirror_lo, hi = mirror_hi;
+    if (lo > 0) lo--;
+    if (hi < view_width - 2) hi++;
+    if (hi < lo) return;
+    framelock();
+    if (frame_base) {
+        static uint8 row[VIEW_WIDTH_LIMIT];
+        for (int32 r = mirror_top; r < mirror_bottom && r < view_height; r++) {
+            if (r < 0) continue;
+            uint8* p = frame_base + row_offset[r + view_y1] + view_x1;
+            for (int32 c = lo; c <= hi; c++) row[c] = p[c];
+            for (int32 c = lo; c <= hi; c++) {
+                int32 d = view_width - 1 - c;
+                if (d >= 0 && d < view_width) p[d] = row[c];
+            }
+            periodiccall();
+        }
+    }
+    frameunlock();
+}

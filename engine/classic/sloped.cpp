@@ -1,0 +1,137 @@
+// Sloped floors and ceilings: drawn column by column with the perspective-correct sloped
+// kernel, one reciprocal per 8 pixels; the plane is hinged on the sector's first wall.
+#include <cstring>
+#include <utility>
+
+#include "engine/classic/internal.h"
+#include "engine/classic/kernels.h"
+#include "engine/world/hooks.h"
+#include "platform/platform.h"
+
+namespace {
+
+inline int64 shl(int64 v, int n) {
+    return n >= 0 ? (int64)((uint64)v << n) : v >> -n;
+}
+
+// About 2^30 / v through the reciprocal table.
+int32 tablerecip(int64 v) {
+    if (v == 0) return 0x7fffffff;
+    float f = (float)v;
+    uint32 bits;
+    std::memcpy(&bits, &f, 4);
+    uint32 m = (bits >> 12) & 2047;
+    int32 k = (int32)((bits >> 23) & 255) - 127;
+    int32 r = k > 31 ? 0 : reciprocal_table[m] >> (k < 0 ? 0 : k);
+    return v < 0 ? ~r : r;
+}
+
+const uint8* shade_rows[4096];
+
+} // namespace
+
+void drawsloped(int sector, int32 x1, int32 x2, int which) {
+    const Sector& sec = sectors[sector];
+    const int32 zcam = surfacezat(sector, cam_x, cam_y, which);
+    if (which ? zcam <= cam_z : zcam >= cam_z) return;
+    if (!palette_lookups[0]) return;
+    const int tile = drawtile(which ? sec.floor_tile : sec.ceil_tile);
+    if (!tileready(tile)) return;
+    const int16 flags = which ? sec.floor_flags : sec.ceil_flags;
+    const int32 panx = which ? sec.floor_panx : sec.ceil_panx;
+    const int32 pany = which ? sec.floor_pany : sec.ceil_pany;
+    const int32 shade = which ? sec.floor_shade : sec.ceil_shade;
+    const int16 slope = which ? sec.floor_slope : sec.ceil_slope;
+    const int32 z = which ? sec.floor_z : sec.ceil_z;
+    const uint8* shades = shadetable(which ? sec.floor_palette : sec.ceil_palette);
+
+    const Wall& w0 = walls[sec.first_wall];
+    const Wall& w1 = walls[w0.next_point];
+    const int64 wx = (int64)w1.x - w0.x, wy = (int64)w1.y - w0.y;
+    const uint32 len = classicsqrt((uint32)(wx * wx + wy * wy));
+    const int32 rl = tablerecip(len);
+    const int64 wsl = ((int64)slope * rl) >> 21;
+    const int64 hx = (int32)((uint32)wsl * (uint32)wx), hy = (int32)((uint32)wsl * (uint32)wy);
+    const int64 H =
+        (int64)(z - cam_z) * 256 + ((hx * ((int64)cam_y - w0.y) - hy * ((int64)cam_x - w0.x)) >> 9);
+
+    const int lw = floorlog2(tile_width[tile]), lh = floorlog2(tile_height[tile]);
+    const int sx = 8 - lw + ((flags & SURF_DOUBLE) ? 1 : 0);
+    const int sy = 8 - lh + ((flags & SURF_DOUBLE) ? 1 : 0);
+    const int64 hw = view_half_width, vrr = view_range_recip, vwr = view_width_recip;
+    const int64 DZ = (int64)x_scale << 9;
+
+    // The hinge frame, and how much longer the surface is across the hinge than its plan.
+    const int64 ux = (wx * rl) >> 14, uy = (wy * rl) >> 14;
+    const int64 stretch = classicsqrt((uint32)((int64)slope * slope + (1 << 24)));
+    int64 uo, vo;
+    if (flags & SURF_ALIGNWALL) {
+        int64 dx = (int64)cam_x - w0.x, dy = (int64)cam_y - w0.y;
+        uo = ((dx * ux + dy * uy) * 256) >> 16;
+        vo = ((((-dx * uy + dy * ux) * 256) >> 16) * stretch) >> 12;
+    } else {
+        uo = (int64)cam_x * 256;
+        vo = -(int64)cam_y * 256;
+    }
+    auto gradients = [&](int32 x, int64& gu, int64& gv) {
+        int32 frac = (int32)((uint32)(x - hw) * (uint32)vwr);
+        int64 q = ((16 * (int64)cam_cos * vrr) >> 16) - (((int64)cam_sin * frac) >> 27);
+        int64 s = ((16 * (int64)cam_sin * vrr) >> 16) + (((int64)cam_cos * frac) >> 27);
+        int64 u = q, v = s;
+        if (flags & SURF_ALIGNWALL) {
+            u = (q * ux + s * uy) >> 16;
+            v = ((((-s) * ux + q * uy) >> 16) * stretch) >> 12;
+        }
+        gu = (u * H) >> 20;
+        gv = (v * -H) >> 20;
+    };
+    int64 ou = uo, ov = vo;
+    bool swap = flags & SURF_SWAPXY;
+    if (swap) std::swap(ou, ov);
+    if (flags & SURF_FLIPX) ou = -ou;
+    if (flags & SURF_FLIPY) ov = -ov;
+    const uint32 origin_u = (uint32)shl(ou, sx + 12) + ((uint32)panx << 24);
+    const uint32 origin_v = (uint32)shl(ov, sy + 12) + ((uint32)pany << 24);
+
+    int64 F = sectorfactor(frame_wall_factor, sec.vis_factor);
+    F = (F * H) >> 13;
+    F = (F * x_scale) >> 16;
+
+    kernel_reg_a = (uintptr_t)(uint32)(int32) - (DZ >> 13);
+    slopedcolumnsetup(lw | (lh << 8), tile_pixels[tile], -bytes_per_line);
+
+    for (int32 x = x1; x <= x2; x++) {
+        int32 f, m;
+        if (which) {
+            f = floor_line[x] > col_top[x] ? floor_line[x] : col_top[x];
+            m = col_bottom[x] - 1;
+        } else {
+            f = col_top[x];
+            m = (ceiling_line[x] < col_bottom[x] ? ceiling_line[x] : col_bottom[x]) - 1;
+        }
+        if ((x & 15) == 0) periodiccall();
+        if (f > m) continue;
+        int64 gu, gv;
+        gradients(x, gu, gv);
+        if (swap) {
+            std::swap(gu, gv);
+        }
+        if (flags & SURF_FLIPX) gu = -gu;
+        if (flags & SURF_FLIPY) gv = -gv;
+        int32 frac = (int32)((uint32)(x - hw) * (uint32)vwr);
+        int64 q = ((16 * (int64)cam_cos * vrr) >> 16) - (((int64)cam_sin * frac) >> 27);
+        int64 s = ((16 * (int64)cam_sin * vrr) >> 16) + (((int64)cam_cos * frac) >> 27);
+        int64 D = (((1 - horizon_row) * DZ) >> 10) - ((hx * s - hy * q) >> 17);
+        auto depth = [&](int32 y) { return (D >> 6) + ((y * DZ) >> 16); };
+        for (int32 y = f; y <= m; y++) {
+            int64 r = tablerecip(depth(y));
+            shade_rows[y] = shades + 256 * clampshade(shade + ((r * F) >> 32));
+        }
+        int64 dm = depth(m);
+        kernel_reg_c = (uintptr_t)(uint32)(int32)dm;
+        slope_gx = (int32)(shl(gu, sx) >> 10);
+        slope_gy = (int32)(shl(gv, sy) >> 10);
+        slopedcolumn(frame_base + row_offset[m + view_y1] + x + view_x1, tablerecip(dm >> 3), &shade_rows[m],
+                     m - f + 1, origin_u, origin_v);
+    }
+}

@@ -1,0 +1,2 @@
+// View window, projection and per-view tables.
+#include <gtest/gtest.h>
