@@ -1,11 +1,14 @@
 // The content files that are not art: voxels, the wave bank and the music.
 #include "tools/gen/content.h"
+#include "tools/gen/content/music.h"
+#include "tools/gen/content/sounds.h"
+#include "tools/gen/content/voxel.h"
 
-std::vector<GenFile> makecontentfiles(const GenPalette&) {
+std::vector<GenFile> makecontentfiles(const GenPalette& pal) {
     std::vector<GenFile> files;
-    files.push_back({"voxel000.kvx", {}});
-    files.push_back({"voxel001.kvx", {}});
-    files.push_back({"WAVES.KWV", {0, 0, 0, 0, 0, 0, 0, 0}});
-    files.push_back({"neatsong.ogg", {}});
+    files.push_back({"voxel000.kvx", voxelfile(voxelplayer(), 3, pal)});
+    files.push_back({"voxel001.kvx", voxelfile(voxelmonster(), 3, pal)});
+    files.push_back({"WAVES.KWV", wavebankfile(makewaves())});
+    files.push_back({"neatsong.ogg", makemusic()});
     return files;
 }
