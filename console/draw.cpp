@@ -1,6 +1,7 @@
 // Drawing the open console over the finished frame through the engine's font hook:
 // the newest text rows at the bottom, then the input line with its markers and cursor.
 #include "console/osdstate.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,8 +40,14 @@ int osdbrightest(const std::uint8_t* rgb, int count, int stride) {
 
 void osddraw() {
     if (!osd.initialised || !osd.visible) return;
-    // Characters the platform queued after their key event are shown this frame.
-    osdtypepending();
+    // Characters the platform queued after their key event are shown this frame, except the
+    // console key's own character when nothing else was pressed since it opened the console.
+    if (osd.drop_typed) {
+        osd.drop_typed = false;
+        keyclearchars();
+    } else {
+        osdtypepending();
+    }
     if (!osd_text_hook) return;
     if (osd.colour < 0 && osd_colour_hook) osd.colour = osd_colour_hook();
     int colour = osd.colour < 0 ? FALLBACK_COLOUR : osd.colour;

@@ -245,11 +245,6 @@ void osdresetinput() {
 }
 
 void osdtypepending() {
-    if (osd.drop_typed) {
-        osd.drop_typed = false;
-        keyclearchars();
-        return;
-    }
     for (int c; (c = keyreadchar()) != 0;) typechar(c);
 }
 
@@ -271,6 +266,8 @@ int osdkeyfilter(int code, int pressed) {
         return 0;
     }
     if (code != KEY_TAB) osd.completing = false;
+    // Characters waiting at a key press were typed after the console opened.
+    osd.drop_typed = false;
     osdtypepending();
     presskey(code);
     return 0;

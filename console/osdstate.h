@@ -67,9 +67,9 @@ struct OsdState {
     bool key_held;  // auto-repeat of the console key must not toggle it again
     bool releasing; // inside our own inputreleaseall: its releases are not real
     bool visible;
-    // Set on opening: the console key's own character may still be on its way into the
-    // typed queue (a window system may queue it after the key event), so the first
-    // drain after opening throws the queue away.
+    // Set on opening: a window system that queues characters after their key events may
+    // still deliver the console key's own character; a frame drawn before any other key
+    // press throws the queue away.
     bool drop_typed;
     std::FILE* log;
     int colour;

@@ -59,11 +59,11 @@ class Golden : public ConsoleTest {
         platformshutdown();
         ConsoleTest::TearDown();
     }
-    // Key then character, the order a window system delivers them in.
+    // Character then key, the order the platform hands them over in.
     static void typekeys(const std::string& text) {
         for (char c : text) {
-            headlesskey(0x1E, 1);
             headlesschar((unsigned char)c);
+            headlesskey(0x1E, 1);
             headlesskey(0x1E, 0);
         }
     }
@@ -80,8 +80,8 @@ TEST_F(Golden, OpenConsoleOverTheFrame) {
     osdexecute("listsymbols");
     osdprint("%s\n", std::string(45, '=').c_str()); // wraps at 39 columns
 
-    headlesskey(OSD_DEFAULT_KEY, 1);
     headlesschar('`');
+    headlesskey(OSD_DEFAULT_KEY, 1);
     headlesskey(OSD_DEFAULT_KEY, 0);
     headlesskey(0x3A, 1); // Caps Lock toggle shows 'C'
     headlesskey(0x3A, 0);

@@ -185,6 +185,13 @@ TEST_F(InputLine, CharactersQueuedAfterTheirKeyStillArrive) {
     osddraw();
     EXPECT_EQ(osd.queued, 1);
     EXPECT_EQ(std::string(osd.history[0]), "a");
+    // Characters queued before their keys (the usual order) right after opening are kept.
+    press(0x01);
+    press(OSD_DEFAULT_KEY);
+    platformchar('b');
+    osdkeyfilter(0x30, 1);
+    osddraw();
+    EXPECT_EQ(input(), "b");
 }
 
 TEST_F(InputLine, ScrollBackStopsAtTheOldestLine) {
