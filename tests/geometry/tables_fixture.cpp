@@ -1,0 +1,41 @@
+// Lookup tables for the geometry tests, filled from their defining formulas (the engine loads
+// sine and arctangent from its data file and derives the square-root tables the same way).
+#include <cmath>
+
+#include "engine/world/tables.h"
+
+int16 sine_table[2048];
+int16 arctan_table[1280];
+uint16 sqrt_table[4096];
+uint16 sqrt_shift_small[4096];
+uint16 sqrt_shift_large[256];
+
+static int base4digits(int k) {
+    int a = 0;
+    while (k) {
+        a++;
+        k >>= 2;
+    }
+    return a;
+}
+
+static struct TablesFill {
+    TablesFill() {
+        for (int a = 0; a < 2048; a++)
+            sine_table[a] = (int16)std::lround(16384.0 * std::sin(a * M_PI / 1024.0));
+        for (int k = 0; k < 640; k++) {
+            arctan_table[k] = (int16)std::lround(65536.0 / M_PI * std::atan((k - 639.5) / 160.0));
+            arctan_table[1279 - k] = (int16)-arctan_table[k];
+        }
+        for (int i = 0; i < 4096; i++)
+            sqrt_table[i] = (uint16)((uint32)std::floor(std::sqrt((double)((2 * i + 1) * (1u << 19)))) & ~1u);
+        for (int k = 0; k < 4096; k++) {
+            int a = base4digits(k);
+            sqrt_shift_small[k] = (uint16)((10 - a) * 256 + 2 * a);
+        }
+        for (int k = 0; k < 256; k++) {
+            int a = base4digits(k);
+            sqrt_shift_large[k] = (uint16)((4 - a) * 256 + 12 + 2 * a);
+        }
+    }
+} tables_fill;
