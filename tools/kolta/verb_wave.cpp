@@ -1,0 +1,147 @@
+// `kolta wave list` and `kolta wave export NAME OUT.wav`: the effects of the wave bank
+// "WAVES.KWV", listed or written out as a WAV file to listen to.
+#include "engine/resource/file.h"
+#include "tools/kolta/verbs.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct BankWave {
+    char name[17];
+    const uint8_t* data;
+    uint32_t length;
+};
+
+bool readbank(std::vector<uint8_t>& out) {
+    std::string data;
+    const char* env = std::getenv("KOLTA_DATA");
+    std::error_code ec;
+    if (env && *env)
+        data = env;
+    else
+        data = (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "data").string();
+    grpinit((data + "/stuff.dat").c_str());
+    int h = fileopen("WAVES.KWV", 0);
+    if (h >= 0) {
+        int size = filesize(h);
+        out.resize(size > 0 ? size_t(size) : 0);
+        int got = out.empty() ? 0 : fileread(h, out.data(), int(out.size()));
+        out.resize(got > 0 ? size_t(got) : 0);
+        fileclose(h);
+    }
+    grpshutdown();
+    return h >= 0;
+}
+
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The bank's waves; false (with a message) when it is malformed.
+bool parsebank(const std::vector<uint8_t>& b, std::vector<BankWave>& out) {
+    if (b.size() < 8 || le32(&b[0]) != 0 || le32(&b[4]) > 256) {
+        std::fprintf(stderr, "kolta wave: WAVES.KWV has a bad header\n");
+        return false;
+    }
+    uint32_t count = le32(&b[4]);
+    size_t pos = 8 + size_t(count) * 32;
+    if (b.size() < pos) {
+        std::fprintf(stderr, "kolta wave: WAVES.KWV is cut short in its headers\n");
+        return false;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t* h = &b[8 + size_t(i) * 32];
+        BankWave w;
+        std::memcpy(w.name, h, 16);
+        w.name[16] = 0;
+        w.length = le32(h + 16);
+        if (b.size() - pos < w.length) {
+            std::fprintf(stderr, "kolta wave: WAVES.KWV is cut short at \"%s\"\n", w.name);
+            return false;
+        }
+        w.data = &b[pos];
+        pos += w.length;
+        out.push_back(w);
+    }
+    return true;
+}
+
+bool samename(const char* a, const char* b) {
+    for (int i = 0; i < 16; i++) {
+        int x = (unsigned char)a[i], y = (unsigned char)b[i];
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
+        if (x != y) return false;
+        if (!x) return true;
+    }
+    return true;
+}
+
+void put32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int i = 0; i < 4; i++) v.push_back(uint8_t(x >> (8 * i)));
+}
+
+std::vector<uint8_t> wav(const BankWave& w) {
+    uint32_t pad = w.length & 1;
+    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+    put32(out, 36 + w.length + pad);
+    for (const char* s = "WAVEfmt "; *s; s++) out.push_back(uint8_t(*s));
+    put32(out, 16);
+    const uint8_t fmt[] = {1, 0, 1, 0}; // PCM, mono
+    out.insert(out.end(), fmt, fmt + 4);
+    put32(out, 11025);
+    put32(out, 11025);
+    const uint8_t align[] = {1, 0, 8, 0}; // one byte a frame, 8 bits unsigned
+    out.insert(out.end(), align, align + 4);
+    for (const char* s = "data"; *s; s++) out.push_back(uint8_t(*s));
+    put32(out, w.length);
+    out.insert(out.end(), w.data, w.data + w.length);
+    if (pad) out.push_back(128);
+    return out;
+}
+
+} // namespace
+
+int verb_wave(int argc, char** argv) {
+    bool list = argc == 2 && !std::strcmp(argv[1], "list");
+    bool exportone = argc == 4 && !std::strcmp(argv[1], "export");
+    if (!list && !exportone) {
+        std::fprintf(stderr, "usage: kolta wave list\n       kolta wave export NAME OUT.wav\n");
+        return 2;
+    }
+    std::vector<uint8_t> bank;
+    std::vector<BankWave> waves;
+    if (!readbank(bank)) {
+        std::fprintf(stderr, "kolta wave: no WAVES.KWV\n");
+        return 1;
+    }
+    if (!parsebank(bank, waves)) return 1;
+    if (list) {
+        for (const BankWave& w : waves)
+            std::printf("%-16s %6u bytes  %.2f s\n", w.name, w.length, w.length / 11025.0);
+        return 0;
+    }
+    const BankWave* found = nullptr;
+    for (const BankWave& w : waves) // the last of equal names wins, as in the game
+        if (samename(w.name, argv[2])) found = &w;
+    if (!found) {
+        std::fprintf(stderr, "kolta wave: no wave named \"%s\"\n", argv[2]);
+        return 1;
+    }
+    std::vector<uint8_t> out = wav(*found);
+    std::FILE* f = std::fopen(argv[3], "wb");
+    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size()) {
+        if (f) std::fclose(f);
+        std::fprintf(stderr, "kolta wave: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    std::fclose(f);
+    return 0;
+}
