@@ -9,13 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-uint8 base_palette[768];
-int16 num_shades;
-uint8* palette_lookups[256];
-uint8 palette_fog[256][3];
-uint8* translucency_table;
-bool palette_loaded;
-
 namespace {
 
 constexpr int SHADE_LIMIT = 256; // more shade levels than this is a damaged file

@@ -1,4 +1,4 @@
-// The engine's lookup tables: sine and arctangent from "tables.dat", the square-root,
+// Filling the lookup tables: sine and arctangent from "tables.dat", the square-root,
 // reciprocal and brightness tables computed here.
 #include "engine/world/tables.h"
 
@@ -7,15 +7,6 @@
 #include "platform/platform.h"
 
 #include <cmath>
-
-int16 sine_table[2048];
-int16 arctan_table[1280];
-uint16 sqrt_table[4096];
-uint16 sqrt_shift_small[4096];
-uint16 sqrt_shift_large[256];
-int32 reciprocal_table[2048];
-int32 voxel_reciprocal[1024];
-uint8 brightness_table[16 * 256];
 
 namespace {
 

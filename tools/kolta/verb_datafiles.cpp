@@ -1,0 +1,49 @@
+// Helpers shared by the data verbs; built with the verbs (no verb of its own).
+#include "engine/resource/file.h"
+#include "engine/start/engine.h"
+#include "engine/world/tables.h"
+#include "tools/kolta/datafiles.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+std::string datadir() {
+    const char* env = std::getenv("KOLTA_DATA");
+    if (env && *env) return env;
+    std::error_code ec;
+    return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "data").string();
+}
+
+bool readresource(const char* name, std::vector<uint8_t>& out) {
+    grpinit((datadir() + "/stuff.dat").c_str());
+    int h = fileopen(name, 0);
+    if (h >= 0) {
+        int size = filesize(h);
+        out.resize(size > 0 ? (size_t)size : 0);
+        int got = out.empty() ? 0 : fileread(h, out.data(), (int)out.size());
+        out.resize(got > 0 ? (size_t)got : 0);
+        fileclose(h);
+    }
+    grpshutdown();
+    return h >= 0;
+}
+
+bool gamepalette(uint8_t rgb[768]) {
+    grpinit((datadir() + "/stuff.dat").c_str());
+    paletteload();
+    grpshutdown();
+    if (!palette_loaded) return false;
+    for (int i = 0; i < 768; i++) rgb[i] = (uint8_t)(base_palette[i] * 255 / 63);
+    return true;
+}
+
+std::string safefilename(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '-' || c == '_';
+        out += ok ? c : '_';
+    }
+    if (out.empty() || out[0] == '.') out = "_" + out;
+    return out;
+}
