@@ -73,13 +73,29 @@ TEST(Kolta, MapinfoListsEveryBrokenLink) {
          {"wall 1: other_wall 99", "wall 6: next_point -3", "sprite 0: status 2000", ": malformed"})
         EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
 
-    std::vector<uint8> bytes = mapbytes(room(), 8);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size() - 10, f);
-    std::fclose(f);
-    r = kolta("mapinfo " + path);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("ends inside the sprites"), std::string::npos) << r.out;
+    // Files broken below the link level: cut short, an unknown version, a negative count.
+    std::vector<uint8> whole = mapbytes(room(), 8);
+    const struct {
+        size_t keep;
+        size_t at;
+        uint8 value;
+        const char* want;
+    } files[] = {
+        {whole.size() - 10, 0, 8, "ends inside the sprites"},
+        {10, 0, 8, "too short for a map header"},
+        {whole.size(), 0, 6, "not a known version"},
+        {whole.size(), 21, 0xFF, "the sector count is -"},
+    };
+    for (auto& c : files) {
+        std::vector<uint8> bytes(whole.begin(), whole.begin() + (long)c.keep);
+        bytes[c.at] = c.value;
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        r = kolta("mapinfo " + path);
+        EXPECT_EQ(r.code, 1) << c.want;
+        EXPECT_NE(r.out.find(c.want), std::string::npos) << r.out;
+    }
     std::remove(path.c_str());
     EXPECT_EQ(kolta("mapinfo /nonexistent.map").code, 2);
 }

@@ -76,28 +76,39 @@ int verb_mapinfo(int argc, char** argv) {
     std::printf("%s: version %d%s\n", path, (int)version,
                 lim.sectors ? "" : " (not a known version: 7 or 8)");
     std::printf("start: x %d y %d z %d angle %d sector %d\n", sx, sy, sz, sa, ss);
-    if (!lim.sectors) lim = maplimits(8);
+    int problems = 0;
+    if (!lim.sectors) {
+        lim = maplimits(8);
+        problems++;
+    }
 
     std::vector<Sector> sects;
     std::vector<Wall> wls;
     std::vector<Sprite> sprs;
-    int problems = 0;
     const char* truncated = nullptr;
     int16 n;
+    const char* negative = nullptr;
     if (!r.get(&n, 2)) truncated = "the sector count";
-    if (!truncated) {
-        sects.resize(n > 0 ? n : 0);
+    if (!truncated && n < 0) negative = "sector";
+    if (!truncated && !negative) {
+        sects.resize(n);
         if (!r.get(sects.data(), sects.size() * sizeof(Sector))) truncated = "the sectors";
     }
-    if (!truncated && !r.get(&n, 2)) truncated = "the wall count";
-    if (!truncated) {
-        wls.resize(n > 0 ? n : 0);
+    if (!truncated && !negative && !r.get(&n, 2)) truncated = "the wall count";
+    if (!truncated && !negative && n < 0) negative = "wall";
+    if (!truncated && !negative) {
+        wls.resize(n);
         if (!r.get(wls.data(), wls.size() * sizeof(Wall))) truncated = "the walls";
     }
-    if (!truncated && !r.get(&n, 2)) truncated = "the sprite count";
-    if (!truncated) {
-        sprs.resize(n > 0 ? n : 0);
+    if (!truncated && !negative && !r.get(&n, 2)) truncated = "the sprite count";
+    if (!truncated && !negative && n < 0) negative = "sprite";
+    if (!truncated && !negative) {
+        sprs.resize(n);
         if (!r.get(sprs.data(), sprs.size() * sizeof(Sprite))) truncated = "the sprites";
+    }
+    if (negative) {
+        std::printf("problem: the %s count is %d\n", negative, n);
+        return 1;
     }
     std::printf("sectors %zu of %d, walls %zu of %d, sprites %zu of %d\n", sects.size(), lim.sectors,
                 wls.size(), lim.walls, sprs.size(), lim.sprites);
