@@ -2,8 +2,11 @@
 // shown frame and of the palette.
 #include "platform/headless/headless.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/form.h"
@@ -32,6 +35,127 @@ char title[256];
 int32 grabbed;
 uint64 memory_override;
 
+// Clock: moved by hand (the default), following the machine's clock, or stepped per pump.
+enum ClockMode { CLOCK_MANUAL, CLOCK_REAL, CLOCK_STEP };
+ClockMode clock_mode;
+uint64 clock_step_us;
+std::chrono::steady_clock::time_point clock_origin;
+
+// Input script: one command per line, applied at the first pump at or after its time.
+struct ScriptLine {
+    uint32 ms;
+    int32 line;
+    std::string command;
+};
+std::vector<ScriptLine> script;
+size_t script_next;
+
+void readclockmode() {
+    clock_mode = CLOCK_MANUAL;
+    const char* env = getenv("KOLTA_HEADLESS_CLOCK");
+    if (!env || !*env || !strcmp(env, "manual")) return;
+    if (!strcmp(env, "real")) {
+        clock_mode = CLOCK_REAL;
+        clock_origin = std::chrono::steady_clock::now();
+        return;
+    }
+    char* end = nullptr;
+    double ms = strtod(env, &end);
+    if (end != env && *end == 0 && ms > 0 && ms <= 60000) {
+        clock_mode = CLOCK_STEP;
+        clock_step_us = (uint64)(ms * 1000.0 + 0.5);
+    } else {
+        logprintf("KOLTA_HEADLESS_CLOCK: \"%s\" is not manual, real or a step in milliseconds\n", env);
+    }
+}
+
+void readscript() {
+    script.clear();
+    script_next = 0;
+    const char* path = getenv("KOLTA_HEADLESS_SCRIPT");
+    if (!path || !*path) return;
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        logprintf("Cannot open the input script \"%s\"\n", path);
+        return;
+    }
+    char buf[1024];
+    int32 line = 0;
+    uint32 last = 0;
+    while (fgets(buf, sizeof buf, f)) {
+        line++;
+        size_t len = strlen(buf);
+        if (len == sizeof buf - 1 && buf[len - 1] != '\n') {
+            logprintf("%s:%d: line too long\n", path, line);
+            int c;
+            while ((c = fgetc(f)) != EOF && c != '\n') {
+            }
+            continue;
+        }
+        while (len && (buf[len - 1] == '\n' || buf[len - 1] == '\r')) buf[--len] = 0;
+        const char* p = buf;
+        while (*p == ' ' || *p == '\t') p++;
+        if (!*p || *p == '#') continue;
+        char* end = nullptr;
+        unsigned long ms = strtoul(p, &end, 10);
+        if (end == p || ms > 0xFFFFFFFFul) {
+            logprintf("%s:%d: a line starts with its time in milliseconds\n", path, line);
+            continue;
+        }
+        while (*end == ' ' || *end == '\t') end++;
+        if ((uint32)ms < last)
+            logprintf("%s:%d: time goes backwards; the line runs in file order\n", path, line);
+        last = (uint32)ms > last ? (uint32)ms : last;
+        script.push_back({last, line, end});
+    }
+    fclose(f);
+}
+
+// Writes the last shown frame through the shown palette as a binary PPM.
+int writeshot(const char* path) {
+    if (shown_frame.empty()) return -1;
+    FILE* f = fopen(path, "wb");
+    if (!f) return -1;
+    fprintf(f, "P6\n%d %d\n255\n", video_width, video_height);
+    std::vector<uint8> rgb(shown_frame.size() * 3);
+    for (size_t i = 0; i < shown_frame.size(); i++)
+        for (int c = 0; c < 3; c++) rgb[i * 3 + c] = shown_palette[shown_frame[i]][c];
+    size_t ok = fwrite(rgb.data(), 1, rgb.size(), f);
+    return fclose(f) == 0 && ok == rgb.size() ? 0 : -1;
+}
+
+void runscriptline(const ScriptLine& l) {
+    char word[32] = {0}, arg[1024] = {0};
+    long a = 0, b = 0;
+    const char* cmd = l.command.c_str();
+    if (sscanf(cmd, "%31s", word) != 1) return;
+    const char* rest = cmd + strlen(word);
+    while (*rest == ' ' || *rest == '\t') rest++;
+    if (!strcmp(word, "key") && sscanf(rest, "%li %li", &a, &b) == 2 && a > 0 && a < 256) {
+        platformkey((int)a, b != 0);
+    } else if (!strcmp(word, "pause")) {
+        platformpausekey();
+    } else if (!strcmp(word, "char") && sscanf(rest, "%li", &a) == 1 && a > 0 && a < 256) {
+        platformchar((int)a);
+    } else if (!strcmp(word, "text")) {
+        for (const char* p = rest; *p; p++) platformchar((uint8)*p);
+    } else if (!strcmp(word, "mouse") && sscanf(rest, "%li %li", &a, &b) == 2) {
+        platformmousemove((int32)a, (int32)b);
+    } else if (!strcmp(word, "button") && sscanf(rest, "%li %li", &a, &b) == 2 && a >= 1 && a <= 4) {
+        platformmousebutton((int32)1 << (a - 1), b != 0);
+    } else if (!strcmp(word, "wheel") && sscanf(rest, "%li", &a) == 1) {
+        platformmousewheel(a > 0);
+    } else if (!strcmp(word, "focus") && sscanf(rest, "%li", &a) == 1) {
+        platformactivate(a != 0);
+    } else if (!strcmp(word, "close")) {
+        platformquitrequest();
+    } else if (!strcmp(word, "shot") && sscanf(rest, "%1023[^\n]", arg) == 1) {
+        if (writeshot(arg) != 0) logprintf("Cannot write the frame to \"%s\"\n", arg);
+    } else {
+        logprintf("input script line %d: cannot read \"%s\"\n", l.line, cmd);
+    }
+}
+
 void defaultmodes() {
     static const int32 sizes[12][2] = {{1280, 1024}, {1280, 960}, {1152, 864}, {1024, 768},
                                        {800, 600},   {640, 480},  {640, 400},  {512, 384},
@@ -54,6 +178,8 @@ int hstart() {
     memset(shown_palette, 0, sizeof shown_palette);
     grabbed = 0;
     if (!display_set) defaultmodes();
+    readclockmode();
+    readscript();
     return 0;
 }
 
@@ -97,7 +223,14 @@ void hsetpalette(int32 first, int32 count) {
     memcpy(shown_palette[first], palette_fade[first], (size_t)count * 4);
 }
 
+uint64 hclock() {
+    return clock_us;
+}
+
 void hpoll() {
+    if (clock_mode == CLOCK_STEP) clock_us += clock_step_us;
+    uint32 ms = (uint32)(hclock() / 1000);
+    while (script_next < script.size() && script[script_next].ms <= ms) runscriptline(script[script_next++]);
     // Events injected from inside a handler wait for the next pump.
     std::vector<Event> now;
     now.swap(events);
@@ -121,9 +254,6 @@ void hpoll() {
     }
 }
 
-uint64 hclock() {
-    return clock_us;
-}
 uint64 hfrequency() {
     return 1000000;
 }

@@ -6,6 +6,17 @@
 //
 // Injected events queue up and take effect at the next pumpevents, in the order given, as
 // device events would. The clock starts at 0 and advances only through headlessadvance.
+//
+// Scripted runs of the game (KOLTA_HEADLESS=1 tamkolta <map>) set two more variables:
+//   KOLTA_HEADLESS_CLOCK  "manual" (default), "real" (the machine's monotonic clock), or a
+//                         step in milliseconds that every pumpevents adds ("7.5").
+//   KOLTA_HEADLESS_SCRIPT a file of input lines "<ms> <command>", each applied at the first
+//                         pump at or after its time (in file order); '#' starts a comment:
+//     key <code> <1|0>   scan code pressed or released      char <code>   a typed character
+//     text <words>       typed characters                   pause         the Pause key
+//     mouse <dx> <dy>    motion       button <1-4> <1|0>    wheel <1 away|0 toward>
+//     focus <1|0>        window activation                  close         close request
+//     shot <file.ppm>    the last shown frame through the palette, as a binary PPM
 #pragma once
 
 #include "platform/platform.h"

@@ -374,3 +374,73 @@ TEST_F(Headless, MaxRefreshCommandRegistersAndRefusesNegatives) {
     handler(0, nullptr);
     EXPECT_TRUE(logged("maxrefreshfreq = 75 Hz"));
 }
+
+TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
+    std::string dir = testing::TempDir();
+    std::string script = dir + "/input.txt", shot = dir + "/shot.ppm";
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f,
+            "# a scripted run\n1000 key 0x1e 1\n1030 key 0x1e 0\n1030 text hi\n1045 bogus line\nnonsense\n"
+            "1050 shot %s\n1060 close\n",
+            shot.c_str());
+    fclose(f);
+    setenv("KOLTA_HEADLESS", "1", 1);
+    setenv("KOLTA_HEADLESS_CLOCK", "10", 1);
+    setenv("KOLTA_HEADLESS_SCRIPT", script.c_str(), 1);
+    headlesslogecho(0);
+    ASSERT_EQ(platformstart(), 0);
+    unsetenv("KOLTA_HEADLESS_CLOCK");
+    unsetenv("KOLTA_HEADLESS_SCRIPT");
+    inputinit();
+    timerinit(140);
+    ASSERT_EQ(videomodeset(320, 200, 8, 0), 0);
+    palette_fade[4][0] = 200, palette_fade[4][1] = 100, palette_fade[4][2] = 50;
+    videosetpalette(0, 256);
+    framelock();
+    frame_base[row_offset[199] + 319] = 4;
+    frameunlock();
+    showframe();
+
+    // Every pump adds 10 ms (the log lines of start-up pumped too); lines run when due.
+    uint32 t0 = msclock();
+    ASSERT_LT(t0, 1000u);
+    int32 ticks0 = clockticks;
+    while (msclock() + 10 < 1000) {
+        pumpevents();
+        ASSERT_EQ(key_down[0x1E], 0);
+    }
+    pumpevents();
+    EXPECT_EQ(key_down[0x1E], 1);
+    pumpevents();
+    pumpevents();
+    EXPECT_EQ(key_down[0x1E], 1);
+    pumpevents(); // 30 ms later
+    EXPECT_EQ(key_down[0x1E], 0);
+    EXPECT_EQ(keyreadchar(), 'h');
+    EXPECT_EQ(keyreadchar(), 'i');
+    int n = 0;
+    while (!pumpevents() && n < 100) n++;
+    EXPECT_EQ(msclock() / 10, 106u); // the close request at 1060 ms
+    EXPECT_EQ(clockticks - ticks0, (int32)(msclock() * 140 / 1000) - (int32)(t0 * 140 / 1000));
+
+    f = fopen(shot.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int w = 0, h = 0, maxv = 0;
+    ASSERT_EQ(fscanf(f, "P6 %d %d %d", &w, &h, &maxv), 3);
+    fgetc(f);
+    std::vector<uint8> rgb((size_t)w * h * 3);
+    ASSERT_EQ(fread(rgb.data(), 1, rgb.size(), f), rgb.size());
+    fclose(f);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    EXPECT_EQ(rgb[rgb.size() - 3], 200);
+    EXPECT_EQ(rgb[rgb.size() - 1], 50);
+    EXPECT_EQ(rgb[0], 0);
+    bool complained = false;
+    for (int32 i = 0; i < headlesslogcount(); i++)
+        complained |= std::string(headlesslogline(i)).find("bogus") != std::string::npos;
+    EXPECT_TRUE(complained);
+    platformshutdown();
+    quit_requested = 0;
+}
