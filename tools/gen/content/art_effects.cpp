@@ -94,21 +94,38 @@ Canvas explosion() {
 }
 
 Canvas splash(int frame) {
+    // 0: a crown bursts up; 1: a tall column; 2: the column breaks into drops; 3: rings.
     Canvas c(32, 32);
-    // frame 0 the first burst; the drops rise and spread, then fall and thin out
-    int height = frame < 2 ? 10 + frame * 8 : 26 - (frame - 2) * 8;
-    int spread = 4 + frame * 3;
-    for (int k = 0; k < 14 - frame * 2; k++) {
-        int dir = int(hash3(k, 0, 421) % 200) - 100; // -100..100
-        int x = 16 + dir * spread / 100;
-        int up = height * (100 - std::abs(dir) / 2) / 100;
-        int y = 30 - up + int(hash3(k, 1, 421) % 4);
-        int len = frame < 2 ? 3 : 1 + int(hash3(k, 2, 421) % 2);
-        for (int t = 0; t < len; t++) c.set(x, y + t, rampat(R_BLUE, 28 - t * 4 - frame * 2));
-        c.set(x, y - 1, rampat(R_GREY, 31 - frame * 3));
+    const int crown[4] = {10, 6, 3, 0}, column[4] = {0, 22, 12, 0}, drops[4] = {6, 10, 14, 6};
+    if (crown[frame])
+        for (int x = 4; x < 28; x++) { // crown: spikes around the rim
+            int d = std::abs(x - 16), spike = ((x * 7) % 5 == 0) ? 3 : 0;
+            int top = 30 - crown[frame] - spike + d / 4;
+            if (d > 4 || frame > 0)
+                for (int y = top; y < 30; y++)
+                    c.set(x, y, rampdither(R_BLUE, 30 * 16 - (y - top) * 30 - d * 6, x, y));
+        }
+    if (column[frame]) {
+        int top = 30 - column[frame];
+        for (int y = top; y < 30; y++) {
+            int w = 2 + (y - top) / 5;
+            for (int x = 16 - w; x <= 16 + w; x++)
+                c.set(x, y, rampdither(R_BLUE, 28 * 16 - std::abs(x - 16) * 40, x, y));
+        }
+        dome(c, 16, top, 3, 3, R_BLUE, 20, 31);
     }
-    for (int x = 16 - spread - 2; x <= 16 + spread + 2; x++) // ring on the surface
-        for (int t = 0; t < 2; t++) c.set(x, 30 + t, rampat(R_BLUE, 24 - t * 6 - frame * 3));
+    for (int k = 0; k < drops[frame]; k++) { // flying drops on arcs
+        int dir = int(hash3(k, 0, 421) % 200) - 100;
+        int x = 16 + dir * (4 + frame * 4) / 100;
+        int y =
+            26 - (frame < 3 ? 4 + frame * 6 : 2) * (100 - std::abs(dir)) / 100 - int(hash3(k, 1, 421) % 4);
+        disc(c, x, y, 1, 1, rampat(R_BLUE, 26));
+        c.set(x, y - 1, rampat(R_GREY, 31));
+    }
+    int ring = 6 + frame * 3; // ripple ring on the surface
+    for (int x = 16 - ring; x <= 16 + ring; x++)
+        for (int t = 0; t < 2; t++) c.set(x, 30 + t, rampat(R_BLUE, 26 - t * 8 - frame * 2));
+    outline(c, rampat(R_BLUE, 4));
     return c;
 }
 
