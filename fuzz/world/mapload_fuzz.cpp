@@ -74,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The loader reports refusals on standard output; keep the fuzzer's output readable.
     static bool quiet = (std::freopen("/dev/null", "w", stdout), true);
     (void)quiet;
-    if (maploadfile(name.data(), 0, &x, &y, &z, &angle, &start) == 0) walkworld(x, y, start);
+    int loaded = maploadfile(name.data(), 0, &x, &y, &z, &angle, &start);
+    std::remove(path.c_str());
+    if (loaded == 0) walkworld(x, y, start);
     return 0;
 }
