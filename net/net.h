@@ -42,6 +42,9 @@ int netconnectpending();
 // a bad player number, a length outside 1..NET_MESSAGE_LIMIT, or 512 messages to that player
 // still unacknowledged.
 int netsend(int32 player, const void* bytes, int32 length);
+// Queues one message for every player this one talks to: all others in the connection list,
+// or only the head for a slave in a master/slave game. 0, or -1 if any send was refused.
+int netsendall(const void* bytes, int32 length);
 // Polls the socket and resends, then returns the length of the next in-order message (0 if
 // none) and its sender in *from. buffer holds at least NET_MESSAGE_LIMIT bytes; null only polls.
 int32 netreceive(int32* from, uint8* buffer);

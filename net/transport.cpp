@@ -265,8 +265,11 @@ void netfeed(const uint8* bytes, int32 length, uint32 address, uint16 port) {
 int32 netreceive(int32* from, uint8* buffer) {
     NetEndpoint* ep = net_current;
     endpointprepare(ep);
+    // The guards stop a connection list that the game has bent into a loop.
+    int32 guard = 0;
     if (flushesnow())
-        for (int32 p = connect_head; p >= 0 && p < PLAYER_LIMIT; p = connect_next[p])
+        for (int32 p = connect_head; p >= 0 && p < PLAYER_LIMIT && guard++ < PLAYER_LIMIT;
+             p = connect_next[p])
             if (p != my_player) netflush(p);
     netfaultpump(ep);
 
@@ -281,7 +284,7 @@ int32 netreceive(int32* from, uint8* buffer) {
     }
 
     if (!buffer) return 0;
-    int32 guard = 0;
+    guard = 0;
     for (int32 p = connect_head; p >= 0 && p < PLAYER_LIMIT && guard++ < PLAYER_LIMIT; p = connect_next[p]) {
         if (p == my_player) continue;
         NetPeer* peer = &ep->peers[p];
@@ -315,6 +318,16 @@ int netsend(int32 player, const void* bytes, int32 length) {
     peer->out_next++;
     netflush(player);
     return 0;
+}
+
+int netsendall(const void* bytes, int32 length) {
+    int result = 0, guard = 0;
+    for (int32 p = connect_head; p >= 0 && p < PLAYER_LIMIT && guard++ < PLAYER_LIMIT; p = connect_next[p]) {
+        if (p == my_player) continue;
+        if (net_state == NET_MASTER_SLAVE && my_player != connect_head && p != connect_head) continue;
+        if (netsend(p, bytes, length) != 0) result = -1;
+    }
+    return result;
 }
 
 int netconnectpending() {

@@ -153,3 +153,29 @@ TEST_F(NetResend, SendIsRefusedWhenItCouldNeverArrive) {
     for (int i = 1; i < 512; i++) ASSERT_EQ(netsend(1, big, 1), 0) << i;
     EXPECT_EQ(netsend(1, big, 1), -1);
 }
+
+TEST(NetFaultText, ParsesSixNumbersOrNothing) {
+    NetFault f{};
+    ASSERT_EQ(netfaultparse("7,10,5,20,80,15", &f), 0);
+    EXPECT_EQ(f.seed, 7u);
+    EXPECT_EQ(f.drop_percent, 10);
+    EXPECT_EQ(f.duplicate_percent, 5);
+    EXPECT_EQ(f.delay_percent, 20);
+    EXPECT_EQ(f.delay_max_ms, 80);
+    EXPECT_EQ(f.reorder_percent, 15);
+    for (const char* bad :
+         {"", "1,2,3", "1,2,3,4,5,6,7", "1,101,0,0,0,0", "x,1,1,1,1,1", "1,-1,0,0,0,0", "1,2,3,4,5,6 "})
+        EXPECT_EQ(netfaultparse(bad, &f), -1) << bad;
+}
+
+TEST_F(NetResend, EnvironmentTurnsTheFaultLayerOn) {
+    clusterprepare(&c, 2);
+    setenv("KOLTA_NETFAULT", "3,100,0,0,0,0", 1);
+    clusterstart(&c, 0, {"-n0"});
+    unsetenv("KOLTA_NETFAULT");
+    clusterstart(&c, 1, {clusteraddress(&c, 0)});
+    EXPECT_FALSE(clusterrun(&c, 100, clusterconnected)) << "every welcome is lost";
+    netselect(0);
+    netfaultset(nullptr);
+    EXPECT_TRUE(clusterrun(&c, 100, clusterconnected));
+}

@@ -16,7 +16,7 @@ static bool connected(Cluster* c) {
     return clusterconnected(c);
 }
 
-// Sends one message from every endpoint to each player it talks to, then checks that each
+// Sends one message from every endpoint to all players it talks to, then checks that each
 // arrived exactly once, from the right player.
 static void exchange(Cluster* c, bool master_slave) {
     std::vector<std::set<int32>> expected(size_t(c->count));
@@ -28,10 +28,10 @@ static void exchange(Cluster* c, bool master_slave) {
     }
     for (int32 k = 0; k < c->count; k++) {
         netselect(k);
+        uint8 m[2] = {uint8(my_player), 0x5A};
+        ASSERT_EQ(netsendall(m, 2), 0);
         for (int32 p = 0; p < player_count; p++) {
             if (p == my_player || (master_slave && my_player != 0 && p != 0)) continue;
-            uint8 m[2] = {uint8(my_player), uint8(p)};
-            ASSERT_EQ(netsend(p, m, 2), 0);
             for (int32 j = 0; j < c->count; j++)
                 if (number[size_t(j)] == p) expected[size_t(j)].insert(my_player);
         }
@@ -50,7 +50,7 @@ static void exchange(Cluster* c, bool master_slave) {
         for (const Received& r : c->inbox[size_t(k)]) {
             EXPECT_EQ(r.bytes.size(), 2u);
             EXPECT_EQ(r.bytes[0], r.from) << "sender number inside the message";
-            EXPECT_EQ(r.bytes[1], number[size_t(k)]);
+            EXPECT_EQ(r.bytes[1], 0x5A);
             EXPECT_TRUE(got.insert(r.from).second) << "delivered twice";
         }
         EXPECT_EQ(got, expected[size_t(k)]) << "endpoint " << k;
