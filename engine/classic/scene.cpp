@@ -137,6 +137,11 @@ void addwall(int w, int s, int64 l1, int64 d1, int64 l2, int64 d2) {
     if (ed < 1) ed = 1;
     int32 x1 = c0 == 0 ? 0 : projectcolumn(sl, sd, true);
     int32 x2 = c1 == 1 ? view_width - 1 : projectcolumn(el, ed, false);
+    // A wall cut by the near depth still covers the columns between the cut and the view edge
+    // (or its own end point there), only closer than one unit: without this a camera pressed
+    // into a corner sees through the gap.
+    if (c0 == 2) x1 = (d1 > 0 && l1 >= -d1 && l1 <= d1) ? projectcolumn(l1, d1, true) : 0;
+    if (c1 == 2) x2 = (d2 > 0 && l2 >= -d2 && l2 <= d2) ? projectcolumn(l2, d2, false) : view_width - 1;
     if (x1 < 0) x1 = 0;
     if (ed < 256 || x2 < x1) return;
 

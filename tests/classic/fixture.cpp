@@ -59,10 +59,13 @@ void tilesmake() {
         for (int y = 0; y < 32; y++)
             p[x * 32 + y] = (x % 8 == 0 || y % 8 == 0) ? colour(4, 14) : colour(10, 7);
     for (int k = 0; k < 4; k++) {
-        p = tilemake(TILE_SKY + k, 128, 64);
+        p = tilemake(TILE_SKY + k, 128, 256);
         for (int x = 0; x < 128; x++) {
-            int ridge = 40 + (int)(10 * std::sin(x * 6.2831853 / 128 * (k + 1)));
-            for (int y = 0; y < 64; y++) p[x * 64 + y] = y < ridge ? colour(5 + k, 6 + y / 6) : colour(11, 5);
+            int ridge = 150 + (int)(12 * std::sin(x * 6.2831853 / 128 * (k + 1)));
+            for (int y = 0; y < 256; y++)
+                p[x * 256 + y] = y >= ridge                     ? colour(11, 5)
+                                 : (x % 16 == 0 || y % 32 == 0) ? colour(0, 15)
+                                                                : colour(5 + k, 3 + y / 14);
         }
     }
     p = tilemake(TILE_MASK, 64, 64);
@@ -165,7 +168,11 @@ void framepng(TestFrame& f, const std::string& name) {
 }
 
 int roomadd(MapWriter& m, int32 x1, int32 y1, int32 x2, int32 y2, int32 ceil_z, int32 floor_z) {
-    int s = mapaddsector(m, {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}, ceil_z, floor_z);
+    return roomadd(m, {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}, ceil_z, floor_z);
+}
+
+int roomadd(MapWriter& m, const std::vector<MapPoint>& outline, int32 ceil_z, int32 floor_z) {
+    int s = mapaddsector(m, outline, ceil_z, floor_z);
     if (s < 0) return s;
     Sector& sec = m.sectors[s];
     sec.ceil_tile = TILE_CEIL;

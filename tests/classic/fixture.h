@@ -13,7 +13,7 @@
 constexpr int TILE_WALL = 1;    // 64 x 64 bricks
 constexpr int TILE_FLOOR = 2;   // 64 x 64 checks
 constexpr int TILE_CEIL = 3;    // 32 x 32 grid
-constexpr int TILE_SKY = 4;     // 128 x 64 skyline, four versions at 4..7
+constexpr int TILE_SKY = 4;     // 128 x 256 skyline, four versions at 4..7
 constexpr int TILE_MASK = 8;    // 64 x 64 bars with transparent gaps
 constexpr int TILE_ODD = 9;     // 48 x 40 (neither side a power of two)
 constexpr uint8 SENTINEL = 254; // a colour no tile uses
@@ -38,3 +38,4 @@ void framepng(TestFrame& f, const std::string& name);
 
 // A square room with the fixture's tiles on every surface.
 int roomadd(MapWriter& m, int32 x1, int32 y1, int32 x2, int32 y2, int32 ceil_z, int32 floor_z);
+int roomadd(MapWriter& m, const std::vector<MapPoint>& outline, int32 ceil_z, int32 floor_z);

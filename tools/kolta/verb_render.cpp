@@ -1,0 +1,131 @@
+// `kolta render MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] --out FILE.png`: one
+// frame of a map drawn headless by the classic renderer, from the map's start or any point.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/classic/scene.h"
+#include "engine/classic/view.h"
+#include "engine/resource/file.h"
+#include "engine/resource/tiles.h"
+#include "engine/start/engine.h"
+#include "engine/start/mapload.h"
+#include "engine/world/tables.h"
+#include "tools/kolta/datafiles.h"
+#include "tools/kolta/verbs.h"
+#include "tools/pngwrite/pngwrite.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: kolta render MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] "
+                         "--out FILE.png\n");
+    return 2;
+}
+
+bool number(const char*& s, long lo, long hi, int32& out) {
+    errno = 0;
+    char* end;
+    long v = std::strtol(s, &end, 10);
+    if (end == s || errno || v < lo || v > hi) return false;
+    out = (int32)v;
+    s = end;
+    return true;
+}
+
+// "a,b,c" or "WxH": count numbers separated by sep, nothing else.
+bool numbers(const char* s, char sep, int count, long lo, long hi, int32* out) {
+    for (int i = 0; i < count; i++) {
+        if (!number(s, lo, hi, out[i])) return false;
+        if (i + 1 < count && *s++ != sep) return false;
+    }
+    return *s == 0;
+}
+
+} // namespace
+
+int verb_render(int argc, char** argv) {
+    const char* map = nullptr;
+    const char* out = nullptr;
+    int32 pos[3] = {0, 0, 0}, size[2] = {640, 480}, angle = 0, horizon = 100;
+    bool haspos = false, hasangle = false;
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool ok = true;
+        if (!std::strcmp(a, "--pos") && v) {
+            ok = numbers(v, ',', 3, -0x7fffffffL, 0x7fffffffL, pos), haspos = true, i++;
+        } else if (!std::strcmp(a, "--angle") && v) {
+            ok = numbers(v, 0, 1, -0x7fffffffL, 0x7fffffffL, &angle), hasangle = true, i++;
+        } else if (!std::strcmp(a, "--horizon") && v) {
+            ok = numbers(v, 0, 1, -10000, 10000, &horizon), i++;
+        } else if (!std::strcmp(a, "--size") && v) {
+            ok = numbers(v, 'x', 2, 1, 100000, size), i++;
+            if (ok && (size[0] > VIEW_WIDTH_LIMIT || size[1] > ROW_OFFSET_LIMIT - 1 || size[1] > 4096)) {
+                std::fprintf(stderr, "kolta render: the view is at most %dx%d\n", VIEW_WIDTH_LIMIT, 4096);
+                return 2;
+            }
+        } else if (!std::strcmp(a, "--out") && v) {
+            out = v, i++;
+        } else if (a[0] != '-' && !map) {
+            map = a;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "kolta render: bad argument '%s'\n", a);
+            return usage();
+        }
+    }
+    if (!map || !out) return usage();
+
+    const std::string data = datadir();
+    grpinit((data + "/stuff.dat").c_str());
+    if (tablesload()) {
+        std::fprintf(stderr, "kolta render: tables.dat not found (on disk or in %s/stuff.dat)\n",
+                     data.c_str());
+        grpshutdown();
+        return 1;
+    }
+    paletteload();
+    if (!palette_loaded) {
+        std::fprintf(stderr, "kolta render: palette.dat not found or damaged\n");
+        grpshutdown();
+        return 1;
+    }
+    loadpics("tiles000.art", 32 * 1048576);
+
+    std::vector<char> name(map, map + std::strlen(map) + 1);
+    int32 sx, sy, sz;
+    int16 sa, ss;
+    if (maploadfile(name.data(), 0, &sx, &sy, &sz, &sa, &ss) < 0) {
+        std::fprintf(stderr, "kolta render: cannot load map %s\n", map);
+        grpshutdown();
+        return 1;
+    }
+    if (!haspos) pos[0] = sx, pos[1] = sy, pos[2] = sz;
+    if (!hasangle) angle = sa;
+
+    const int32 w = size[0], h = size[1];
+    std::vector<uint8> frame((size_t)w * h, 0);
+    viewsetbuffer(frame.data(), w, h, w);
+    renderscene(pos[0], pos[1], pos[2], angle, horizon, ss >= 0 ? ss : 0);
+    for (int i = num_masked_walls - 1; i >= 0; i--) drawmaskedwall(i);
+
+    std::vector<uint8> rgb((size_t)w * h * 3);
+    for (size_t i = 0; i < frame.size(); i++)
+        for (int k = 0; k < 3; k++) rgb[i * 3 + k] = (uint8)(base_palette[frame[i] * 3 + k] * 255 / 63);
+    int rc = pngwrite(out, rgb.data(), w, h, 3);
+    viewshutdown();
+    grpshutdown();
+    if (rc) {
+        std::fprintf(stderr, "kolta render: cannot write %s\n", out);
+        return 1;
+    }
+    std::printf("%s: %dx%d from (%d, %d, %d) angle %d horizon %d, sector %d, %d walls drawn\n", out, w, h,
+                pos[0], pos[1], pos[2], angle & 2047, horizon, cam_sector, num_drawn_walls);
+    return 0;
+}
