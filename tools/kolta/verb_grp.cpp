@@ -51,7 +51,7 @@ int extract(const char* path, const char* name) {
         return 1;
     }
     std::FILE* f = std::fopen(out.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = f && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
     if (f) ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         std::fprintf(stderr, "kolta grp: cannot write %s\n", out.c_str());
