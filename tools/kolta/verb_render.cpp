@@ -64,7 +64,7 @@ int verb_render(int argc, char** argv) {
             ok = numbers(v, 0, 1, -10000, 10000, &horizon), i++;
         } else if (!std::strcmp(a, "--size") && v) {
             ok = numbers(v, 'x', 2, 1, 100000, size), i++;
-            if (ok && (size[0] > VIEW_WIDTH_LIMIT || size[1] > ROW_OFFSET_LIMIT - 1 || size[1] > 4096)) {
+            if (ok && (size[0] > VIEW_WIDTH_LIMIT || size[1] > 4096)) {
                 std::fprintf(stderr, "kolta render: the view is at most %dx%d\n", VIEW_WIDTH_LIMIT, 4096);
                 return 2;
             }

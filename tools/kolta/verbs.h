@@ -13,5 +13,7 @@ VERB(palette, "export OUT.png", "the game palette and its shade table as a PNG")
 
 VERB(art, "sheet OUT.png", "every tile of the art files with its number on one contact sheet (PNG)")
 VERB(wave, "list | export NAME OUT.wav", "the wave bank's effects: list them, or write one as a WAV file")
+VERB(render, "MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] --out FILE.png",
+     "one frame of the map drawn headless by the classic renderer, from its start or any point")
 
 #undef VERB
