@@ -10,10 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <chrono>
 #ifdef KOLTA_NET_PLATFORM_CLOCK
 #include "platform/platform.h"
-#else
-#include <chrono>
 #endif
 
 int32 connect_head = 0;
@@ -30,14 +29,20 @@ static NetEndpoint net_endpoints[NET_ENDPOINT_LIMIT];
 static int32 net_selected = 0;
 NetEndpoint* net_current = &net_endpoints[0];
 
+static uint32 steadyclock() {
+    using namespace std::chrono;
+    return uint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 uint32 netnow() {
     if (net_clock_hook) return net_clock_hook();
 #ifdef KOLTA_NET_PLATFORM_CLOCK
-    return msclock();
-#else
-    using namespace std::chrono;
-    return uint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    // The platform clock reads 0 until the platform has started (tools, tests); a stopped
+    // clock would stop every resend, so a steady clock stands in until then.
+    uint32 t = msclock();
+    if (t) return t;
 #endif
+    return steadyclock();
 }
 
 void netmessage(const char* format, ...) {
@@ -90,7 +95,7 @@ static void endpointreset(NetEndpoint* ep) {
         NetPeer* peer = &ep->peers[p];
         std::memset(peer, 0, sizeof *peer);
         peer->port = htons(uint16(NET_DEFAULT_PORT));
-        peer->last_send = now - NET_RESEND_MS;
+        peer->last_send = now;
     }
     ep->store_head = 1;
     ep->held_count = 0;

@@ -69,7 +69,7 @@ TEST(NetArgs, ParsesModesCountsAndAddresses) {
          23513,
          {"127.0.0.9:777", "127.0.0.1:23513"}},
         // Not an address: a part above 255, or junk after the port.
-        {{"-net", "-n0", "1.2.3.256"}, 1, 2, 0, NET_MASTER_SLAVE, 23513, {}},
+        {{"-net", "-n0", "1.2.3.256", "1.2.3.4:80x"}, 1, 2, 0, NET_MASTER_SLAVE, 23513, {}},
         // A count beyond the player limit is not taken.
         {{"-net", "-n0:40"}, 1, 2, 0, NET_MASTER_SLAVE, 23513, {}},
     };
