@@ -16,7 +16,7 @@ void findsectorz(int32 x, int32 y, int32 z, int16* sector);
 // Surface heights at a point, following the slope of a sloped surface (sector must be valid).
 int32 ceilzat(int16 sector, int32 x, int32 y);
 int32 floorzat(int16 sector, int32 x, int32 y);
-void ceilfloorzat(int16 sector, int32 x, int32 y, int32* ceilz, int32* floorz);
+void ceilfloorzat(int16 sector, int32 x, int32 y, int32* ceil_height, int32* floor_height);
 
 // Angle of a vector, 0..2047 (0 along +x, 512 along +y).
 int32 vecangle(int32 dx, int32 dy);

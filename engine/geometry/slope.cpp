@@ -36,14 +36,14 @@ int32 floorzat(int16 sect, int32 x, int32 y) {
     return sloped(s.floor_z, s.floor_slope, d, len);
 }
 
-void ceilfloorzat(int16 sect, int32 x, int32 y, int32* ceilz, int32* floorz) {
+void ceilfloorzat(int16 sect, int32 x, int32 y, int32* ceil_height, int32* floor_height) {
     const Sector& s = sectors[sect];
-    *ceilz = s.ceil_z;
-    *floorz = s.floor_z;
+    *ceil_height = s.ceil_z;
+    *floor_height = s.floor_z;
     bool c = s.ceil_flags & SURF_SLOPED, f = s.floor_flags & SURF_SLOPED;
     if (!c && !f) return;
     int64 d, len;
     if (!slopeterms(s, x, y, &d, &len)) return;
-    if (c) *ceilz = sloped(s.ceil_z, s.ceil_slope, d, len);
-    if (f) *floorz = sloped(s.floor_z, s.floor_slope, d, len);
+    if (c) *ceil_height = sloped(s.ceil_z, s.ceil_slope, d, len);
+    if (f) *floor_height = sloped(s.floor_z, s.floor_slope, d, len);
 }
