@@ -76,26 +76,51 @@ Canvas fontsheet() {
 }
 
 Canvas title() {
-    Canvas c(256, 112);
-    // "TAMKOLTA" in 4x letters with a metal gradient and a dark rim, over a red swoosh
-    for (int y = 60; y < 96; y++)
-        for (int x = 8; x < 248; x++) {
-            int d = std::abs((y - 78) * 8 - (x - 128) / 3);
-            if (d < 60 - std::abs(x - 128) / 3) c.set(x, y, rampdither(R_RED, 260 - d * 3, x, y));
+    // A bevelled plaque with the name in bold extruded gold over a red swoosh.
+    const int W = 256, H = 112;
+    Surface plate(W, H, R_STEEL, 70);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            int cx = std::min(x, W - 1 - x), cy = std::min(y, H - 1 - y);
+            size_t i = plate.at(x, y);
+            plate.level[i] = 50 + fbm(x, y, W, H, 32, 3, 541) / 8;
+            plate.height[i] = std::min(std::min(cx, cy), 4) * 10;
         }
-    Canvas text(256, 112);
-    drawtext(text, 8, 20, "TAMKOLTA", 1, 4);
-    for (int y = 0; y < 112; y++)
-        for (int x = 0; x < 256; x++)
-            if (text.get(x, y) != CLEAR)
-                c.set(x, y, rampdither(R_GOLD, 31 * 16 - (y - 20) * 10 + ((y - 20) % 4 == 0 ? 40 : 0), x, y));
-    // rim around the letters
-    for (int y = 1; y < 111; y++)
-        for (int x = 1; x < 255; x++)
-            if (text.get(x, y) == CLEAR && (text.get(x - 1, y) != CLEAR || text.get(x + 1, y) != CLEAR ||
-                                            text.get(x, y - 1) != CLEAR || text.get(x, y + 1) != CLEAR))
-                c.set(x, y, rampat(R_BROWN, 3));
-    drawtext(c, 72, 98, "the kolta engine", rampat(R_GREY, 28));
+    Canvas c = finish(plate, 32, false);
+    for (int y = 0; y < H; y++) // round the corners off
+        for (int x = 0; x < W; x++) {
+            int dx = std::max(0, std::max(8 - x, x - (W - 9))),
+                dy = std::max(0, std::max(8 - y, y - (H - 9)));
+            if (dx * dx + dy * dy > 64) c.set(x, y, CLEAR);
+        }
+    for (int y = 66; y < 90; y++)
+        for (int x = 12; x < 244; x++) {
+            int d = std::abs((y - 78) * 8 - (x - 128) / 3);
+            if (d < 60 - std::abs(x - 128) / 3) c.set(x, y, rampdither(R_RED, 280 - d * 3, x, y));
+        }
+    // glyph mask: 5x7 font at 5x, letters 6 columns apart, solid 5 x 5 blocks
+    Canvas mask(W, H);
+    const char* name = "TAMKOLTA";
+    for (int k = 0; name[k]; k++) {
+        const uint8_t* g = fontglyph(name[k]);
+        int ox = 8 + k * 30, oy = 12;
+        for (int r = 0; r < 7; r++)
+            for (int b = 0; b < 5; b++)
+                if (g[r] & (0x40 >> b))
+                    fillrect(mask, ox + b * 5, oy + r * 5, ox + b * 5 + 4, oy + r * 5 + 4, 1);
+    }
+    for (int depth = 3; depth >= 1; depth--) // extrusion toward the lower right
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                if (mask.get(x, y) != CLEAR)
+                    c.set(x + depth, y + depth, rampat(R_BROWN, 3 + (3 - depth) * 2));
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            if (mask.get(x, y) != CLEAR) {
+                bool rim = y == 0 || x == 0 || mask.get(x, y - 1) == CLEAR || mask.get(x - 1, y) == CLEAR;
+                c.set(x, y, rim ? rampat(R_GOLD, 31) : rampdither(R_GOLD, 30 * 16 - (y - 12) * 8, x, y));
+            }
+    drawtext(c, 64, 96, "the kolta engine", rampat(R_GREY, 28));
     return c;
 }
 
@@ -160,30 +185,38 @@ Canvas statusback() {
     return finish(s, 32);
 }
 
-Canvas weapon() {
-    Canvas c(96, 64);
-    // A two-handed blaster seen from behind, pointing into the screen.
-    for (int y = 0; y < 64; y++) {
-        int half = 8 + y * 22 / 64; // widens toward the player
-        for (int x = 48 - half; x <= 48 + half; x++) {
-            int t = (x - (48 - half)) * 256 / (2 * half + 1);
-            int lit = 256 - std::abs(t - 100) * 2;
-            c.set(x, y, rampdither(R_STEEL, 60 + lit + y, x, y));
+// Fills the rows y0..y1 between two straight edges that move from (l0, r0) to (l1, r1).
+void trapezoid(Canvas& c, int y0, int y1, int l0, int r0, int l1, int r1, int ramp, int lo, int hi) {
+    for (int y = y0; y <= y1; y++) {
+        int l = l0 + (l1 - l0) * (y - y0) / std::max(1, y1 - y0),
+            r = r0 + (r1 - r0) * (y - y0) / std::max(1, y1 - y0);
+        for (int x = l; x <= r; x++) {
+            int t = (x - l) * 256 / std::max(1, r - l); // lit from the upper left
+            int lit = t < 80 ? 256 - (80 - t) : 256 - (t - 80) * 256 / 176;
+            c.set(x, y, rampdither(ramp, lo * 16 + (hi - lo) * lit / 16, x, y));
         }
     }
-    dome(c, 48, 6, 7, 5, R_BLUE, 10, 31); // muzzle emitter
-    disc(c, 48, 5, 2, 2, rampat(R_GREY, 31));
-    for (int y = 16; y < 60; y += 6)
-        line(c, 48 - 6 - y / 8, y, 48 + 6 + y / 8, y, rampat(R_STEEL, 8)); // cooling fins
-    fillrect(c, 44, 20, 52, 40, rampat(R_GOLD, 16));
-    fillrect(c, 45, 21, 51, 24, rampat(R_GOLD, 28));
-    // hands in gloves at both sides
-    dome(c, 20, 52, 12, 12, R_BROWN, 6, 20);
-    dome(c, 76, 52, 12, 12, R_BROWN, 6, 18);
-    for (int k = 0; k < 3; k++) {
-        line(c, 24, 44 + k * 5, 30, 44 + k * 5, rampat(R_BROWN, 4));
-        line(c, 66, 44 + k * 5, 72, 44 + k * 5, rampat(R_BROWN, 4));
+}
+
+Canvas weapon() {
+    // The blaster held low in the middle of the view: barrel into the distance, a glowing
+    // chamber, one gloved hand on the grip and one under the fore-end.
+    Canvas c(96, 64);
+    trapezoid(c, 4, 34, 43, 53, 39, 57, R_STEEL, 6, 24);   // barrel
+    trapezoid(c, 26, 63, 33, 63, 24, 72, R_STEEL, 4, 20);  // body
+    trapezoid(c, 22, 40, 45, 51, 44, 52, R_STEEL, 12, 28); // top rail
+    fillrect(c, 46, 20, 50, 22, rampat(R_RED, 24));        // sight
+    for (int k = 0; k < 3; k++) {                          // chamber windows
+        int y = 40 + k * 7;
+        trapezoid(c, y, y + 3, 38 - k * 2, 58 + k * 2, 37 - k * 2, 59 + k * 2, R_BLUE, 14, 31);
     }
+    disc(c, 48, 4, 6, 2, rampat(R_STEEL, 4)); // muzzle
+    disc(c, 48, 4, 3, 1, rampat(R_BLUE, 30));
+    trapezoid(c, 44, 63, 62, 76, 66, 86, R_BROWN, 6, 20); // right glove on the grip
+    for (int k = 0; k < 4; k++) line(c, 64 + k * 2, 46 + k * 4, 76 + k * 2, 46 + k * 4, rampat(R_BROWN, 4));
+    dome(c, 62, 48, 4, 3, R_BROWN, 10, 24);               // thumb over the body
+    trapezoid(c, 36, 52, 16, 32, 10, 30, R_BROWN, 6, 18); // left glove under the fore-end
+    for (int k = 0; k < 3; k++) line(c, 18 - k * 2, 40 + k * 4, 31, 40 + k * 4, rampat(R_BROWN, 4));
     outline(c, 2);
     return c;
 }

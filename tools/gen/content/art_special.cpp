@@ -1,6 +1,7 @@
 // Tiles the game's rules act on: fallback, switches, faucet, shootable wall, skies, water,
 // mirror and the slime pool.
 #include "tools/gen/content/art.h"
+#include "tools/gen/content/synth.h"
 
 namespace {
 
@@ -192,13 +193,17 @@ Canvas sky93() {
 }
 
 Canvas water() {
+    // Two crossing swells, bent by noise so they do not look ruled; bright crests where
+    // they add up. Whole periods across the tile, so it tiles.
     Canvas c(64, 64);
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 64; x++) {
-            int n = fbm(x, y, 64, 64, 16, 3, 661);
-            int r = valuenoise(x * 2, y, 8, 16, 8, 663);
-            int lv = 120 + n / 3;
-            if (r > 130 && r < 140) lv += 120; // glints on the ripples
+            int n = fbm(x, y, 64, 64, 32, 2, 661), m = fbm(x, y, 64, 64, 16, 2, 663);
+            double a = sinetable((x * 2 + y + (m - 128) / 6) / 64.0),
+                   b = sinetable((y * 3 - x + (n - 128) / 5) / 64.0);
+            double v = a + b; // -2..2
+            int lv = 150 + int(v * 45) + (n - 128) / 4;
+            if (v > 1.45) lv += int((v - 1.45) * 300);
             c.set(x, y, rampdither(R_BLUE, lv, x, y));
         }
     return c;

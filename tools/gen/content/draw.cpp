@@ -37,6 +37,9 @@ uint32_t hash3(int x, int y, uint32_t seed) {
 }
 
 int valuenoise(int x, int y, int cell, int periodx, int periody, uint32_t seed) {
+    int wx = cell * periodx, wy = cell * periody; // wrap first: division truncates toward zero
+    x = ((x % wx) + wx) % wx;
+    y = ((y % wy) + wy) % wy;
     int gx = x / cell, gy = y / cell;
     int fx = smooth16((x % cell) * 256 / cell), fy = smooth16((y % cell) * 256 / cell);
     auto v = [&](int i, int j) {
