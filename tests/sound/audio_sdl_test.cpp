@@ -13,7 +13,10 @@
 #include <string>
 #include <thread>
 
+#include "engine/resource/file.h"
 #include "game/mixer.h"
+#include "game/music.h"
+#include "game/sound.h"
 #include "platform/audio.h"
 #include "tests/sound/soundfixture.h"
 
@@ -85,6 +88,36 @@ TEST_F(SdlAudioTest, DiskDriverWritesTheMixedWave) {
         ASSERT_EQ(frames[start + 2 * i + 1], full(data[i])) << i;
     }
     EXPECT_EQ(frames[start + 2 * data.size()], 0);
+}
+
+// The game's calls from the main thread while SDL's thread mixes: the sounds and the music reach
+// the device, and shutting down mid-stream is clean.
+TEST_F(SdlAudioTest, EffectsAndMusicPlayAgainstTheAudioThread) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string dir = tempdir();
+    std::string group = writefile(dir, "stuff.dat",
+                                  makegroup({{"WAVES.KWV", makebank({{"a.wav", level(3000, 200)}})},
+                                             {"neatsong.ogg", makeogg(44100, 2, 8.0, 440)}}));
+    ASSERT_GE(grpinit(group.c_str()), 0);
+    catchmessages();
+    soundinit(1, 44100);
+    ASSERT_TRUE(sound_ready);
+    musicopen("neatsong.ogg");
+    musicplay();
+    ASSERT_TRUE(music_playing);
+    int started = 0;
+    for (int i = 0; i < 40; i++) {
+        soundplay("a.wav", 4032 + i, 256, 0, 0, 0);
+        for (int s = 0; s < VOICE_SLOTS; s++) started += mixerplaying(voice_slots[s]);
+        audiopump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(started, 0);
+    EXPECT_LT(mixerstreamspace(), STREAM_RING_FRAMES) << "the decoder ran ahead of the device";
+    EXPECT_TRUE(mixerstreamplaying());
+    soundshutdown();
+    EXPECT_FALSE(music_playing);
+    grpshutdown();
 }
 
 } // namespace

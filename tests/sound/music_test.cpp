@@ -8,6 +8,7 @@
 #include "game/music.h"
 #include "game/sound.h"
 #include "platform/audio.h"
+#include "platform/platform.h"
 #include "tests/sound/soundfixture.h"
 
 namespace {
@@ -70,6 +71,27 @@ TEST_F(MusicTest, StreamsFromTheGroupFileAtItsOwnPitchAndLength) {
         soundshutdown();
         grpshutdown();
     }
+}
+
+// A stream longer than the ring keeps flowing when only the platform's event pump runs.
+TEST_F(MusicTest, TheEventPumpKeepsALongStreamFed) {
+    group({{"neatsong.ogg", makeogg(44100, 2, 6.0, 440)}});
+    ASSERT_EQ(platformstart(), 0);
+    soundinit(1, 44100);
+    musicopen("neatsong.ogg");
+    musicplay();
+    std::vector<int16_t> left;
+    while (mixerstreamplaying() && left.size() < 44100 * 10) {
+        std::vector<int16_t> part = pullleft(2048);
+        left.insert(left.end(), part.begin(), part.end());
+        pumpevents();
+    }
+    EXPECT_NEAR((double)left.size(), 6.0 * 44100, 2048 + 900);
+    size_t silent = 0;
+    for (size_t i = 44100; i + 44100 < left.size(); i++) silent += left[i] == 0 && left[i - 1] == 0;
+    EXPECT_LT(silent, 100u) << "no gaps while the decoder is pumped";
+    soundshutdown();
+    platformshutdown();
 }
 
 TEST_F(MusicTest, StopThenPlayStartsAgainFromTheBeginning) {
