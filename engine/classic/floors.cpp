@@ -102,7 +102,7 @@ void drawflat(int sector, int32 x1, int32 x2, int which) {
     if (flags & SURF_ALIGNWALL) {
         const Wall& w1 = walls[w0.next_point];
         int64 dx = (int64)w1.x - w0.x, dy = (int64)w1.y - w0.y;
-        uint32 len = classicsqrt((uint32)(dx * dx + dy * dy));
+        uint32 len = intsqrt((uint32)(dx * dx + dy * dy));
         int64 n = len ? (1 << 20) / len : 1024;
         int64 s2 = (((dx * cam_sin - dy * cam_cos) >> 10) * n) >> 10;
         int64 c2 = (((dx * cam_cos + dy * cam_sin) >> 10) * n) >> 10;

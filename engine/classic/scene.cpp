@@ -418,7 +418,7 @@ void mirrorbegin(int32 x, int32 y, int32, int32 angle, int32, int wall, int32* o
     int64 g = 2 * (((int64)y - a.y) * dy + ((int64)x - a.x) * dx);
     *outx = (int32)(2 * (int64)a.x + (int64)((i128)dx * g / f) - x);
     *outy = (int32)(2 * (int64)a.y + (int64)((i128)dy * g / f) - y);
-    *outangle = (2 * classicvecangle((int32)dx, (int32)dy) - angle) & 2047;
+    *outangle = (2 * vecangle((int32)dx, (int32)dy) - angle) & 2047;
     mirror_armed = true;
     mirror_ready = false;
 }

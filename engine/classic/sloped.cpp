@@ -48,7 +48,7 @@ void drawsloped(int sector, int32 x1, int32 x2, int which) {
     const Wall& w0 = walls[sec.first_wall];
     const Wall& w1 = walls[w0.next_point];
     const int64 wx = (int64)w1.x - w0.x, wy = (int64)w1.y - w0.y;
-    const uint32 len = classicsqrt((uint32)(wx * wx + wy * wy));
+    const uint32 len = intsqrt((uint32)(wx * wx + wy * wy));
     const int32 rl = tablerecip(len);
     const int64 wsl = ((int64)slope * rl) >> 21;
     const int64 hx = (int32)((uint32)wsl * (uint32)wx), hy = (int32)((uint32)wsl * (uint32)wy);
@@ -63,7 +63,7 @@ void drawsloped(int sector, int32 x1, int32 x2, int which) {
 
     // The hinge frame, and how much longer the surface is across the hinge than its plan.
     const int64 ux = (wx * rl) >> 14, uy = (wy * rl) >> 14;
-    const int64 stretch = classicsqrt((uint32)((int64)slope * slope + (1 << 24)));
+    const int64 stretch = intsqrt((uint32)((int64)slope * slope + (1 << 24)));
     int64 uo, vo;
     if (flags & SURF_ALIGNWALL) {
         int64 dx = (int64)cam_x - w0.x, dy = (int64)cam_y - w0.y;
