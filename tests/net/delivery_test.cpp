@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 // Message s from player a to player b: its length and bytes follow from (a, b, s) alone.
 static std::vector<uint8> streammessage(int32 a, int32 b, int32 s) {
     int32 length = 3 + (s * 37 + a * 11 + b) % 60;
@@ -178,4 +181,28 @@ TEST_F(NetResend, EnvironmentTurnsTheFaultLayerOn) {
     netselect(0);
     netfaultset(nullptr);
     EXPECT_TRUE(clusterrun(&c, 100, clusterconnected));
+}
+
+// The same resend with no clock hook: the transport's own clock must move on by itself.
+TEST_F(NetResend, OwnClockDrivesResends) {
+    clusterprepare(&c, 2);
+    net_clock_hook = nullptr;
+    clusterstart(&c, 0, {"-n0"});
+    clusterstart(&c, 1, {clusteraddress(&c, 0)});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto pollfor = [&](bool (*done)(Cluster*)) {
+        while (!done(&c) && std::chrono::steady_clock::now() < deadline) {
+            clusterstep(&c);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done(&c);
+    };
+    ASSERT_TRUE(pollfor(clusterconnected));
+    netselect(0);
+    NetFault lose_all{1, 100, 0, 0, 0, 0};
+    netfaultset(&lose_all);
+    const uint8 ready = 250;
+    ASSERT_EQ(netsend(1, &ready, 1), 0);
+    netfaultset(nullptr);
+    EXPECT_TRUE(pollfor(slavegotone));
 }
