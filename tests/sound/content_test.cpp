@@ -57,7 +57,9 @@ TEST_F(ContentTest, EveryGameWaveIsInTheBankAndPlaysAtAHealthyLevel) {
         EXPECT_GT(rms(left), 800) << name << " is too quiet";
         // Edges: starting and ending near silence, so that cuts make no click.
         EXPECT_LT(std::abs(full(s.data[0])), 4096) << name << " starts with a jump";
-        if (!s.loop_end) EXPECT_LT(std::abs(full(s.data[s.length - 1])), 4096) << name << " ends with a jump";
+        if (!s.loop_end) {
+            EXPECT_LT(std::abs(full(s.data[s.length - 1])), 4096) << name << " ends with a jump";
+        }
         pull(256);
     }
 }
