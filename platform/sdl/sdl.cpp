@@ -178,32 +178,9 @@ void spresent(const uint8* frame, int32 pitch) {
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
         clear_borders = 0;
     }
-    static int32 column[8192];
-    for (int32 x = 0; x < dw && x < 8192; x++) column[x] = (int32)((int64)x * w / dw);
-    if (dw > 8192) dw = 8192;
-    int bpp = s->format->BytesPerPixel;
-    int32 lastsrc = -1;
-    uint8* lastrow = nullptr;
-    for (int32 y = 0; y < dh; y++) {
-        int32 sy = (int32)((int64)y * h / dh);
-        uint8* row = (uint8*)s->pixels + (size_t)(dy0 + y) * s->pitch + (size_t)dx0 * bpp;
-        if (sy == lastsrc) {
-            memcpy(row, lastrow, (size_t)dw * bpp);
-            continue;
-        }
-        const uint8* src = frame + (size_t)sy * pitch;
-        if (bpp == 4) {
-            uint32* d = (uint32*)row;
-            for (int32 x = 0; x < dw; x++) d[x] = palette_map[src[column[x]]];
-        } else if (bpp == 2) {
-            uint16* d = (uint16*)row;
-            for (int32 x = 0; x < dw; x++) d[x] = (uint16)palette_map[src[column[x]]];
-        } else {
-            for (int32 x = 0; x < dw; x++) memcpy(row + x * bpp, &palette_map[src[column[x]]], (size_t)bpp);
-        }
-        lastsrc = sy;
-        lastrow = row;
-    }
+    int bytes = s->format->BytesPerPixel;
+    sdlscaleframe(frame, pitch, w, h, palette_map,
+                  (uint8*)s->pixels + (size_t)dy0 * s->pitch + (size_t)dx0 * bytes, s->pitch, dw, dh, bytes);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     SDL_UpdateWindowSurface(window);
 }

@@ -8,5 +8,9 @@
 int sdlkeycode(SDL_Scancode sc);    // PC scan code (0x80 set for extended keys), 0 for none
 int sdlglstart(SDL_Window* window); // makes a context current and reads its capabilities; 0 or -1
 void sdlglstop();
+// Converts a w x h frame through the 256-entry pixel map into dw x dh pixels of the given
+// size in bytes (2, 3 or 4) at dest, scaling by nearest neighbour.
+void sdlscaleframe(const uint8* frame, int32 pitch, int32 w, int32 h, const uint32* map, uint8* dest,
+                   int32 destpitch, int32 dw, int32 dh, int bytes);
 // The window the form shows into (null before the first mode switch); for tests.
 SDL_Window* sdlwindow();
