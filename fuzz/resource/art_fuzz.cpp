@@ -11,17 +11,22 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        std::filesystem::path dir = "/tmp/fuzz_art_" + std::to_string(getpid());
+    // The art series is found by name in the working directory: work in a scratch one and
+    // come back, so the fuzzer's own relative paths keep working.
+    static std::filesystem::path home, dir;
+    if (dir.empty()) {
+        home = std::filesystem::current_path();
+        dir = "/tmp/fuzz_art_" + std::to_string(getpid());
         std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
         std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
         (void)quiet;
-        ready = true;
     }
+    std::filesystem::current_path(dir);
     std::FILE* f = std::fopen("tiles000.art", "wb");
-    if (!f) return 0;
+    if (!f) {
+        std::filesystem::current_path(home);
+        return 0;
+    }
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     if (loadpics("tiles000.art", 65536) == 0) {
@@ -44,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
     }
     tilesshutdown();
+    std::filesystem::current_path(home);
     return 0;
 }
