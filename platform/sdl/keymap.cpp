@@ -93,6 +93,7 @@ int sdlkeycode(SDL_Scancode sc) {
     case SDL_SCANCODE_KP_ENTER: return 0x9C;
     case SDL_SCANCODE_RCTRL: return 0x9D;
     case SDL_SCANCODE_KP_DIVIDE: return 0xB5;
+    case SDL_SCANCODE_PRINTSCREEN: return 0xB7;
     case SDL_SCANCODE_RALT: return 0xB8;
     case SDL_SCANCODE_HOME: return 0xC7;
     case SDL_SCANCODE_UP: return 0xC8;

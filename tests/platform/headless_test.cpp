@@ -444,3 +444,51 @@ TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
     platformshutdown();
     quit_requested = 0;
 }
+
+static int32 pitches_seen, last_pitch, resized_w, resized_h;
+TEST_F(Headless, ModeChangesReachTheHooksOnce) {
+    pitches_seen = 0;
+    pitch_hook = [](int32 p) {
+        pitches_seen++;
+        last_pitch = p;
+    };
+    resize_hook = [](int32 w, int32 h) {
+        resized_w = w;
+        resized_h = h;
+    };
+    ASSERT_EQ(videomodeset(800, 600, 8, 0), 0);
+    EXPECT_EQ(resized_w, 800);
+    EXPECT_EQ(resized_h, 600);
+    framelock();
+    frameunlock();
+    framelock();
+    frameunlock();
+    EXPECT_EQ(pitches_seen, 1);
+    EXPECT_EQ(last_pitch, 804);
+    // The renderer flags a change after drawing into a tile: the next lock rebuilds the rows.
+    row_offset[1] = 12345;
+    video_mode_changed = 1;
+    framelock();
+    frameunlock();
+    EXPECT_EQ(pitches_seen, 2);
+    EXPECT_EQ(row_offset[1], 804);
+    pitch_hook = nullptr;
+    resize_hook = nullptr;
+}
+
+TEST_F(Headless, DesktopChangeRedetectsTheModes) {
+    videomodesdetect();
+    bool had1024 = false;
+    for (int i = 0; i < num_video_modes; i++)
+        had1024 |= !video_modes[i].fullscreen && video_modes[i].width == 1024;
+    EXPECT_TRUE(had1024);
+    headlessdesktopchange(800, 600, 32);
+    pumpevents();
+    videomodesdetect();
+    for (int i = 0; i < num_video_modes; i++) {
+        if (!video_modes[i].fullscreen) {
+            EXPECT_LT(video_modes[i].width, 799);
+        }
+    }
+    EXPECT_EQ(desktop_width, 800);
+}
