@@ -16,9 +16,10 @@ void rectramp(Canvas& c, int x0, int y0, int x1, int y1, int ramp, int lo, int h
 }
 
 void eye(Canvas& c, int cx, int cy, int r, int pupilramp) {
-    dome(c, cx, cy, r, r, R_GREY, 22, 31);
-    disc(c, cx + r / 3, cy, std::max(1, r / 2), std::max(1, r / 2), rampat(pupilramp, 4));
-    c.set(cx - r / 3, cy - r / 3, rampat(R_GREY, 31));
+    disc(c, cx, cy, r, r, rampat(R_GREY, 28));
+    disc(c, cx + (r + 1) / 3, cy, r / 2, r / 2, rampat(pupilramp, 3));
+    c.set(cx + (r + 1) / 3, cy, rampat(pupilramp, 2));
+    c.set(cx - r / 2, cy - r / 2, rampat(R_GREY, 31));
 }
 
 Canvas monster() {
@@ -58,6 +59,7 @@ Canvas monster() {
     }
     // belly plates
     for (int y = 19; y < 24; y += 2) line(c, 12, y, 20, y, rampat(R_VIOLET, 18));
+    c = pad(c, 1, false);
     outline(c, INK);
     return c;
 }
@@ -75,6 +77,7 @@ Canvas deadmonster() {
     // the glowing heart it leaves: this is what heals
     dome(c, 20, 9, 4, 4, R_GREEN, 14, 31);
     c.set(19, 7, rampat(R_GREY, 31));
+    c = pad(c, 1, false);
     outline(c, INK);
     return c;
 }
@@ -88,6 +91,7 @@ Canvas pod() {
     }
     dome(c, 9, 10, 3, 4, R_GREEN, 18, 31); // wet highlight
     fillrect(c, 4, 25, 20, 27, rampat(R_BROWN, 6));
+    c = pad(c, 1, false);
     outline(c, INK);
     return c;
 }
@@ -112,6 +116,7 @@ Canvas creature() {
     eye(c, 24, 2, 2, R_GREY);
     eye(c, 16, 13, 3, R_GREY);
     fillrect(c, 11, 20, 21, 21, rampat(R_RED, 2));
+    c = pad(c, 1, false);
     outline(c, INK);
     return c;
 }
@@ -135,6 +140,7 @@ Canvas player() {
     dome(c, 9, 5, 5, 5, R_STEEL, 8, 28);             // helmet
     fillrect(c, 6, 4, 13, 6, rampat(R_BLUE, 26));    // visor
     fillrect(c, 7, 4, 9, 4, rampat(R_BLUE, 31));
+    c = pad(c, 1, false);
     outline(c, INK);
     return c;
 }
@@ -147,6 +153,9 @@ Canvas deadplayer() {
     dome(c, 5, 7, 4, 4, R_STEEL, 6, 22);
     fillrect(c, 3, 6, 6, 8, rampat(R_BLUE, 16));
     for (int k = 0; k < 5; k++) c.set(10 + k * 3, 4 + (k & 1), rampat(R_RED, 14));
+    rectramp(c, 11, 1, 13, 5, R_GREEN, 8, 20); // an arm flung up
+    fillrect(c, 11, 0, 13, 0, rampat(R_BROWN, 16));
+    c = pad(c, 1, false);
     outline(c, INK);
     return c;
 }
@@ -166,6 +175,7 @@ Canvas medkit(int w, int h, const char* label) {
     fillrect(c, cx - arm, cy - th, cx + arm - 1, cy - th, rampat(R_RED, 26));
     if (label) drawtext(c, 1, h - 6, label, rampat(R_GREY, 8));
     line(c, 0, 2, w - 1, 2, rampat(R_GREY, 31));
+    c = pad(c, 1, false);
     outline(c, INK);
     return c;
 }
@@ -189,6 +199,7 @@ Canvas ammobox(int ramp, char letter, int kind) {
     fillrect(c, 7, 9, 16, 18, rampat(ramp, 12));
     char s[2] = {letter, 0};
     drawtext(c, 7, 10, s, rampat(ramp, 31));
+    c = pad(c, 1, false);
     outline(c, INK);
     return c;
 }
@@ -211,6 +222,7 @@ Canvas flight() {
     fillrect(c, 11, 21, 27, 22, rampat(R_GREY, 6));
     fillrect(c, 11, 9, 20, 10, rampat(R_GOLD, 28));
     fillrect(c, 22, 17, 26, 18, rampat(R_BLUE, 26));
+    c = pad(c, 1, false);
     outline(c, INK);
     return c;
 }
@@ -224,6 +236,7 @@ Canvas bumper() {
             if (d > 80 && d < 130) c.set(x, y, rampdither(R_GOLD, 28 * 16 - (x + y) * 4, x, y));
         }
     dome(c, 16, 16, 7, 7, R_GOLD, 14, 31);
+    c = pad(c, 1, false);
     outline(c, INK);
     return c;
 }

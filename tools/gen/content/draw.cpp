@@ -143,6 +143,13 @@ void dome(Canvas& c, int cx, int cy, int rx, int ry, int ramp, int lo, int hi) {
         }
 }
 
+Canvas pad(const Canvas& c, int n, bool bottom) {
+    Canvas out(c.w + 2 * n, c.h + (bottom ? 2 : 1) * n);
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) out.set(x + n, y + n, c.get(x, y));
+    return out;
+}
+
 void outline(Canvas& c, uint8_t col) {
     Canvas src = c;
     for (int y = 0; y < c.h; y++)

@@ -62,6 +62,9 @@ void line(Canvas& c, int x0, int y0, int x1, int y1, uint8_t col);
 // Filled ellipse lit as a dome: shade from the upper left, levels lo..hi of ramp.
 void dome(Canvas& c, int cx, int cy, int rx, int ry, int ramp, int lo, int hi);
 void disc(Canvas& c, int cx, int cy, int rx, int ry, uint8_t col);
+// A copy with n transparent pixels added on every side (room for an outline); sprites that
+// stand on the floor keep their bottom row.
+Canvas pad(const Canvas& c, int n, bool bottom = true);
 // Darkest-neighbour outline around every opaque pixel (one pixel, into transparent space).
 void outline(Canvas& c, uint8_t col);
 // Text in the 8x8 font; returns the width drawn. scale 1 or 2.
