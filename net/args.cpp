@@ -58,7 +58,7 @@ static int dotted(const char* w, uint32* address, int32* port) {
 
 static void store(NetConfig* cfg, uint32 address, int32 port) {
     if (cfg->slots_filled >= PLAYER_LIMIT) {
-        netmessage("Too many players: address ignored\n");
+        netstdout("Too many players: address ignored\n");
         return;
     }
     cfg->address[cfg->slots_filled] = address;
@@ -116,7 +116,7 @@ int netparseargs(int argc, const char* const* argv, NetConfig* cfg, int (*resolv
             }
         }
         if (!resolve || resolve(name, &address) != 0 || address == 0) {
-            netmessage("Failed resolving %s\n", w);
+            netstdout("Failed resolving %s\n", w);
             continue;
         }
         store(cfg, address, port);

@@ -55,7 +55,8 @@ void netshutdown();
 
 // Millisecond clock (wraps); null uses the platform's msclock. Tests drive time by hand.
 extern uint32 (*net_clock_hook)();
-// Receives the transport's messages to the user; null prints them on standard output.
+// Receives the transport's messages to the user; null sends them to the console, and problems
+// with the network arguments to standard output.
 extern void (*net_print_hook)(const char* text);
 
 // ---- Fault injection ------------------------------------------------------------------------

@@ -61,7 +61,10 @@ struct NetEndpoint {
 extern NetEndpoint* net_current;
 
 uint32 netnow();
+// Messages to the user: netmessage goes to the console (and its log), netstdout to standard
+// output (start-up argument problems); net_print_hook takes both when set.
 void netmessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void netstdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Sockets (socket.cpp). Addresses and ports in network order.
 int32 netsocketopen(int32 port);

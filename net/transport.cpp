@@ -14,6 +14,9 @@
 #ifdef KOLTA_NET_PLATFORM_CLOCK
 #include "platform/platform.h"
 #endif
+#ifdef KOLTA_NET_CONSOLE
+#include "console/console.h"
+#endif
 
 int32 connect_head = 0;
 int32 connect_next[PLAYER_LIMIT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -45,18 +48,37 @@ uint32 netnow() {
     return steadyclock();
 }
 
-void netmessage(const char* format, ...) {
+static void netdeliver(int console, const char* format, va_list args) {
     char text[1024];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
     if (net_print_hook) {
         net_print_hook(text);
-    } else {
-        std::fputs(text, stdout);
-        std::fflush(stdout);
+        return;
     }
+#ifdef KOLTA_NET_CONSOLE
+    if (console) {
+        osdprint("%s", text);
+        return;
+    }
+#else
+    (void)console;
+#endif
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+void netmessage(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    netdeliver(1, format, args);
+    va_end(args);
+}
+
+void netstdout(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    netdeliver(0, format, args);
+    va_end(args);
 }
 
 static int32 elapsed(uint32 now, uint32 then) {
