@@ -113,10 +113,15 @@ TEST_F(SdlForm, InjectedKeysArriveAsScanCodes) {
 
     // Through the X server, when the test tool is there: the key by position, not by letter.
     if (system("command -v xdotool >/dev/null 2>&1") != 0) return;
+    // Other windows on the display may take the focus meanwhile: try a few times.
     std::string id = std::to_string(xwindow());
-    ASSERT_EQ(system(("xdotool windowfocus --sync " + id + " keydown q 2>/dev/null").c_str()), 0);
-    EXPECT_TRUE(pumpuntil([] { return key_down[0x10] == 1; }));
-    ASSERT_EQ(system(("xdotool keyup q 2>/dev/null")), 0);
+    bool seen = false;
+    for (int attempt = 0; attempt < 3 && !seen; attempt++) {
+        ASSERT_EQ(system(("xdotool windowfocus --sync " + id + " keydown q 2>/dev/null").c_str()), 0);
+        seen = pumpuntil([] { return key_down[0x10] == 1; });
+        ASSERT_EQ(system("xdotool keyup q 2>/dev/null"), 0);
+    }
+    EXPECT_TRUE(seen);
     EXPECT_TRUE(pumpuntil([] { return key_down[0x10] == 0; }));
     EXPECT_TRUE(pumpuntil([] { return keyreadchar() == 'q'; }));
 }
