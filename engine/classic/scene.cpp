@@ -95,7 +95,7 @@ void collectsprites(int s) {
         if ((sp.flags & SPR_INVISIBLE) || sp.repeat_x == 0 || sp.repeat_y == 0) continue;
         if (num_render_sprites >= RENDER_SPRITE_LIMIT) return;
         if ((sp.flags & (SPR_WALL | SPR_FLOOR)) ||
-            (int64)(sp.y - cam_y) * cam_sin + (int64)(sp.x - cam_x) * cam_cos > 0) {
+            ((int64)sp.y - cam_y) * cam_sin + ((int64)sp.x - cam_x) * cam_cos > 0) {
             render_sprites[num_render_sprites] = sp;
             render_sprites[num_render_sprites].owner = (int16)i;
             num_render_sprites++;
@@ -175,7 +175,8 @@ void scanone(int s, int& top) {
     for (int w = sec.first_wall; w < wend; w++) {
         const Wall& a = walls[w];
         const Wall& b = walls[a.next_point];
-        int64 x1 = a.x - cam_x, y1 = a.y - cam_y, x2 = b.x - cam_x, y2 = b.y - cam_y;
+        int64 x1 = (int64)a.x - cam_x, y1 = (int64)a.y - cam_y, x2 = (int64)b.x - cam_x,
+              y2 = (int64)b.y - cam_y;
         int ns = a.other_sector;
         if (ns >= 0 && ns < num_sectors && !(a.flags & WALL_ONEWAY) && !seenget(visited, ns)) {
             int64 c = y2 * x1 - x2 * y1;
@@ -330,7 +331,9 @@ void renderscene(int32 x, int32 y, int32 z, int32 angle, int32 pitch, int32 sect
     cam_cos = sine_table[(cam_angle + 512) & 2047];
     cam_cos_range = (int32)(((int64)cam_cos * view_range) >> 16);
     cam_sin_range = (int32)(((int64)cam_sin * view_range) >> 16);
-    horizon_row = view_height / 2 + (int32)(((int64)(pitch - 100) * y_scale_by_width) >> 16);
+    int64 horizon = view_height / 2 + ((((int64)pitch - 100) * y_scale_by_width) >> 16);
+    // Far beyond the window every row is sky or surface alike; the bound keeps row sums in range.
+    horizon_row = (int32)(horizon < -(1 << 24) ? -(1 << 24) : horizon > (1 << 24) ? (1 << 24) : horizon);
     frame_clock = clockticks;
     anim_clock = clockticks;
     const int64 scale = ((int64)y_scale_by_width * view_range_recip) >> 16;

@@ -53,7 +53,7 @@ void drawsloped(int sector, int32 x1, int32 x2, int which) {
     const int64 wsl = ((int64)slope * rl) >> 21;
     const int64 hx = (int32)((uint32)wsl * (uint32)wx), hy = (int32)((uint32)wsl * (uint32)wy);
     const int64 H =
-        (int64)(z - cam_z) * 256 + ((hx * ((int64)cam_y - w0.y) - hy * ((int64)cam_x - w0.x)) >> 9);
+        ((int64)z - cam_z) * 256 + ((hx * ((int64)cam_y - w0.y) - hy * ((int64)cam_x - w0.x)) >> 9);
 
     const int lw = floorlog2(tile_width[tile]), lh = floorlog2(tile_height[tile]);
     const int sx = 8 - lw + ((flags & SURF_DOUBLE) ? 1 : 0);

@@ -68,7 +68,7 @@ int surfaceline(int sector, int16* line, int vw, int which) {
     int32 z2 = surfacezat(sector, vw_cx2[vw], vw_cy2[vw], which);
     auto row16 = [&](int32 z, int32 depth) -> int64 {
         if (depth < 1) depth = 1;
-        return ((int64)horizon_row << 16) + (((int64)(z - cam_z) * 128 * y_scale_by_width) / depth) * 16;
+        return ((int64)horizon_row << 16) + ((((int64)z - cam_z) * 128 * y_scale_by_width) / depth) * 16;
     };
     const int64 r1 = row16(z1, vw_cdepth1[vw]), r2 = row16(z2, vw_cdepth2[vw]);
     const int64 vh = view_height;
@@ -100,7 +100,7 @@ bool walltexture(int tile, int32 shade, int palette, int32 pan_x, int32 pan_y, i
     t.shift = 32 - k;
     // repeat_y << (shift - 19), as a right shift when the tile is very tall.
     t.yscale = t.shift >= 19 ? (uint32)repeat_y << (t.shift - 19) : (uint32)repeat_y >> (19 - t.shift);
-    t.zoff = t.yscale * (uint32)(cam_z - zref) * 256u + ((uint32)pan_y << 24);
+    t.zoff = t.yscale * (uint32)((int64)cam_z - zref) * 256u + ((uint32)pan_y << 24);
     if (flipy) {
         t.yscale = 0u - t.yscale;
         t.zoff = 0u - t.zoff;

@@ -1,6 +1,7 @@
 // Test fixture of the classic renderer: tables, palette and tiles made from code.
 #include "tests/classic/fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -107,8 +108,8 @@ void fixtureinit() {
 void worldload(const MapWriter& m) {
     num_sectors = (int16)m.sectors.size();
     num_walls = (int16)m.walls.size();
-    std::memcpy(sectors, m.sectors.data(), sizeof(Sector) * m.sectors.size());
-    std::memcpy(walls, m.walls.data(), sizeof(Wall) * m.walls.size());
+    std::copy(m.sectors.begin(), m.sectors.end(), sectors);
+    std::copy(m.walls.begin(), m.walls.end(), walls);
     spritelistsreset();
 }
 

@@ -274,3 +274,24 @@ TEST(ClassicScene, WallInFrontOrdersAndCrosses) {
     vw_wall[3] = (int16)near;
     EXPECT_EQ(wallinfront(0, 3), -1); // the same line
 }
+
+TEST(ClassicScene, AnyCameraStaysInsideTheFrame) {
+    // Cameras anywhere: inside, on walls and corners, outside the map, at extreme pitches.
+    uint32 seed = 12345;
+    auto next = [&](int32 lo, int32 hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (int32)((seed >> 8) % (uint32)(hi - lo + 1));
+    };
+    const MapWriter maps[] = {tworooms(-12000, -3000), slopedroom(), maskedportal(), skyroom(0)};
+    sky_mode = 2;
+    for (int i = 0; i < 400; i++) {
+        const MapWriter& m = maps[i % 4];
+        View v{next(-500, 9000), next(-500, 4600), next(-40000, 8000), next(0, 2047), next(-1200, 1400)};
+        if (i % 7 == 0) v.x = (i % 2) ? 4096 : 0; // exactly on a wall line
+        if (i % 50 == 0)
+            v = {INT32_MAX - i, INT32_MIN + i, i % 100 ? INT32_MAX : INT32_MIN, i,
+                 i % 100 ? INT32_MAX : INT32_MIN};
+        TestFrame f = draw(m, v, 1 + next(0, 200), 1 + next(0, 150));
+        ASSERT_TRUE(guardsintact(f)) << i;
+    }
+}
