@@ -387,8 +387,10 @@ int netinit(int argc, const char* const* argv) {
 
     NetConfig cfg;
     int wait = netparseargs(argc, argv, &cfg, netresolve);
-    ep->socket_fd = netsocketopen(cfg.local_port);
-    if (ep->socket_fd < 0) netmessage("Network socket could not be opened on port %d\n", int(cfg.local_port));
+    // A game of one has nobody to talk to: no socket, so a second copy on this machine is fine.
+    if (cfg.player_count >= 2) ep->socket_fd = netsocketopen(cfg.local_port);
+    if (cfg.player_count >= 2 && ep->socket_fd < 0)
+        netmessage("Network socket could not be opened on port %d\n", int(cfg.local_port));
 
     player_count = cfg.player_count;
     my_player = cfg.my_player;

@@ -165,3 +165,25 @@ TEST_F(NetHandshake, WelcomeForSixteenIsIgnoredInMasterSlave) {
     EXPECT_EQ(player_count, 2);
     EXPECT_GT(net_stats.datagrams_dropped, 0) << "the welcomes did arrive";
 }
+
+static std::string printed;
+static void capture(const char* text) {
+    printed += text;
+}
+
+TEST_F(NetHandshake, ASinglePlayerNeedsNoSocket) {
+    clusterprepare(&c, 2);
+    printed.clear();
+    net_print_hook = capture;
+    for (int32 k = 0; k < 2; k++) {
+        netselect(k);
+        c.started[size_t(k)] = 1;
+        EXPECT_EQ(netinit(0, nullptr), 0);
+        EXPECT_EQ(player_count, 1);
+        EXPECT_EQ(netconnectpending(), 0);
+        const uint8 m = 1;
+        EXPECT_EQ(netsend(1, &m, 1), 0) << "no effect alone";
+    }
+    net_print_hook = nullptr;
+    EXPECT_EQ(printed, "") << "two copies on one machine do not fight over the port";
+}
