@@ -1,0 +1,42 @@
+// Fuzz target: any bytes as the music file. Opening, decoding ahead and mixing a damaged or
+// strange stream (any channel count, rate or chaining) must end cleanly or play; never overrun.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "game/mixer.h"
+#include "game/music.h"
+#include "game/sound.h"
+#include "game/soundlog.h"
+#include "platform/audio.h"
+
+namespace {
+void quiet(const char*) {}
+volatile int sink;
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static std::string path = "/tmp/kolta-music-fuzz-" + std::to_string(getpid()) + ".ogg";
+    if (!sound_ready) {
+        sound_print_hook = quiet;
+        setenv("KOLTA_HEADLESS", "1", 1);
+        soundinit(1, 22050);
+        if (!sound_ready) std::abort();
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    musicopen(path.c_str());
+    musicplay();
+    int16_t out[2 * 1024];
+    for (int i = 0; i < 32 && mixerstreamplaying(); i++) {
+        audiopull(out, 1024);
+        audiopump();
+        sink = out[0];
+    }
+    musicclose();
+    std::remove(path.c_str());
+    return 0;
+}

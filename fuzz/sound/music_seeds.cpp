@@ -1,0 +1,30 @@
+// Writes the music fuzz target's seed corpus: short Ogg Vorbis tones in mono, stereo and five
+// channels at several rates, encoded with libvorbisenc.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/sound/soundfixture.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: seeds_music DIR\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    struct Seed {
+        int rate, channels;
+        double seconds;
+    } seeds[] = {{8000, 1, 0.2}, {22050, 2, 0.3}, {44100, 5, 0.1}};
+    int failures = 0;
+    for (const Seed& s : seeds) {
+        Bytes ogg = makeogg(s.rate, s.channels, s.seconds, 330);
+        std::string path = dir + "/tone" + std::to_string(s.rate) + "x" + std::to_string(s.channels) + ".ogg";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return 1;
+        std::fwrite(ogg.data(), 1, ogg.size(), f);
+        failures += std::fclose(f) != 0;
+    }
+    return failures ? 1 : 0;
+}
