@@ -1,14 +1,8 @@
-// Lookup tables for the geometry tests, filled from their defining formulas (the engine loads
+// Fills the lookup tables for the geometry tests from their defining formulas (the engine loads
 // sine and arctangent from its data file and derives the square-root tables the same way).
 #include <cmath>
 
 #include "engine/world/tables.h"
-
-int16 sine_table[2048];
-int16 arctan_table[1280];
-uint16 sqrt_table[4096];
-uint16 sqrt_shift_small[4096];
-uint16 sqrt_shift_large[256];
 
 static int base4digits(int k) {
     int a = 0;
