@@ -132,6 +132,7 @@ void mixblock(int16_t* out, int frames) {
         out[f * 2] = (int16_t)std::clamp(l, -32768L, 32767L);
         out[f * 2 + 1] = (int16_t)std::clamp(r, -32768L, 32767L);
         gain += (1.0f - gain) * limiter_release;
+        if (gain > 0.99995f) gain = 1.0f; // back to exact unity once recovered
     }
     limiter_gain = gain;
 }

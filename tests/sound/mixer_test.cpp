@@ -113,11 +113,11 @@ TEST_F(MixerTest, LoudSumsAreLimitedWithoutWrappingAndRecover) {
         EXPECT_LT(left[(size_t)i], -20000) << i;
         EXPECT_GT(left[(size_t)i + 1], 20000) << i;
     }
-    // After half a second of quiet a single sound is back at (nearly) its own level.
-    pull(11025);
+    // After a second of quiet a single sound is back at exactly its own level.
+    pull(22050);
     std::vector<uint8_t> soft = level(100, 192);
     mixerplay(wave(soft), WAVE_RATE, 255);
-    EXPECT_NEAR(pullleft(10)[5], full(192), 20);
+    EXPECT_EQ(pullleft(10)[5], full(192));
 }
 
 TEST_F(MixerTest, StoppingFadesInsteadOfCutting) {
