@@ -1,6 +1,8 @@
-// `kolta art sheet OUT.png`: every tile of the game's art files on one contact sheet, each
-// with its number and size, drawn in the game palette; the labels use the font sheet tile.
-#include "engine/resource/file.h"
+// `kolta art list FILE`, `kolta art export FILE TILE OUT.png` and `kolta art sheet OUT.png`:
+// an art file's tiles with their sizes and animation words, one tile as a PNG (index 255
+// transparent), or every tile of the game's art files on one contact sheet with its number,
+// drawn in the game palette (the labels use the font sheet tile).
+#include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 #include "tools/pngwrite/pngwrite.h"
 
@@ -8,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,29 +22,6 @@ struct SheetTile {
     int32_t anim;
     std::vector<uint8_t> pixels; // column-major
 };
-
-// A file from disk or from the data directory's "stuff.dat" (KOLTA_DATA, or beside bin/).
-bool readdata(const char* name, std::vector<uint8_t>& out) {
-    int h = fileopen(name, 0);
-    if (h < 0) return false;
-    int size = filesize(h);
-    out.resize(size > 0 ? size_t(size) : 0);
-    int got = out.empty() ? 0 : fileread(h, out.data(), int(out.size()));
-    out.resize(got > 0 ? size_t(got) : 0);
-    fileclose(h);
-    return true;
-}
-
-void opendata() {
-    std::string data;
-    const char* env = std::getenv("KOLTA_DATA");
-    std::error_code ec;
-    if (env && *env)
-        data = env;
-    else
-        data = (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "data").string();
-    grpinit((data + "/stuff.dat").c_str());
-}
 
 int32_t le32(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
@@ -112,30 +90,86 @@ void label(Image& img, int x, int y, const char* s, const SheetTile* font) {
 
 } // namespace
 
-int verb_art(int argc, char** argv) {
-    if (argc != 3 || std::strcmp(argv[1], "sheet")) {
-        std::fprintf(stderr, "usage: kolta art sheet OUT.png\n");
-        return 2;
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: kolta art list FILE\n       kolta art export FILE TILE OUT.png\n"
+                         "       kolta art sheet OUT.png\n");
+    return 2;
+}
+
+bool loadart(const char* name, std::vector<SheetTile>& tiles) {
+    std::vector<uint8_t> bytes;
+    if (!readresource(name, bytes)) {
+        std::fprintf(stderr, "kolta art: cannot open %s (on disk or in %s/stuff.dat)\n", name,
+                     datadir().c_str());
+        return false;
     }
-    opendata();
-    std::vector<uint8_t> palbytes;
-    if (!readdata("palette.dat", palbytes) || palbytes.size() < 768) {
-        std::fprintf(stderr, "kolta art: no palette.dat\n");
-        grpshutdown();
+    return parseart(name, bytes, tiles);
+}
+
+int listart(const char* name) {
+    std::vector<SheetTile> tiles;
+    if (!loadart(name, tiles)) return 1;
+    static const char* KINDS[4] = {"", "oscillate", "forward", "backward"};
+    for (const SheetTile& t : tiles) {
+        int kind = (t.anim >> 6) & 3;
+        std::printf("%5d %4dx%-4d", t.number, t.width, t.height);
+        if (kind)
+            std::printf("  %s %d frames, speed %d", KINDS[kind], (t.anim & 63) + 1, (t.anim >> 24) & 15);
+        int xo = int8_t(t.anim >> 8), yo = int8_t(t.anim >> 16);
+        if (xo || yo) std::printf("  offset %d,%d", xo, yo);
+        std::printf("\n");
+    }
+    std::printf("%zu tiles\n", tiles.size());
+    return 0;
+}
+
+int exporttile(const char* name, const char* number, const char* out) {
+    char* end;
+    long n = std::strtol(number, &end, 10);
+    if (*number == 0 || *end != 0 || n < 0 || n > 9215) return usage();
+    std::vector<SheetTile> tiles;
+    if (!loadart(name, tiles)) return 1;
+    uint8_t pal[768];
+    if (!gamepalette(pal)) {
+        std::fprintf(stderr, "kolta art: palette.dat not found or damaged\n");
+        return 1;
+    }
+    for (const SheetTile& t : tiles) {
+        if (t.number != n) continue;
+        std::vector<uint8_t> rgba(size_t(t.width) * t.height * 4);
+        for (int y = 0; y < t.height; y++)
+            for (int x = 0; x < t.width; x++) {
+                uint8_t c = t.pixels[size_t(x) * t.height + y];
+                uint8_t* p = &rgba[(size_t(y) * t.width + x) * 4];
+                p[0] = pal[c * 3], p[1] = pal[c * 3 + 1], p[2] = pal[c * 3 + 2], p[3] = c == 255 ? 0 : 255;
+            }
+        if (pngwrite(out, rgba.data(), t.width, t.height, 4)) {
+            std::fprintf(stderr, "kolta art: cannot write %s\n", out);
+            return 1;
+        }
+        std::printf("%s: tile %ld, %dx%d\n", out, n, t.width, t.height);
+        return 0;
+    }
+    std::fprintf(stderr, "kolta art: %s has no tile %ld\n", name, n);
+    return 1;
+}
+
+int sheet(const char* out) {
+    uint8_t pal[768];
+    if (!gamepalette(pal)) {
+        std::fprintf(stderr, "kolta art: palette.dat not found or damaged\n");
         return 1;
     }
     std::vector<SheetTile> tiles;
-    for (int f = 0; f < 1000; f++) {
+    for (int f = 0; f < 1000; f++) { // the series stops at the first missing file
         char name[16];
         std::snprintf(name, sizeof name, "tiles%03d.art", f);
         std::vector<uint8_t> bytes;
-        if (!readdata(name, bytes)) break;
-        if (!parseart(name, bytes, tiles)) {
-            grpshutdown();
-            return 1;
-        }
+        if (!readresource(name, bytes)) break;
+        if (!parseart(name, bytes, tiles)) return 1;
     }
-    grpshutdown();
     if (tiles.empty()) {
         std::fprintf(stderr, "kolta art: no tiles found\n");
         return 1;
@@ -161,19 +195,26 @@ int verb_art(int argc, char** argv) {
         for (int y = 0; y < dh; y++)
             for (int x = 0; x < dw; x++) {
                 uint8_t c = t.pixels[size_t(x * down / up) * t.height + size_t(y * down / up)];
-                if (c == 255) continue;
-                img.put(cx + x, cy + y, palbytes[c * 3] * 255 / 63, palbytes[c * 3 + 1] * 255 / 63,
-                        palbytes[c * 3 + 2] * 255 / 63);
+                if (c != 255) img.put(cx + x, cy + y, pal[c * 3], pal[c * 3 + 1], pal[c * 3 + 2]);
             }
         char text[40];
         std::snprintf(text, sizeof text, "%d %dx%d%s", t.number, t.width, t.height,
                       (t.anim & 0xC0) ? " anim" : "");
         label(img, cx, cy + CELL + 1, text, font);
     }
-    if (pngwrite(argv[2], img.rgb.data(), img.w, img.h, 3)) {
-        std::fprintf(stderr, "kolta art: cannot write %s\n", argv[2]);
+    if (pngwrite(out, img.rgb.data(), img.w, img.h, 3)) {
+        std::fprintf(stderr, "kolta art: cannot write %s\n", out);
         return 1;
     }
-    std::printf("%zu tiles on %s (%dx%d)\n", tiles.size(), argv[2], img.w, img.h);
+    std::printf("%zu tiles on %s (%dx%d)\n", tiles.size(), out, img.w, img.h);
     return 0;
+}
+
+} // namespace
+
+int verb_art(int argc, char** argv) {
+    if (argc == 3 && !std::strcmp(argv[1], "list")) return listart(argv[2]);
+    if (argc == 5 && !std::strcmp(argv[1], "export")) return exporttile(argv[2], argv[3], argv[4]);
+    if (argc == 3 && !std::strcmp(argv[1], "sheet")) return sheet(argv[2]);
+    return usage();
 }

@@ -1,13 +1,12 @@
 // `kolta wave list` and `kolta wave export NAME OUT.wav`: the effects of the wave bank
 // "WAVES.KWV", listed or written out as a WAV file to listen to.
-#include "engine/resource/file.h"
+#include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,27 +17,6 @@ struct BankWave {
     const uint8_t* data;
     uint32_t length;
 };
-
-bool readbank(std::vector<uint8_t>& out) {
-    std::string data;
-    const char* env = std::getenv("KOLTA_DATA");
-    std::error_code ec;
-    if (env && *env)
-        data = env;
-    else
-        data = (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "data").string();
-    grpinit((data + "/stuff.dat").c_str());
-    int h = fileopen("WAVES.KWV", 0);
-    if (h >= 0) {
-        int size = filesize(h);
-        out.resize(size > 0 ? size_t(size) : 0);
-        int got = out.empty() ? 0 : fileread(h, out.data(), int(out.size()));
-        out.resize(got > 0 ? size_t(got) : 0);
-        fileclose(h);
-    }
-    grpshutdown();
-    return h >= 0;
-}
 
 uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -118,7 +96,7 @@ int verb_wave(int argc, char** argv) {
     }
     std::vector<uint8_t> bank;
     std::vector<BankWave> waves;
-    if (!readbank(bank)) {
+    if (!readresource("WAVES.KWV", bank)) {
         std::fprintf(stderr, "kolta wave: no WAVES.KWV\n");
         return 1;
     }

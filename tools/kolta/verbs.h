@@ -8,10 +8,10 @@
 
 VERB(mapinfo, "FILE", "version, counts, start position and a check of every link of a map")
 VERB(grp, "list FILE | extract FILE NAME", "a group file's entries, or one entry copied into the working directory")
-VERB(art, "list FILE | export FILE TILE OUT.png", "an art file's tiles with sizes and animation, or one tile as a PNG")
+VERB(art, "list FILE | export FILE TILE OUT.png | sheet OUT.png",
+     "an art file's tiles with sizes and animation, one tile as a PNG, or every tile on a contact sheet")
 VERB(palette, "export OUT.png", "the game palette and its shade table as a PNG")
 
-VERB(art, "sheet OUT.png", "every tile of the art files with its number on one contact sheet (PNG)")
 VERB(wave, "list | export NAME OUT.wav", "the wave bank's effects: list them, or write one as a WAV file")
 VERB(render, "MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] --out FILE.png",
      "one frame of the map drawn headless by the classic renderer, from its start or any point")

@@ -353,9 +353,11 @@ std::vector<GenWave> makewaves() {
     std::vector<GenWave> w;
     // drive > 0 saturates softly after a first normalisation: louder bodies, same peak
     auto add = [&](const char* name, std::vector<double> s, double drive = 0) {
+        dcblock(s);
         if (drive > 0) {
             normalise(s, 1.0);
             for (double& v : s) v = v * (1 + drive) / (1 + drive * (v < 0 ? -v : v));
+            dcblock(s);
         }
         normalise(s, 0.94);
         w.push_back({name, tounsigned8(s)});

@@ -77,6 +77,16 @@ double notefreq(int note) {
     return f;
 }
 
+void dcblock(std::vector<double>& s) {
+    double px = 0, py = 0;
+    for (double& v : s) {
+        double y = v - px + 0.989 * py;
+        px = v;
+        py = y;
+        v = y;
+    }
+}
+
 void normalise(std::vector<double>& s, double peak) {
     double top = 0;
     for (double v : s) top = v > top ? v : -v > top ? -v : top;

@@ -31,6 +31,9 @@ struct OnePole { // low-pass; the high-pass is input minus low-pass
 // Frequency of a MIDI note number: 440 Hz at 69, by an exact table of semitone ratios.
 double notefreq(int note);
 
+// Removes any constant offset (a gentle high-pass near 20 Hz at 11025 Hz).
+void dcblock(std::vector<double>& s);
+
 // Scales to the given peak and fades the first and last few samples so nothing clicks.
 void normalise(std::vector<double>& s, double peak);
 
