@@ -1,6 +1,7 @@
 // gamemain: the start-up sequence in its fixed order, and gameshutdown. Steps whose
 // services are not built yet are marked where they belong.
 #include "game/gamemain.h"
+#include "game/flycam.h"
 
 #include "console/console.h"
 #include "engine/resource/file.h"
@@ -85,6 +86,8 @@ int gamemain(int argc, char** argv) {
         std::exit(0);
     }
     printmapsummary();
+    // Until the player exists, a window lets the map be flown through.
+    if (!platform_headless) flycamrun(start_x, start_y, start_z, start_angle, start_sector);
     // Sound and music start here, then the players, the ready handshake, the clock reset,
     // the first frame and the main loop.
     gameshutdown();
