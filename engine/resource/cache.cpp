@@ -51,7 +51,8 @@ void initcache(uint8* base, int32 size) {
 }
 
 void allocache(uint8** owner, int32 size, uint8* lock) {
-    int64 want = ((int64)size + 15) & ~(int64)15;
+    // A block of nothing still takes one unit, so that it has a place of its own.
+    int64 want = size == 0 ? 16 : ((int64)size + 15) & ~(int64)15;
     if (size < 0 || want > cache_size) {
         std::printf("Cachesize: %ld\n", (long)cache_size);
         std::printf("*Newhandle: 0x%lx, Newbytes: %ld, *Newlock: %d\n", (unsigned long)(uintptr_t)owner,

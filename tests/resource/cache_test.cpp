@@ -49,6 +49,10 @@ TEST_F(CacheTest, PlacesBlocksFromTheBottomAndSplitsTheRest) {
     allocache(&q, 100, &lock);
     EXPECT_EQ(q, base + 112);
     EXPECT_EQ(cache_allocations, 2);
+    uint8* empty = nullptr;
+    allocache(&empty, 0, &lock); // a zero-size request still gets a block of its own
+    EXPECT_EQ(empty, base + 224);
+    EXPECT_EQ(cache_count, 4);
     checktable();
 }
 
