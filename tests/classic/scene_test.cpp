@@ -80,6 +80,40 @@ MapWriter maskedportal() {
     return m;
 }
 
+// Texture flags on walls and surfaces, and a tile whose sides are not powers of two.
+MapWriter flagged() {
+    MapWriter m = tworooms(-12000, -3000);
+    Sector& a = m.sectors[0];
+    a.floor_flags |= SURF_SWAPXY | SURF_FLIPX;
+    a.ceil_flags |= SURF_ALIGNWALL | SURF_DOUBLE;
+    a.floor_panx = 40;
+    for (int w = a.first_wall; w < a.first_wall + a.wall_count; w++) {
+        Wall& wall = m.walls[w];
+        if (wall.other_sector >= 0) {
+            wall.flags |= WALL_BOTTOMSWAP | WALL_FLIPY;
+            wall.tile = TILE_ODD;
+        } else if (w & 1) {
+            wall.flags |= WALL_FLIPX | WALL_ALIGNOTHER;
+            wall.pan_x = 16;
+            wall.pan_y = 64;
+        } else {
+            wall.tile = TILE_ODD;
+            wall.repeat_x = 5;
+        }
+    }
+    for (Wall& w : m.walls)
+        if (w.other_sector == 0) w.tile = TILE_CEIL;
+    return m;
+}
+
+MapWriter translucentportal() {
+    MapWriter m = maskedportal();
+    for (Wall& w : m.walls)
+        if (w.flags & WALL_MASKED)
+            w.flags |= WALL_TRANSLUCENT | ((w.other_sector == 1) ? WALL_TRANSREVERSE : 0);
+    return m;
+}
+
 MapWriter hugeandtiny() {
     MapWriter m;
     roomadd(m, -400000, -400000, 400000, 400000, -40000, 0);
@@ -132,6 +166,8 @@ const Golden goldens[] = {
     {"in_corner", closedroom, {1, 1, -8192, 256, 100}, 0xf7dc914f61f22f47ull, true},
     {"look_down", closedroom, {2048, 2048, -8192, 0, -400}, 0x0424949a52a25383ull, true},
     {"look_up", closedroom, {2048, 2048, -8192, 0, 600}, 0x58b1a27c58a0ef03ull, true},
+    {"flags", flagged, {1500, 2048, -8192, 60, 100}, 0xa397a4d41e535ed6ull, true},
+    {"translucent_masked", translucentportal, {1500, 2000, -8192, 0, 100}, 0xf62587ee0c4365a1ull, true},
     {"huge_and_tiny", hugeandtiny, {2990, 2990, -10000, 256, 150}, 0x2a291b9586ba1d0cull, true},
 };
 
@@ -154,6 +190,20 @@ TEST(ClassicScene, GoldenFrames) {
     }
     sky_mode = 2;
     sky_tile_bits = 0;
+}
+
+TEST(ClassicScene, MaskedFloorShowsWhatLiesBehind) {
+    MapWriter m = closedroom();
+    m.sectors[0].floor_flags |= SURF_MASKED;
+    m.sectors[0].floor_tile = TILE_MASK;
+    TestFrame f = draw(m, {2048, 2048, -8192, 300, 100});
+    // Only the floor (the lower part of the frame) is left showing the sentinel, through its gaps.
+    int32 upper = 0, lower = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) (y < 100 ? upper : lower) += f.pixels()[y * f.pitch + x] == SENTINEL;
+    EXPECT_EQ(upper, 0);
+    EXPECT_GT(lower, 320 * 100 / 4);
+    EXPECT_LT(lower, 320 * 100);
 }
 
 TEST(ClassicScene, NoWriteOutsideTheViewWindow) {
