@@ -2,6 +2,7 @@
 // window, full-screen and OpenGL modes, keyboard, mouse and window events, the clock.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/sdl/sdlform.h"
 
@@ -15,6 +16,9 @@ int32 focused = 1, minimised;
 uint32 palette_map[256]; // palette_fade in the window surface's pixel format
 uint32 mapped_format;    // surface format palette_map was built for (0 = rebuild)
 int32 clear_borders = 1;
+// The last frame shown, so that a palette change shows at once, as on an 8-bit display.
+std::vector<uint8> last_frame;
+int32 last_pitch;
 
 int32 desktopdepth(uint32 format) {
     int bytes = SDL_BYTESPERPIXEL(format);
@@ -147,6 +151,7 @@ int sswitchmode(int32 w, int32 h, int32 bpp, int32 fullscreen, int32 refresh) {
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     if (wantgl && sdlglstart(window) != 0) return -1;
+    last_frame.clear();
     mapped_format = 0;
     clear_borders = 1;
     return 0;
@@ -160,6 +165,10 @@ void buildpalettemap(const SDL_PixelFormat* f) {
 
 void spresent(const uint8* frame, int32 pitch) {
     if (!window) return;
+    if (frame != last_frame.data()) {
+        last_frame.assign(frame, frame + (size_t)pitch * (size_t)video_height);
+        last_pitch = pitch;
+    }
     SDL_Surface* s = SDL_GetWindowSurface(window);
     if (!s) return;
     if (mapped_format != s->format->format) buildpalettemap(s->format);
@@ -191,6 +200,9 @@ void sswap() {
 
 void ssetpalette(int32, int32) {
     mapped_format = 0;
+    if (window && !window_gl && !last_frame.empty() &&
+        last_frame.size() == (size_t)last_pitch * (size_t)video_height)
+        spresent(last_frame.data(), last_pitch);
 }
 
 void activity() {

@@ -97,6 +97,11 @@ TEST_F(SdlForm, ShowsTheFrameScaledThroughThePalette) {
         << red;
     EXPECT_EQ(pixel(3 * w / 4, h / 4), 0x00FF00ul);
     EXPECT_EQ(pixel(w / 2, 3 * h / 4), 0x0000FFul);
+    // A palette change shows at once, without a new frame.
+    palette_fade[1][0] = 0, palette_fade[1][1] = 0, palette_fade[1][2] = 255;
+    ASSERT_EQ(videosetpalette(1, 1), 0);
+    XSync(x, False);
+    EXPECT_TRUE(pumpuntil([&] { return pixel(w / 4, h / 4) == 0x0000FFul; }));
 }
 
 TEST_F(SdlForm, InjectedKeysArriveAsScanCodes) {
