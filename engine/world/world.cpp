@@ -3,9 +3,11 @@
 
 #include <cstring>
 
-Sector sectors[SECTOR_LIMIT];
-Wall walls[WALL_LIMIT];
-Sprite sprites[SPRITE_LIMIT];
+// The records are packed, but every field sits at an offset aligned to its size; aligned
+// tables keep each field naturally aligned in memory.
+alignas(16) Sector sectors[SECTOR_LIMIT];
+alignas(16) Wall walls[WALL_LIMIT];
+alignas(16) Sprite sprites[SPRITE_LIMIT];
 SpriteExtra sprite_extra[SPRITEEXTRA_LIMIT];
 
 int16 num_sectors;

@@ -93,14 +93,16 @@ struct Sprite {
     int16 tag_extra;
 };
 
+#pragma pack(pop)
+
 // Per-sprite model and voxel options; 16384 world sprites plus 256 screen-sprite identities.
+// Never stored in a file, so it keeps natural alignment (its fields can be used by reference).
 struct SpriteExtra {
     int32 anim_start_time;
     int16 anim_start_frame;
     uint8 extra_flags; // bit 0: never a model or voxel; bit 1: do not animate
     int16 angle_offset;
 };
-#pragma pack(pop)
 
 static_assert(sizeof(Sector) == 40);
 static_assert(offsetof(Sector, first_wall) == 0 && offsetof(Sector, wall_count) == 2);
@@ -138,8 +140,8 @@ static_assert(offsetof(Sprite, vel_x) == 32 && offsetof(Sprite, vel_y) == 34 &&
               offsetof(Sprite, vel_z) == 36);
 static_assert(offsetof(Sprite, tag_lo) == 38 && offsetof(Sprite, tag_hi) == 40 &&
               offsetof(Sprite, tag_extra) == 42);
-static_assert(sizeof(SpriteExtra) == 9 && offsetof(SpriteExtra, anim_start_frame) == 4);
-static_assert(offsetof(SpriteExtra, extra_flags) == 6 && offsetof(SpriteExtra, angle_offset) == 7);
+static_assert(offsetof(SpriteExtra, anim_start_frame) == 4 && offsetof(SpriteExtra, extra_flags) == 6);
+static_assert(offsetof(SpriteExtra, angle_offset) == 8);
 
 // Records are stored little-endian in memory exactly as in map files.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "world records assume a little-endian host");
