@@ -321,6 +321,21 @@ static void removebunch(int b) {
     bunch_last[b] = bunch_last[num_bunches];
 }
 
+void classicdefaults() {
+    sky_tile_bits = 0;
+    std::memset(sky_tile_offsets, 0, sizeof sky_tile_offsets);
+    sky_mode = 2;
+    sky_y_scale = 65536;
+    sky_y_offset = 0;
+    sky_vis_level = 512;
+    vis_level = 512;
+    mark_seen = false;
+    mirror_armed = mirror_ready = false;
+    num_visible_walls = num_bunches = num_masked_walls = num_drawn_walls = 0;
+    num_render_sprites = num_saved_bounds = 0;
+    queuereset();
+}
+
 void renderscene(int32 x, int32 y, int32 z, int32 angle, int32 pitch, int32 sector) {
     cam_x = x;
     cam_y = y;

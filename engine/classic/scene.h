@@ -79,6 +79,9 @@ extern int16 upper_line[VIEW_WIDTH_LIMIT], lower_line[VIEW_WIDTH_LIMIT];
 extern void (*polyscene_hook)();
 extern void (*polymaskedwall_hook)(int masked);
 
+// Back to the start-up defaults: sky settings, visibility, seen marking, mirror and lists.
+void classicdefaults();
+
 void renderscene(int32 x, int32 y, int32 z, int32 angle, int32 pitch, int32 sector);
 void mirrorbegin(int32 x, int32 y, int32 z, int32 angle, int32 pitch, int wall, int32* outx, int32* outy,
                  int32* outangle);

@@ -22,7 +22,7 @@ struct View {
     int32 x, y, z, angle, pitch;
 };
 
-void drawmasks() {
+void maskedwallsdraw() {
     for (int i = num_masked_walls - 1; i >= 0; i--) drawmaskedwall(i);
 }
 
@@ -31,7 +31,7 @@ TestFrame draw(const MapWriter& m, View v, int32 w = 320, int32 h = 200) {
     worldload(m);
     TestFrame f = framemake(w, h);
     renderscene(v.x, v.y, v.z, v.angle, v.pitch, 0);
-    drawmasks();
+    maskedwallsdraw();
     return f;
 }
 
@@ -217,7 +217,7 @@ TEST(ClassicScene, NoWriteOutsideTheViewWindow) {
         TestFrame f = framemake(320, 200);
         setviewport(40, 30, 279, 169);
         renderscene(v.x, v.y, v.z, v.angle, v.pitch, 0);
-        drawmasks();
+        maskedwallsdraw();
         EXPECT_TRUE(guardsintact(f));
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++) {
