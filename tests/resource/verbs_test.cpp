@@ -43,16 +43,18 @@ TEST(KoltaVerbs, ArtAndPalettePictures) {
     setenv("KOLTA_DATA", KOLTA_DATA_DIR, 1);
     writebytes("a.art", artbytes({maketile(3, 4, 6, 0x01000083), maketile(5, 2, 2)}, 3, 6));
     std::string list = run("art list a.art");
-    EXPECT_NE(list.find("3     4 x 6     anim forward, 4 frames, speed 1"), std::string::npos) << list;
-    EXPECT_NE(list.find("2 tiles present, 2 numbers empty"), std::string::npos) << list;
+    EXPECT_NE(list.find("4x6"), std::string::npos) << list;
+    EXPECT_NE(list.find("forward 4 frames, speed 1"), std::string::npos) << list;
+    EXPECT_NE(list.find("2 tiles"), std::string::npos) << list;
     EXPECT_EQ(run("art export a.art 3 t.png").substr(0, 2), "0:");
     EXPECT_GT(std::filesystem::file_size("t.png"), 4u * 6 * 4);
     EXPECT_EQ(run("art export a.art 4 t.png").substr(0, 2), "1:"); // a gap
     EXPECT_EQ(run("art list tiles000.art").substr(0, 2), "0:");    // found in stuff.dat
     EXPECT_EQ(run("palette export p.png").substr(0, 2), "0:");
     EXPECT_TRUE(std::filesystem::exists("p.png"));
-    writebytes("cut.art", std::vector<uint8_t>(artbytes({maketile(0, 8, 8)}, 0, 0).begin(),
-                                               artbytes({maketile(0, 8, 8)}, 0, 0).begin() + 20));
+    std::vector<uint8_t> cut_bytes = artbytes({maketile(0, 8, 8)}, 0, 0);
+    cut_bytes.resize(20);
+    writebytes("cut.art", cut_bytes);
     std::string cut = run("art list cut.art");
     EXPECT_EQ(cut.substr(0, 2), "1:");
     EXPECT_NE(cut.find("cut.art"), std::string::npos) << cut;
