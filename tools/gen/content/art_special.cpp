@@ -145,8 +145,13 @@ Canvas sky89() {
         int near = 128 - fbm(x, 7, W, 64, 32, 4, 643) / 12;
         for (int y = far; y < H; y++)
             c.set(x, y, rampdither(R_VIOLET, std::max(24, 110 - (y - far) * 3), x, y));
-        for (int y = near; y < H; y++) c.set(x, y, rampdither(R_BLUE, std::max(12, 50 - (y - near)), x, y));
+        for (int y = near; y < 168; y++) c.set(x, y, rampdither(R_BLUE, std::max(12, 50 - (y - near)), x, y));
     }
+    // Below the land the rows fade into the zenith colour: a view tilted far up wraps
+    // around to them.
+    for (int y = 168; y < H; y++)
+        for (int x = 0; x < W; x++)
+            c.set(x, y, y < 184 && ((x + y) & 1) ? rampat(R_BLUE, 1) : rampdither(R_VIOLET, 24, x, y));
     for (int k = 0; k < 70; k++) { // first stars high up
         int x = int(hash3(k, 0, 645) % W), y = 26 + int(hash3(k, 1, 645) % 34);
         if (c.get(x, y) < R_RED) continue;
@@ -184,7 +189,8 @@ Canvas sky93() {
     for (int x = 0; x < W; x++) { // skyline
         int b = x / 8;
         int h = 8 + int(hash3(b % 32, 0, 655) % 22);
-        for (int y = 128 - h; y < H; y++) c.set(x, y, rampat(R_GREY, 2));
+        for (int y = 128 - h; y < 168; y++) c.set(x, y, rampat(R_GREY, 2));
+        for (int y = 168; y < H; y++) c.set(x, y, rampdither(R_BLUE, 16, x, y)); // wraps to the top rows
         if (x % 8 != 0 && x % 8 != 7)
             for (int y = 128 - h + 3; y < 126; y += 4)
                 if (hash3(x / 2, y, 657) % 5 == 0) c.set(x, y, rampat(R_GOLD, 26));

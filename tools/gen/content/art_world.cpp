@@ -38,30 +38,29 @@ Canvas brick() {
 }
 
 Canvas stone() {
+    // Ashlar: rows 16 high of blocks 32 wide, every other row shifted by half a block.
     Surface s(64, 64, R_GREY, 220);
-    // Large ashlar blocks: rows of 32 / 16 with offsets, cracks from noise.
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 64; x++) {
-            int row = y / 16, off = (row % 2) * 12 + (row / 2) * 5;
-            int bw = row % 2 ? 32 : 21;
-            int bx = (x + off) % bw, by = y % 16;
+            int row = y / 16, off = (row & 1) * 16;
+            int bx = (x + off) % 32, by = y % 16;
+            int id = ((x + off) / 32) % 2 + row * 2;
             size_t i = s.at(x, y);
             int n = fbm(x, y, 64, 64, 16, 4, 21);
-            int id = (x + off) / bw + row * 7;
-            if (bx == 0 || by == 0 || (bw == 21 && x + off >= 63)) {
-                s.level[i] = 90;
-                s.height[i] = -40;
+            if (bx == 0 || by == 0) {
+                s.level[i] = 110;
+                s.height[i] = -16;
             } else {
-                s.level[i] = 180 + int(hash3(id, 1, 3) % 70) + (n - 128) * 3 / 4;
-                s.height[i] = n / 6;
+                s.level[i] = 170 + int(hash3(id, 1, 3) % 60) + (n - 128) * 2 / 3;
+                s.height[i] = n / 8 + (bx == 1 || by == 1 ? -6 : 0);
                 int crack = valuenoise(x, y, 8, 8, 8, 77);
-                if (crack > 118 && crack < 124) {
-                    s.level[i] -= 70;
-                    s.height[i] -= 10;
+                if (crack > 120 && crack < 124) {
+                    s.level[i] -= 60;
+                    s.height[i] -= 6;
                 }
             }
         }
-    return finish(s, 48);
+    return finish(s, 36);
 }
 
 Canvas metal() {
@@ -147,8 +146,8 @@ Canvas floortile() {
             size_t i = s.at(x, y);
             bool dark = ((x / 32) ^ (y / 32)) & 1;
             int n = fbm(x, y, 64, 64, 16, 3, 61);
-            s.ramp[i] = dark ? R_BLUE : R_GREY;
-            s.level[i] = (dark ? 150 : 330) + (n - 128) / 3;
+            s.ramp[i] = dark ? R_STEEL : R_GREY;
+            s.level[i] = (dark ? 170 : 300) + (n - 128) / 3;
         }
     for (int ty = 0; ty < 2; ty++)
         for (int tx = 0; tx < 2; tx++) bevel(s, tx * 32 + 1, ty * 32 + 1, tx * 32 + 30, ty * 32 + 30, 2, 36);
@@ -164,19 +163,19 @@ Canvas earth() {
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 64; x++) {
             size_t i = s.at(x, y);
-            int n = fbm(x, y, 64, 64, 16, 4, 71);
-            s.level[i] = 110 + n / 2;
-            s.height[i] = n / 4;
+            int n = fbm(x, y, 64, 64, 16, 4, 71), clod = valuenoise(x, y, 4, 16, 16, 75);
+            s.level[i] = 90 + n / 2 + (clod > 180 ? 30 : clod < 60 ? -25 : 0);
+            s.height[i] = n / 4 + clod / 16;
         }
-    for (int k = 0; k < 18; k++) { // pebbles
-        int cx = int(hash3(k, 0, 73) % 64), cy = int(hash3(k, 1, 73) % 64), r = 1 + int(hash3(k, 2, 73) % 3);
+    for (int k = 0; k < 10; k++) { // pebbles
+        int cx = int(hash3(k, 0, 73) % 64), cy = int(hash3(k, 1, 73) % 64), r = 1 + int(hash3(k, 2, 73) % 2);
         for (int dy = -r; dy <= r; dy++)
             for (int dx = -r - 1; dx <= r + 1; dx++)
                 if (dx * dx * r * r + dy * dy * (r + 1) * (r + 1) <= r * r * (r + 1) * (r + 1)) {
                     size_t i = s.at(cx + dx, cy + dy);
-                    s.ramp[i] = R_GREY;
-                    s.level[i] = 200 + int(hash3(k, 3, 73) % 100);
-                    s.height[i] += 30;
+                    s.ramp[i] = k & 1 ? R_GREY : R_BROWN;
+                    s.level[i] = 150 + int(hash3(k, 3, 73) % 80);
+                    s.height[i] += 24;
                 }
     }
     return finish(s, 40);
@@ -208,20 +207,22 @@ Canvas grass() {
 }
 
 Canvas ceilpanel() {
-    Surface s(64, 64, R_GREY, 330);
+    // Suspended ceiling: four acoustic tiles in a metal grid, speckled with pin holes.
+    Surface s(64, 64, R_GREY, 250);
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 64; x++) {
             size_t i = s.at(x, y);
-            int n = valuenoise(x, y, 2, 32, 32, 91);
-            s.level[i] = 300 + (n - 128) / 6 + int(hash3(x, y, 93) % 20);
-            s.height[i] = int(hash3(x / 2, y / 2, 95) % 6);
+            int n = fbm(x, y, 64, 64, 16, 2, 91);
+            s.level[i] = 240 + (n - 128) / 5 + int(hash3((x / 32) + (y / 32) * 2, 0, 97) % 24);
+            if (hash3(x, y, 93) % 11 == 0) s.level[i] -= 60; // pin holes
+            int gx = x % 32, gy = y % 32;
+            if (gx < 2 || gy < 2) { // the grid bars
+                s.ramp[i] = R_STEEL;
+                s.level[i] = gx == 0 || gy == 0 ? 300 : 170;
+                s.height[i] = 20;
+            }
         }
-    for (int k = 0; k < 64; k++)
-        for (int t = 0; t < 2; t++) {
-            s.level[s.at(k, t)] = s.level[s.at(t, k)] = 120;
-            s.height[s.at(k, t)] = s.height[s.at(t, k)] = 40;
-        }
-    return finish(s, 32);
+    return finish(s, 24);
 }
 
 Canvas concrete() {
