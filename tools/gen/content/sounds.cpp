@@ -148,7 +148,7 @@ std::vector<double> splash() {
     return s;
 }
 
-std::vector<double> shoot() { // the hitscan shot landing: crack and ricochet whine
+std::vector<double> shoot() { // the instant shot landing: crack and ricochet whine
     auto s = blank(0.35);
     Noise n(8);
     OnePole hp(1200, R);
