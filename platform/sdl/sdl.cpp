@@ -57,7 +57,7 @@ void sshutdown() {
     gl_loaded = 0;
     if (video_ok) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     video_ok = 0;
-    // The last user of SDL also releases what SDL keeps for the whole process (its D-Bus link).
+    // Nothing else uses SDL any more: shut it down entirely.
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
