@@ -345,3 +345,36 @@ TEST(ClassicScene, AnyCameraStaysInsideTheFrame) {
         ASSERT_TRUE(guardsintact(f)) << i;
     }
 }
+
+TEST(ClassicScene, MirrorReflectsTheCameraAndFlipsTheRectangle) {
+    MapWriter m = tworooms(-16384, 0);
+    fixtureinit();
+    worldload(m);
+    int portal = -1;
+    for (int w = 0; w < (int)m.walls.size(); w++)
+        if (m.walls[w].other_sector == 1) portal = w;
+    ASSERT_GE(portal, 0);
+    int32 x = 0, y = 0, a = 0;
+    mirrorbegin(1000, 2000, -8192, 100, 100, portal, &x, &y, &a);
+    EXPECT_EQ(x, 2 * 4096 - 1000);
+    EXPECT_EQ(y, 2000);
+    EXPECT_EQ(a, (1024 - 100) & 2047);
+    // The mirrored view through the portal: only the portal's columns are drawn, then flipped.
+    TestFrame plain = framemake(320, 200);
+    mirrorbegin(1000, 2000, -8192, 100, 100, portal, &x, &y, &a);
+    renderscene(x, y, -8192, a, 100, 1);
+    TestFrame flipped = framemake(320, 200);
+    mirrorbegin(1000, 2000, -8192, 100, 100, portal, &x, &y, &a);
+    renderscene(x, y, -8192, a, 100, 1);
+    mirrorfinish();
+    EXPECT_TRUE(guardsintact(flipped));
+    int32 drawn = 320 * 200 - sentinelcount(plain);
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, 320 * 200); // the columns beside the portal are left to the normal view
+    EXPECT_NE(plain.memory, flipped.memory);
+    mirrorfinish(); // nothing remembered any more: no effect
+    std::vector<uint8> before = flipped.memory;
+    mirrorbegin(0, 0, 0, 0, 100, portal, &x, &y, &a);
+    mirrorfinish(); // armed but no scene drawn: only disarms
+    EXPECT_EQ(flipped.memory, before);
+}
