@@ -4,6 +4,7 @@
 #include "engine/resource/file.h"
 #include "engine/resource/tileload.h"
 #include "engine/resource/tiles.h"
+#include "engine/world/hooks.h"
 #include "tests/resource/fixture.h"
 
 #include <cstring>
@@ -53,6 +54,29 @@ TEST_F(TileTest, SeriesStopsAtTheFirstMissingFileAndKeepsRangesAndGaps) {
     loadtile(-1); // nor do numbers out of range
     loadtile(TILE_LIMIT);
     EXPECT_EQ(tile_pixels[1], nullptr);
+}
+
+int samples;
+void countsample() {
+    samples++;
+}
+
+TEST_F(TileTest, LoadingKeepsTheInputSamplerRunning) {
+    art("tiles000.art", {maketile(0, 4, 4), maketile(2, 4, 4)}, 0, 2);
+    art("tiles001.art", {maketile(3, 4, 4)}, 3, 3);
+    ASSERT_EQ(load(), 0);
+    inputsample_hook = countsample;
+    samples = 0;
+    loadtile(0); // opens file 0, reads
+    int first = samples;
+    loadtile(2); // the next tile in file order: no seek needed, just the read
+    int second = samples - first;
+    loadtile(3); // another file
+    inputsample_hook = nullptr;
+    EXPECT_GE(first, 2);
+    EXPECT_EQ(second, 1);
+    EXPECT_GE(samples - first - second, 2);
+    for (const GenTile& t : all) expectpixels(t);
 }
 
 TEST_F(TileTest, TilesStreamFromTheGroupFileToo) {
