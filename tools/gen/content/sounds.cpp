@@ -173,7 +173,7 @@ std::vector<double> growl(double seconds, double f0, double f1, uint32_t seed) {
         double f = f0 + (f1 - f0) * t;
         double wob = rough.low(n.next()) * 8; // irregular throat flutter
         ph += f * (1 + 0.2 * wob) / R;
-        double v = lp.low(saw(ph) * (0.7 + 0.3 * square(ph * 0.5)) + 0.3 * n.next());
+        double v = lp.low(saw(ph) * (0.7 + 0.3 * square(ph * 0.5)) + 0.1 * n.next());
         s[i] = v * 2.2 * env(i, s.size(), 0.02, 2);
     }
     return s;
