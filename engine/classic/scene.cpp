@@ -268,22 +268,9 @@ int bunchinfront(int b1, int b2) {
     return wallinfront(f1, z);
 }
 
+// The animation frame shown this frame (anim_clock is set from frame_clock by renderscene).
 int tileanimated(int tile) {
-    int32 anim = tile_anim[tile];
-    int n = anim & 63, type = (anim >> 6) & 3, speed = (anim >> 24) & 15;
-    if (n == 0 || type == 0) return tile;
-    int32 t = (int32)((uint32)frame_clock >> speed);
-    int off = 0;
-    switch (type) {
-    case 1: {
-        int32 m = t % (2 * n);
-        off = m < n ? m : 2 * n - m;
-        break;
-    }
-    case 2: off = t % (n + 1); break;
-    case 3: off = -(t % (n + 1)); break;
-    }
-    int r = tile + off;
+    int r = tile + tileanimoffset(tile);
     return (r >= 0 && r < TILE_LIMIT) ? r : tile;
 }
 
