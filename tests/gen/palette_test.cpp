@@ -43,7 +43,7 @@ TEST(Palette, ShadesDarkenTowardBlackFromTheTrueColour) {
     ASSERT_EQ(p.shades.size(), size_t(p.num_shades) * 256);
     for (int c = 0; c < 256; c++) EXPECT_EQ(p.shades[c], c);
     const int n = p.num_shades;
-    for (int c = 0; c < 255; c++)
+    for (int c = 0; c < 256; c++)
         for (int s = 1; s < n; s++) {
             uint8_t m = p.shades[size_t(s) * 256 + c];
             EXPECT_NE(m, 255) << "shading must not make the transparent index";
@@ -60,6 +60,9 @@ TEST(Palette, TranslucencyBlendsTwoThirdsOneThirdInEitherOrder) {
     int frame_first = luma(p, p.translucency[black * 256 + white]);
     EXPECT_NEAR(source_first, luma(p, white) * 2 / 3, 100 * 3);
     EXPECT_NEAR(frame_first, luma(p, white) / 3, 100 * 3);
+    // 255 is a real colour in the frame (white), so blends with it are blends too
+    EXPECT_NEAR(luma(p, p.translucency[255 * 256 + black]), luma(p, 255) * 2 / 3, 100 * 3);
+    EXPECT_NEAR(luma(p, p.translucency[black * 256 + 255]), luma(p, 255) / 3, 100 * 3);
     for (int c = 0; c < 255; c++) { // a colour over itself stays itself
         uint8_t m = p.translucency[c * 256 + c];
         EXPECT_EQ(luma(p, m), luma(p, c)) << "colour " << c;

@@ -108,6 +108,15 @@ TEST(Tiles, SolidSurfacesAreOpaqueAndMaskedOnesHaveHoles) {
         const GenTile* t = tile(n);
         ASSERT_NE(t, nullptr) << "tile " << n;
         EXPECT_EQ(transparent(*t), 0) << "tile " << n << " has holes";
+        // and that pixel is the tile's colour on the whole (as near as the palette has), not
+        // a mortar line or a rim
+        long mean[3] = {0, 0, 0};
+        for (uint8_t c : t->pixels)
+            for (int k = 0; k < 3; k++) mean[k] += content().pal.rgb[c * 3 + k];
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR(content().pal.rgb[t->pixels[0] * 3 + k], mean[k] / long(t->pixels.size()), 10)
+                << "tile " << n;
+        }
     }
     for (int n : {T_GRATE, T_WINDOW, T_FENCE, T_FIELD}) {
         const GenTile* t = tile(n);
