@@ -1,6 +1,7 @@
 // Engine start-up and shutdown: the platform, the lookup tables, the palette and the
 // engine state that every map and frame starts from.
 #include "engine/classic/scene.h"
+#include "engine/classic/view.h"
 #include "engine/resource/tileload.h"
 #include "engine/resource/tiles.h"
 #include "engine/start/engine.h"
@@ -45,13 +46,8 @@ int enginestartup() {
     std::memset(wall_seen, 0, sizeof wall_seen);
     std::memset(sprite_seen, 0, sizeof sprite_seen);
     clockticks = 0;
-    sky_tile_bits = 0;
-    std::memset(sky_tile_offsets, 0, sizeof sky_tile_offsets);
-    sky_mode = 2;
-    sky_y_scale = 65536;
-    sky_vis_level = 512;
-    vis_level = 512;
-    // The rest of the renderer's state starts from its own defaults.
+    // Sky settings, visibility and the rest of the renderer's state start from their defaults.
+    classicdefaults();
 
     voxel_reciprocal[0] = 0;
     for (int k = 1; k < 1024; k++) voxel_reciprocal[k] = 16777215 / k;
@@ -67,6 +63,6 @@ void engineshutdown() {
     platformshutdown();
     paletteshutdown();
     tilesshutdown();
-    // The renderer's row-table block and the replacement and model registries are released
-    // here once they exist.
+    viewshutdown();
+    // The replacement and model registries are released here once they exist.
 }
