@@ -163,13 +163,16 @@ Canvas loading() {
 }
 
 Canvas border() {
-    Surface s(64, 64, R_BLUE, 60);
+    Surface s(64, 64, R_STEEL, 110);
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 64; x++) {
             size_t i = s.at(x, y);
             int a = (x + y) % 32, b = (x - y + 64) % 32;
-            s.level[i] = 40 + fbm(x, y, 64, 64, 16, 2, 521) / 6;
-            if (a < 2 || b < 2) s.height[i] = 30; // diagonal lattice
+            s.level[i] = 110 + fbm(x, y, 64, 64, 16, 2, 521) / 4; // the game darkens it by shade 8
+            if (a < 2 || b < 2) {                                 // diagonal lattice, raised and lit
+                s.height[i] = 30;
+                s.level[i] += a < 1 || b < 1 ? 60 : 30;
+            }
         }
     return finish(s, 48);
 }
