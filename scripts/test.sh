@@ -7,10 +7,21 @@ JOBS=$(nproc)
 export SDL_AUDIODRIVER=dummy
 # Tests that need a window run under this Xvfb display; the others ignore it.
 if [ -z "$DISPLAY" ]; then
-  Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display number and writes it to the file once it accepts clients.
+  dispfile=$(mktemp)
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$dispfile" >/dev/null 2>&1 &
   XVFB_PID=$!
-  trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
-  export DISPLAY=:97
+  trap 'kill $XVFB_PID 2>/dev/null || true; rm -f "$dispfile"' EXIT
+  for _ in $(seq 50); do
+    [ -s "$dispfile" ] && break
+    sleep 0.1
+  done
+  if [ -s "$dispfile" ]; then
+    DISPLAY=:$(head -n1 "$dispfile")
+    export DISPLAY
+  else
+    echo "Xvfb did not start; tests that need a window will be skipped"
+  fi
 fi
 status=0
 for kind in release asan; do
