@@ -57,7 +57,7 @@ void walkworld(int32 x, int32 y, int16 start) {
             "free lists");
     require(start >= -1 && start < num_sectors, "start sector");
     int16 s = start;
-    findsector(x + 17, y - 5, &s);
+    findsector((int32)((uint32)x + 17), (int32)((uint32)y - 5), &s);
 }
 
 } // namespace

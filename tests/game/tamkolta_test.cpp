@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +36,8 @@ class Tamkolta : public testing::Test {
     void SetUp() override {
         if (!std::filesystem::exists(std::string(KOLTA_DATA_DIR) + "/stuff.dat"))
             GTEST_SKIP() << "no generated data";
-        dir = testing::TempDir() + "kolta_game_run";
+        // Cases run as parallel processes; each gets its own directory.
+        dir = testing::TempDir() + "kolta_game_run_" + std::to_string(getpid());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {

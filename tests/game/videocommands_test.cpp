@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST(VideoCommands, VidmodeArgumentCountsAndRestart) {
     ASSERT_EQ(platformstart(), 0);
     ASSERT_EQ(videomodeset(640, 480, 8, 0), 0);
     videocommandsregister();
-    std::string log = testing::TempDir() + "kolta_vidmode.txt";
+    std::string log = testing::TempDir() + "kolta_vidmode_" + std::to_string(getpid()) + ".txt";
     ASSERT_EQ(osdlogopen(log.c_str()), 0);
 
     const struct {

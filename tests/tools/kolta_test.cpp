@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(Kolta, VerbDispatch) {
 }
 
 TEST(Kolta, MapinfoReportsASoundMap) {
-    std::string path = testing::TempDir() + "kolta_info_good.map";
+    std::string path = testing::TempDir() + "kolta_info_good_" + std::to_string(getpid()) + ".map";
     ASSERT_EQ(mapwrite(room(), path, 7), 0);
     Ran r = kolta("mapinfo " + path);
     EXPECT_EQ(r.code, 0) << r.out;
@@ -65,7 +66,7 @@ TEST(Kolta, MapinfoListsEveryBrokenLink) {
     m.walls[1].other_wall = 99;
     m.walls[6].next_point = -3;
     m.sprites[0].status = 2000;
-    std::string path = testing::TempDir() + "kolta_info_bad.map";
+    std::string path = testing::TempDir() + "kolta_info_bad_" + std::to_string(getpid()) + ".map";
     ASSERT_EQ(mapwrite(m, path, 8), 0);
     Ran r = kolta("mapinfo " + path);
     EXPECT_EQ(r.code, 1);

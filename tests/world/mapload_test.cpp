@@ -9,12 +9,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
+// ctest runs the cases of this file as parallel processes: each uses its own file names.
 std::string tmppath(const std::string& leaf) {
-    return testing::TempDir() + "kolta_mapload_" + leaf;
+    return testing::TempDir() + "kolta_mapload_" + std::to_string(getpid()) + "_" + leaf;
 }
 
 // Two rooms side by side (sectors 0 and 1, one portal each way) and a pillar room with a hole.
@@ -35,6 +37,7 @@ struct Loaded {
     int32 x, y, z;
     int16 angle, sector;
     std::string output;
+    std::string path;
 };
 
 Loaded loadbytes(const std::vector<uint8>& bytes, const std::string& leaf = "map.map") {
@@ -45,6 +48,7 @@ Loaded loadbytes(const std::vector<uint8>& bytes, const std::string& leaf = "map
     std::vector<char> name(path.begin(), path.end());
     name.push_back(0);
     Loaded l{};
+    l.path = path;
     testing::internal::CaptureStdout();
     l.result = maploadfile(name.data(), 0, &l.x, &l.y, &l.z, &l.angle, &l.sector);
     l.output = testing::internal::GetCapturedStdout();
@@ -258,7 +262,8 @@ TEST(MapLoad, MalformedMapsAreRefusedWithTheirProblem) {
         if (m.sectors.empty()) bytes[20] = 0xFB, bytes[21] = 0xFF; // count -5
         Loaded l = loadbytes(bytes, "bad.map");
         EXPECT_EQ(l.result, -1) << c.what;
-        EXPECT_NE(l.output.find("kolta_mapload_bad.map"), std::string::npos) << c.what << ": " << l.output;
+        EXPECT_NE(l.output.find("Map " + l.path + " refused"), std::string::npos)
+            << c.what << ": " << l.output;
         EXPECT_NE(l.output.find(c.message), std::string::npos) << c.what << ": " << l.output;
         EXPECT_EQ(num_sectors, 0) << c.what;
         EXPECT_EQ(num_walls, 0) << c.what;
@@ -277,7 +282,7 @@ TEST(MapLoad, TruncatedFilesAreRefusedAtEveryCut) {
         std::vector<uint8> bytes(whole.begin(), whole.begin() + (long)cut);
         Loaded l = loadbytes(bytes, "cut.map");
         EXPECT_EQ(l.result, -1) << cut;
-        EXPECT_NE(l.output.find("cut.map"), std::string::npos) << cut;
+        EXPECT_NE(l.output.find("Map " + l.path + " refused"), std::string::npos) << cut;
     }
 }
 
