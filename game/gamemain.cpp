@@ -1,7 +1,10 @@
 // gamemain: the start-up sequence in its fixed order, and gameshutdown. Steps whose
 // services are not built yet are marked where they belong.
 #include "game/gamemain.h"
+#include "game/config.h"
 #include "game/flycam.h"
+#include "game/music.h"
+#include "game/sound.h"
 
 #include "console/console.h"
 #include "engine/resource/file.h"
@@ -46,7 +49,8 @@ int gamemain(int argc, char** argv) {
     gameparseargs(argc, argv);
 
     osdlogopen("console.txt");
-    // The configuration file "game.cfg" is read here once its reader exists.
+    if (configread(CONFIG_FILE) < 0) logprintf("Configuration file not found, using defaults.\n");
+    max_refresh_freq = config_maxrefreshfreq;
 
     std::string group = std::string(gamedatadir(argc > 0 ? argv[0] : nullptr)) + "/stuff.dat";
     grpinit(group.c_str());
@@ -55,10 +59,12 @@ int gamemain(int argc, char** argv) {
         logprintf("There was a problem initialising the engine.\n");
         return -1;
     }
-    // The video-mode dialog runs here, then "game.cfg" is written back.
+    // The video-mode dialog runs here; when the player chooses to quit, start-up ends with -1
+    // before "game.cfg" is written.
+    configwrite(CONFIG_FILE);
 
     inputinit();
-    // The mouse starts here when the configuration enables it.
+    if (config_mouse) mouseinit();
     timerinit(140);
     // The network starts here (with net_args) and waits for missing peers.
     multiplayer = 0;
@@ -86,19 +92,24 @@ int gamemain(int argc, char** argv) {
         std::exit(0);
     }
     printmapsummary();
+    soundinit(config_music, configsamplerate());
+    musicopen("neatsong.ogg");
+    musicplay();
     // Until the player exists, a window lets the map be flown through.
     if (!platform_headless) flycamrun(start_x, start_y, start_z, start_angle, start_sector);
-    // Sound and music start here, then the players, the ready handshake, the clock reset,
-    // the first frame and the main loop.
+    // The players, the ready handshake, the clock reset, the first frame and the main loop
+    // come here.
     gameshutdown();
     return 0;
 }
 
 void gameshutdown() {
-    // The platform idle hook does nothing here; music and the network stop here once they exist.
+    // The platform idle hook does nothing here.
+    musicstop();
+    // The network stops here once it exists.
     timershutdown();
     mouseshutdown();
     engineshutdown();
-    // Sound stops here once it exists.
+    soundshutdown();
     grpshutdown();
 }
