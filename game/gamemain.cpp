@@ -11,6 +11,9 @@
 #include "engine/resource/tiles.h"
 #include "engine/start/engine.h"
 #include "engine/start/mapload.h"
+#include "game/loop.h"
+#include "game/player.h"
+#include "game/seams.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -18,9 +21,6 @@
 #include <string>
 
 namespace {
-
-int32 start_x, start_y, start_z;
-int16 start_angle, start_sector;
 
 void buildshadelookups() {
     uint8 remap[256];
@@ -32,6 +32,9 @@ void buildshadelookups() {
 }
 
 void printmapsummary() {
+    const Player& start = players[0];
+    const int32 start_x = start.x, start_y = start.y, start_z = start.z;
+    const int16 start_angle = start.angle, start_sector = start.sector;
     int used = 0;
     for (int i = 0; i < SPRITE_LIMIT; i++) used += sprites[i].sector != SECTOR_LIMIT;
     std::printf("%s: %d sectors, %d walls, %d sprites; start (%d, %d, %d) angle %d in sector %d\n", map_name,
@@ -85,22 +88,16 @@ int gamemain(int argc, char** argv) {
     // The procedural effects start here.
     buildshadelookups();
 
-    // The map is prepared by the sector effects once they exist; for now it is only loaded.
-    if (maploadfile(map_name, 0, &start_x, &start_y, &start_z, &start_angle, &start_sector) < 0) {
-        logprintf("Board not found\n");
-        gameshutdown();
-        std::exit(0);
-    }
+    gamemapprepare(map_name);
     printmapsummary();
     soundinit(config_music, configsamplerate());
     musicopen("neatsong.ogg");
     musicplay();
-    // Until the player exists, a window lets the map be flown through.
-    if (!platform_headless) flycamrun(start_x, start_y, start_z, start_angle, start_sector);
     // The players, the ready handshake, the clock reset, the first frame and the main loop
-    // come here.
+    // (or a scripted run).
+    const int rc = gamerun();
     gameshutdown();
-    return 0;
+    return rc;
 }
 
 void gameshutdown() {

@@ -1,6 +1,7 @@
 // "nukeland.map": a hall, a raised corridor into an open courtyard under the sky with a
-// low platform, and a ramp up to a room above the hall's floor. Enough to walk through
-// portals at different heights, a slope and a parallax sky, with a few sprites.
+// low platform and a slime pool, and a ramp up to a room above the hall's floor. Enough to
+// walk through portals at different heights, a slope and a parallax sky, with a few sprites
+// (a flight power-up among them).
 #include "tools/gen/nukeland.h"
 
 #include "tools/mapwriter/mapwriter.h"
@@ -20,6 +21,9 @@ constexpr int16 HEALTH_SMALL = 76;
 constexpr int16 HEALTH_MEDIUM = 79;
 constexpr int16 AMMO_B = 101;
 constexpr int16 MONSTER = 110;
+constexpr int16 SLIME = 34;
+constexpr int16 FLIGHT = 148;
+constexpr int16 SLIME_POOL_TAG = 4;
 
 void surfaces(MapWriter& m, int s, int16 wall, int16 floor, int16 ceil) {
     Sector& sec = m.sectors[s];
@@ -46,7 +50,8 @@ std::vector<uint8_t> makenukeland() {
 
     int yard = mapaddsector(m,
                             {{{6144, 0}, {10240, 0}, {10240, 4096}, {6144, 4096}, {6144, 2560}, {6144, 1536}},
-                             {{7680, 1536}, {8704, 1536}, {8704, 2560}, {7680, 2560}}},
+                             {{7680, 1536}, {8704, 1536}, {8704, 2560}, {7680, 2560}},
+                             {{8960, 256}, {9984, 256}, {9984, 1280}, {8960, 1280}}},
                             -49152, -512);
     surfaces(m, yard, STONE, EARTH, SKY);
     m.sectors[yard].ceil_flags = SURF_SKY;
@@ -54,6 +59,13 @@ std::vector<uint8_t> makenukeland() {
     int platform = mapaddsector(m, {{7680, 1536}, {8704, 1536}, {8704, 2560}, {7680, 2560}}, -49152, -768);
     surfaces(m, platform, CONCRETE, CONCRETE, SKY);
     m.sectors[platform].ceil_flags = SURF_SKY;
+
+    // A slime pool in the courtyard's corner, a little below its ground: it lowers the eye and
+    // drags whoever wades in.
+    int pool = mapaddsector(m, {{8960, 256}, {9984, 256}, {9984, 1280}, {8960, 1280}}, -49152, -256);
+    surfaces(m, pool, STONE, SLIME, SKY);
+    m.sectors[pool].ceil_flags = SURF_SKY;
+    m.sectors[pool].tag_lo = SLIME_POOL_TAG;
 
     // The ramp's first wall lies on the hall's edge; the floor climbs 2048 over its length
     // (slope / 256 z units per world unit away from that wall).
@@ -74,6 +86,7 @@ std::vector<uint8_t> makenukeland() {
     int mon = mapaddsprite(m, 9216, 3072, MONSTER);
     if (mon >= 0) m.sprites[mon].angle = 1024;
     mapaddsprite(m, 2048, 7168, HEALTH_SMALL);
+    mapaddsprite(m, 7168, 3584, FLIGHT);
 
     mapsetstart(m, 2048, 2048, -8192, 0);
     return mapbytes(m, 8);

@@ -1,0 +1,81 @@
+// From the end of start-up into play: the players, the clocks, the first frame and the loop,
+// or the headless scripted run when KOLTA_TICKS asks for one.
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/classic/view.h"
+#include "game/gamemain.h"
+#include "game/interp.h"
+#include "game/loop.h"
+#include "game/player.h"
+#include "game/record.h"
+#include "game/seams.h"
+#include "game/sound.h"
+#include "platform/platform.h"
+
+namespace {
+
+// A positive tick count from KOLTA_TICKS, 0 when unset, -1 when malformed.
+int32 scriptticks() {
+    const char* t = std::getenv("KOLTA_TICKS");
+    if (!t || !*t) return 0;
+    errno = 0;
+    char* end;
+    const long v = std::strtol(t, &end, 10);
+    if (*end || errno || v < 1 || v > 100000000) return -1;
+    return (int32)v;
+}
+
+void startplayers() {
+    view_player = my_player;
+    recorded_ticks = 0;
+    for (int32 p = connect_head; p >= 0; p = connect_next[p]) playerinit(p);
+    sample_clock = last_sample_clock = 0;
+    clockticks = 0;
+    tick_count = 0;
+}
+
+void drawnow(int32 fraction) {
+    if (drawframe_hook)
+        drawframe_hook(view_player, fraction);
+    else
+        interpdrawview(view_player, fraction);
+}
+
+} // namespace
+
+int gamerun() {
+    const int32 ticks = scriptticks();
+    if (ticks < 0) {
+        std::printf("KOLTA_TICKS must be a tick count from 1 to 100000000\n");
+        return 1;
+    }
+    if (ticks > 0) {
+        InputPacket* script = nullptr;
+        int32 count = 0;
+        const char* path = std::getenv("KOLTA_SCRIPT");
+        if (path && *path && scriptload(path, &script, &count) < 0) return 1;
+        startplayers();
+        const uint64 h = scriptedrun(script, count, ticks);
+        std::free(script);
+        const Player& pl = players[my_player];
+        std::printf("player %d at (%d, %d, %d) angle %d horizon %d sector %d health %d\n", my_player, pl.x,
+                    pl.y, pl.z, pl.angle, pl.horizon, pl.sector, pl.health);
+        std::printf("world hash %016" PRIx64 " after %d ticks\n", h, ticks);
+        std::fflush(stdout);
+        if (const char* rec = std::getenv("KOLTA_RECORD")) recordsave(rec);
+        return 0;
+    }
+
+    soundinit(music_enabled, 22050);
+    if (mode_ready != MODE_READY && changevideomode(0, 640, 480, 8) != 0)
+        logprintf("The video mode could not be set; the game runs without a view.\n");
+    startplayers();
+    drawnow(65536);
+    sampling_enabled = 1;
+    gameloop();
+    if (const char* rec = std::getenv("KOLTA_RECORD")) recordsave(rec);
+    return 0;
+}
