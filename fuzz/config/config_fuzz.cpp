@@ -1,0 +1,71 @@
+// Fuzz target: any bytes as "game.cfg". Reading must leave every setting in its range, and the
+// file written from the result must read back to the same settings and write the same text.
+#include "console/console.h"
+#include "game/config.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+void require(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "settings reader let through: %s\n", what);
+    std::abort();
+}
+
+std::string slurp(const std::string& path) {
+    std::string s;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return s;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+const std::string& scratch() {
+    static const std::string dir = [] {
+        std::string d = "/tmp/kolta_config_fuzz_" + std::to_string(getpid());
+        std::string cmd = "mkdir -p '" + d + "'";
+        if (std::system(cmd.c_str()) != 0) std::abort();
+        return d;
+    }();
+    return dir;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string in = scratch() + "/in.cfg", out = scratch() + "/out.cfg";
+    std::FILE* f = std::fopen(in.c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    configdefaults();
+    osdsetkey(OSD_DEFAULT_KEY);
+    require(configread(in.c_str()) == 0, "an existing file refused");
+    require(config_fullscreen == 0 || config_fullscreen == 1, "full-screen flag");
+    require(config_music == 0 || config_music == 1, "music flag");
+    require(config_mouse == 0 || config_mouse == 1, "mouse flag");
+    require(config_brightness >= 0 && config_brightness <= 15, "brightness");
+    require((config_samplerate & 15) == 0, "sample-rate byte");
+    require(configsamplerate() >= 6000 && configsamplerate() <= 48000, "sample rate");
+    require(std::isfinite(config_mousesensitivity), "mouse sensitivity");
+    require(osdgetkey() != 0, "no console key");
+
+    require(configwrite(out.c_str()) == 0, "write");
+    const std::string first = slurp(out);
+    configdefaults();
+    require(configread(out.c_str()) == 0, "read back");
+    require(configwrite(out.c_str()) == 0, "write again");
+    require(slurp(out) == first, "written text changes when read back");
+    return 0;
+}
