@@ -34,7 +34,7 @@ for kind in release asan; do
   cmake -S . -B $dir $flags >/dev/null
   cmake --build $dir -j "$JOBS"
   echo "== ctest ($kind)"
-  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp:fast_unwind_on_malloc=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir $dir -j "$JOBS" --output-on-failure --timeout 600 || status=1
 done
 # Every fuzz target for a bounded time (clang, libFuzzer, ASan and UBSan).
