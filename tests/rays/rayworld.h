@@ -1,0 +1,26 @@
+// Test worlds for the ray queries: a writer's map put into the world tables with its sprites
+// linked, and exact double-precision references for the walk along a ray.
+#pragma once
+
+#include <vector>
+
+#include "tools/mapwriter/mapwriter.h"
+
+// Replaces the world tables with the map's records and links its sprites in table order.
+void worldload(const MapWriter& m);
+std::vector<MapPoint> rectangle(int32 x1, int32 y1, int32 x2, int32 y2);
+// Exact even-odd inside test (points on a boundary count as outside).
+bool insideexact(int s, double x, double y);
+// Ceiling and floor of a sector at a point, following slopes, in double precision.
+double ceilexact(int s, double x, double y);
+double floorexact(int s, double x, double y);
+
+// Sectors: A a room with a solid pillar; B a raised, sloped passage; C a room; D beyond a wall
+// that stops rays; E a low slit beyond C. Sprites: a face sprite and a wall sprite in A, a face
+// sprite in B, a one-sided wall sprite and a floor sprite in C.
+struct RayMap {
+    int a, b, c, d, e;
+    int wall_ad = -1, wall_ce = -1;
+    int face_a, wall_sprite, face_b, onesided, floor_sprite;
+};
+RayMap buildraymap();
