@@ -4,6 +4,7 @@
 #include "engine/classic/view.h"
 #include "engine/resource/tileload.h"
 #include "engine/resource/tiles.h"
+#include "engine/resource/voxel.h"
 #include "engine/start/engine.h"
 #include "engine/world/tables.h"
 #include "platform/platform.h"
@@ -41,7 +42,7 @@ int enginestartup() {
 
     paletteshutdown();
     for (uint8*& p : tile_pixels) p = nullptr;
-    // Voxel slots (tile_voxel, data, locks, scales) are reset here once voxel files load.
+    voxelreset();
     std::memset(sector_seen, 0, sizeof sector_seen);
     std::memset(wall_seen, 0, sizeof wall_seen);
     std::memset(sprite_seen, 0, sizeof sprite_seen);

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/classic/scene.h"
+#include "engine/classic/sprites.h"
 #include "engine/classic/view.h"
 #include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
+#include "engine/resource/voxel.h"
 #include "engine/start/engine.h"
 #include "engine/start/mapload.h"
 #include "engine/world/tables.h"
@@ -97,6 +99,13 @@ int verb_render(int argc, char** argv) {
         return 1;
     }
     loadpics("tiles000.art", 32 * 1048576);
+    voxelreset();
+    const struct {
+        const char* file;
+        int tile;
+    } voxels[] = {{"voxel000.kvx", 120}, {"voxel001.kvx", 110}};
+    for (const auto& v : voxels)
+        if (voxelload(next_voxel_slot, v.file) == 0) tile_voxel[v.tile] = next_voxel_slot++;
 
     std::vector<char> name(map, map + std::strlen(map) + 1);
     int32 sx, sy, sz;
@@ -113,7 +122,7 @@ int verb_render(int argc, char** argv) {
     std::vector<uint8> frame((size_t)w * h, 0);
     viewsetbuffer(frame.data(), w, h, w);
     renderscene(pos[0], pos[1], pos[2], angle, horizon, ss >= 0 ? ss : 0);
-    for (int i = num_masked_walls - 1; i >= 0; i--) drawmaskedwall(i);
+    rendermasks();
 
     std::vector<uint8> rgb((size_t)w * h * 3);
     for (size_t i = 0; i < frame.size(); i++)

@@ -15,5 +15,6 @@ VERB(palette, "export OUT.png", "the game palette and its shade table as a PNG")
 VERB(wave, "list | export NAME OUT.wav", "the wave bank's effects: list them, or write one as a WAV file")
 VERB(render, "MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] --out FILE.png",
      "one frame of the map drawn headless by the classic renderer, from its start or any point")
+VERB(voxel, "info FILE", "a voxel file's mip levels: sizes, pivots, slab counts and bytes")
 
 #undef VERB
