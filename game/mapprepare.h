@@ -1,0 +1,12 @@
+// Preparing a map for play: loading it (a map that cannot load ends the program with "Board
+// not found"), its companion file, the view, the players, the effect tables and the seen bits.
+#pragma once
+
+// Seams to later pieces. Null: no companion file is read; the view keeps its settings.
+extern void (*maphackload_hook)(const char* path);
+extern void (*setgameview_hook)();
+
+void mapprepare(const char* name);
+// The companion file's name: the map name with its extension replaced by ".mhk" (appended
+// when there is no '.'), cut to fit `size` bytes.
+void maphackname(const char* name, char* out, int size);

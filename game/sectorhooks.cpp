@@ -1,0 +1,14 @@
+// Hands the sector effects, the animated values and map preparation to the game's seams.
+#include "game/animvalue.h"
+#include "game/effects.h"
+#include "game/mapprepare.h"
+#include "game/seams.h"
+
+void sectorsinstall() {
+    sectoractivate_hook = sectoractivate;
+    activatetag_hook = activatetag;
+    animatevalues_hook = animatevalues;
+    sectoreffects_hook = sectoreffects;
+    animsaveprevious_hook = interpsaveprevious;
+    mapprepare_hook = mapprepare;
+}
