@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/classic/view.h"
+#include "game/config.h"
 #include "game/gamemain.h"
 #include "game/interp.h"
 #include "game/loop.h"
@@ -69,12 +70,16 @@ int gamerun() {
         return 0;
     }
 
-    soundinit(music_enabled, 22050);
-    if (mode_ready != MODE_READY && changevideomode(0, 640, 480, 8) != 0)
+    soundinit(config_music, configsamplerate());
+    // The classic renderer draws 8-bit modes only, whatever depth the settings ask for.
+    if (mode_ready != MODE_READY && changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, 8) != 0)
         logprintf("The video mode could not be set; the game runs without a view.\n");
     startplayers();
     drawnow(65536);
     sampling_enabled = 1;
+    // In memory with nothing to feed it input, the loop could never end.
+    const char* feed = std::getenv("KOLTA_HEADLESS_SCRIPT");
+    if (platform_headless && !(feed && *feed)) return 0;
     gameloop();
     if (const char* rec = std::getenv("KOLTA_RECORD")) recordsave(rec);
     return 0;
