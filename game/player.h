@@ -49,7 +49,7 @@ void playerinit(int p);
 // One tick for player p from current_input[p].
 void playermove(int p);
 // Items in one sector for player p; pickupitemsfor does the same for a thrown sprite on behalf
-// of player (owner & 0x3FFF).
+// of player (owner - 4096).
 void pickupitems(int p, int sector);
 void pickupitemsfor(int sprite, int sector);
 // Pick-ups in the player's sector and every sector on the other side of its walls.

@@ -84,7 +84,8 @@ void pickupitems(int p, int sector) {
 
 void pickupitemsfor(int sprite, int sector) {
     const Sprite& s = sprites[sprite];
-    pickupat(s.owner & 0x3FFF, s.x, s.y, s.z, sector);
+    // Shots carry the player number + 4096 as their owner.
+    pickupat(s.owner - PLAYER_OWNER_BASE, s.x, s.y, s.z, sector);
 }
 
 void pickupitemsaround(int p) {
