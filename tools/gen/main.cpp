@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     files.push_back({"nukeland.map", map});
+    files.push_back({"outpost.map", makeoutpost()});
     for (GenFile& f : makecontentfiles(pal)) files.push_back(f);
 
     std::vector<uint8_t> group = grpbytes(files);

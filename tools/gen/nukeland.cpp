@@ -1,93 +1,448 @@
-// "nukeland.map": a hall, a raised corridor into an open courtyard under the sky with a
-// low platform and a slime pool, and a ramp up to a room above the hall's floor. Enough to
-// walk through portals at different heights, a slope and a parallax sky, with a few sprites
-// (a flight power-up among them).
+// "nukeland.map": the demo level. The route runs from the hall through a ceiling door and a
+// corridor into an open courtyard (slime pool, a platform bobbing over a pit, a turret the
+// triggers fire), through a split door to a station, by train through a dark tunnel to a
+// second station, past a swinging door, round a turning dais, through a floor door that a
+// switch lowers, into a vault under a second sky, and back to the hall by warp. A ramp climbs
+// from the hall to a loft; a closet behind a switch-worked door holds ammunition.
 #include "tools/gen/nukeland.h"
 
-#include "tools/mapwriter/mapwriter.h"
+#include "tools/gen/content/tileset.h"
+#include "tools/gen/maps/levelkit.h"
 
 namespace {
 
-// Tile numbers of the demo art.
-constexpr int16 BRICK = 1;
-constexpr int16 STONE = 2;
-constexpr int16 METAL = 3;
-constexpr int16 FLOORTILE = 6;
-constexpr int16 EARTH = 7;
-constexpr int16 CEILPANEL = 9;
-constexpr int16 CONCRETE = 10;
-constexpr int16 SKY = 89;
+// Tiles whose meaning the game fixes.
+constexpr int16 SWITCH_ONCE = 15;
+constexpr int16 SLIME = 34;
+constexpr int16 SWITCH_A = 66;
 constexpr int16 HEALTH_SMALL = 76;
+constexpr int16 HEALTH_LARGE = 77;
+constexpr int16 BODY_HEALTH = 78;
 constexpr int16 HEALTH_MEDIUM = 79;
+constexpr int16 SKY_WIDE = 89;
+constexpr int16 FAUCET = 90;
+constexpr int16 SKY_NARROW = 93;
 constexpr int16 AMMO_B = 101;
 constexpr int16 MONSTER = 110;
-constexpr int16 SLIME = 34;
+constexpr int16 POD = 114;
+constexpr int16 CREATURE = 115;
+constexpr int16 SWITCH_B = 146;
 constexpr int16 FLIGHT = 148;
-constexpr int16 SLIME_POOL_TAG = 4;
+constexpr int16 BUMPER = 162;
+constexpr int16 MIRROR = 165;
+constexpr int16 WATER = 166;
+constexpr int16 AMMO_G = 168;
+constexpr int16 AMMO_M = 171;
 
-void surfaces(MapWriter& m, int s, int16 wall, int16 floor, int16 ceil) {
-    Sector& sec = m.sectors[s];
-    sec.floor_tile = floor;
-    sec.ceil_tile = ceil;
-    sec.vis_factor = 0;
-    for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) m.walls[w].tile = wall;
+// Sector tags.
+constexpr int16 ONCE_TRIGGER = 1, ENTRY_TRIGGER = 2, SLIME_POOL = 4, CEILING_DOOR = 6, FLOOR_DOOR = 7,
+                SPLIT_DOOR = 8, WARP = 10, SCROLLING = 11, PLATFORM = 12, SWINGING = 13, ROTATING = 14,
+                TRAIN = 15;
+// Wall tags.
+constexpr int16 SCROLL_UP = 1, SWITCH = 2, LEADING = 3, HINGE = 4, STOP = 5, FAUCET_TAG = 7, BOUNCY = 8;
+// Sprite tags.
+constexpr int16 USABLE_POD = 1, TURRET = 2, SPINNING = 3, SWITCH_SPRITE = 4, TARGET = 5;
+
+// Channels linking switches and triggers to what they work.
+constexpr int16 CH_WARP = 1, CH_CLOSET = 2, CH_TURRET = 3, CH_FLOORDOOR = 5;
+
+constexpr int32 EYE = 8192;
+
+void sky(MapWriter& m, int s, int16 tile) {
+    m.sectors[s].ceil_flags |= SURF_SKY;
+    m.sectors[s].ceil_tile = tile;
+}
+
+void tagwall(MapWriter& m, int w, int16 lo, int16 hi = 0) {
+    if (w < 0) return;
+    m.walls[w].tag_lo = lo;
+    m.walls[w].tag_hi = hi;
+}
+
+// A wall switch: a shallow alcove behind a blocking masked portal that shows the switch tile.
+void wallswitch(MapWriter& m, int in, MapPoint a, MapPoint b, const std::vector<MapPoint>& alcove,
+                int32 ceil_z, int32 floor_z, int16 tile, int16 channel) {
+    room(m, alcove, ceil_z, floor_z, T_METAL, T_METAL, T_METAL, 10);
+    const int w = wallalong(m, in, a.x, a.y, b.x, b.y);
+    if (w < 0) return;
+    m.walls[w].flags |= WALL_BLOCK | WALL_MASKED;
+    m.walls[w].mask_tile = tile;
+    tagwall(m, w, SWITCH, channel);
+}
+
+// The faces a door shows are the walls of its neighbours that look into it.
+void doorfaces(MapWriter& m, int s, int16 tile) {
+    const Sector& sec = m.sectors[s];
+    for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) {
+        m.walls[w].tile = tile;
+        if (m.walls[w].other_wall >= 0) m.walls[m.walls[w].other_wall].tile = tile;
+    }
+}
+
+int sprite(MapWriter& m, int32 x, int32 y, int16 tile, int16 flags, int repeat, int16 angle = 0) {
+    const int i = item(m, x, y, tile, 0, flags);
+    if (i < 0) return i;
+    m.sprites[i].repeat_x = m.sprites[i].repeat_y = (uint8)repeat;
+    m.sprites[i].angle = angle;
+    return i;
+}
+
+int monster(MapWriter& m, int32 x, int32 y, int16 angle) {
+    const int i = sprite(m, x, y, MONSTER, SPR_BLOCK | SPR_STOPRAYS, 64, angle);
+    if (i >= 0) m.sprites[i].status = 2;
+    return i;
+}
+
+// The hall, its mirror, switch closet, daises, warp pad, the ramp and the loft.
+void hall(MapWriter& m) {
+    const int h = room(m,
+                       {{{0, 0},
+                         {1536, 0},
+                         {2560, 0},
+                         {3072, 0},
+                         {3328, 0},
+                         {4096, 0},
+                         {4096, 1536},
+                         {4096, 2560},
+                         {4096, 4096},
+                         {3072, 4096},
+                         {1024, 4096},
+                         {0, 4096},
+                         {0, 3328},
+                         {0, 2816}},
+                        {{512, 512}, {1024, 512}, {1024, 1024}, {512, 1024}},
+                        {{3072, 512}, {3584, 512}, {3584, 1024}, {3072, 1024}},
+                        {{256, 3328}, {768, 3328}, {768, 3840}, {256, 3840}}},
+                       -24576, 0, T_BRICK, T_FLOORTILE, T_CEILPANEL, 4);
+    m.sectors[h].floor_flags = SURF_DOUBLE;
+
+    // The mirror: a blocking one-way portal onto a dummy room no one enters.
+    room(m, {{1536, -256}, {2560, -256}, {2560, 0}, {1536, 0}}, -24576, 0, T_BRICK, T_FLOORTILE, T_CEILPANEL,
+         4);
+    const int mw = wallalong(m, h, 1536, 0, 2560, 0);
+    m.walls[mw].flags = WALL_BLOCK | WALL_ONEWAY;
+    m.walls[mw].mask_tile = MIRROR;
+
+    // A one-shot switch opens the closet door.
+    wallswitch(m, h, {3072, 0}, {3328, 0}, {{3072, -128}, {3328, -128}, {3328, 0}, {3072, 0}}, -16384, 0,
+               SWITCH_ONCE, CH_CLOSET);
+    const int door =
+        room(m, {{-256, 2816}, {0, 2816}, {0, 3328}, {-256, 3328}}, 0, 0, T_WOODDOOR, T_WOOD, T_WOOD, 8);
+    m.sectors[door].tag_lo = CEILING_DOOR;
+    m.sectors[door].tag_hi = CH_CLOSET;
+    room(m, {{-1280, 2560}, {-256, 2560}, {-256, 2816}, {-256, 3328}, {-256, 3584}, {-1280, 3584}}, -16384, 0,
+         T_WOOD, T_WOOD, T_CEILPANEL, 14, 12);
+    doorfaces(m, door, T_WOODDOOR);
+
+    // Daises: one a climbable step, the other a step too high.
+    const int low = room(m, {{3072, 512}, {3584, 512}, {3584, 1024}, {3072, 1024}}, -24576, -256, T_PLATE,
+                         T_PLATE, T_CEILPANEL, 2);
+    const int high = room(m, {{512, 512}, {1024, 512}, {1024, 1024}, {512, 1024}}, -24576, -257, T_PLATE,
+                          T_PLATE, T_CEILPANEL, 2);
+    for (int s : {low, high})
+        for (int w = m.sectors[s].first_wall; w < m.sectors[s].first_wall + m.sectors[s].wall_count; w++)
+            m.walls[m.walls[w].other_wall].flags |= WALL_BOTTOMSWAP;
+
+    const int pad = room(m, {{256, 3328}, {768, 3328}, {768, 3840}, {256, 3840}}, -24576, 0, T_BRICK, T_FIELD,
+                         T_CEILPANEL, 0);
+    m.sectors[pad].tag_lo = WARP;
+    m.sectors[pad].tag_hi = CH_WARP;
+
+    // The ramp climbs 2048 over its length from its first wall on the hall's edge; the loft's
+    // ceiling leans down toward its far wall.
+    const int ramp = room(m, {{1024, 4096}, {3072, 4096}, {3072, 6144}, {1024, 6144}}, -20480, 0, T_STONE,
+                          T_FLOORTILE, T_CEILPANEL, 8, 4);
+    m.sectors[ramp].floor_flags = SURF_SLOPED | SURF_ALIGNWALL;
+    m.sectors[ramp].floor_slope = -256;
+    const int loft = room(m, {{0, 6144}, {1024, 6144}, {3072, 6144}, {4096, 6144}, {4096, 8192}, {0, 8192}},
+                          -20480, -2048, T_BRICK, T_CONCRETE, T_CEILPANEL, 10, 6);
+    m.sectors[loft].ceil_flags = SURF_SLOPED;
+    m.sectors[loft].ceil_slope = 512;
+    m.sectors[loft].floor_flags = SURF_SWAPXY | SURF_FLIPX;
+
+    // What lies about in the hall.
+    item(m, 3000, 1024 + 512, HEALTH_SMALL);
+    item(m, 3328, 768, HEALTH_LARGE);
+    item(m, 2048, 3584, HEALTH_MEDIUM);
+    const int body = item(m, 1536, 3584, BODY_HEALTH);
+    m.sprites[body].repeat_x = m.sprites[body].repeat_y = 48;
+    item(m, 3584, 3328, AMMO_B);
+    sprite(m, 1024, 1536, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 40);
+    sprite(m, 1280, 1536, T_CRATE, SPR_BLOCK | SPR_STOPRAYS | SPR_FLIPX, 40);
+    const int tinted = sprite(m, 1152, 1792, T_CRATE, SPR_BLOCK | SPR_STOPRAYS | SPR_FLIPY, 40);
+    m.sprites[tinted].palette = 16;
+    // A lamp in the ceiling, a rug on the floor, a glowing beacon that spins.
+    const int lamp = sprite(m, 2048, 2048, T_LIGHTPANEL, SPR_FLOOR | SPR_FLIPY, 64);
+    m.sprites[lamp].z = -24576 + 64;
+    sprite(m, 2048, 1024, T_GRATE, SPR_FLOOR, 48);
+    const int beacon = sprite(m, 2048, 2048, T_BEACON, SPR_TRANSLUCENT | SPR_CENTERED, 24);
+    m.sprites[beacon].z = -12288;
+    m.sprites[beacon].tag_lo = SPINNING;
+    // A banner card hung across the room, readable from one side only, and a second one
+    // blending the other way round.
+    sprite(m, 3584, 2048, T_SCREEN, SPR_WALL | SPR_ONESIDED, 48, 512);
+    sprite(m, 3584, 2560, T_SCREEN, SPR_WALL | SPR_TRANSLUCENT | SPR_TRANSREVERSE, 48, 512);
+    // An unseen post that still blocks the way to the warp pad's back.
+    sprite(m, 128, 3584, T_CRATE, SPR_BLOCK | SPR_INVISIBLE, 32);
+
+    // The closet's stock, and a pod that hatches when used.
+    item(m, -768, 2816, AMMO_G);
+    item(m, -768, 3328, AMMO_M);
+    const int pod = sprite(m, -1024, 3072, POD, SPR_BLOCK | SPR_STOPRAYS, 40);
+    m.sprites[pod].tag_lo = USABLE_POD;
+    // The loft: flight for a while, and more health.
+    const int fly = item(m, 3072, 7168, FLIGHT);
+    m.sprites[fly].repeat_x = m.sprites[fly].repeat_y = 40;
+    item(m, 1024, 7168, HEALTH_SMALL);
+}
+
+// The ceiling door, the corridor with its windows, and the courtyard.
+void courtyard(MapWriter& m) {
+    const int door =
+        room(m, {{4096, 1536}, {4352, 1536}, {4352, 2560}, {4096, 2560}}, 0, 0, T_DOOR, T_PLATE, T_PLATE, 6);
+    m.sectors[door].tag_lo = CEILING_DOOR;
+
+    const int corr = room(m,
+                          {{4352, 1536},
+                           {5248, 1536},
+                           {6144, 1536},
+                           {6144, 2560},
+                           {5888, 2560},
+                           {5376, 2560},
+                           {5120, 2560},
+                           {4608, 2560},
+                           {4352, 2560}},
+                          -16384, -256, T_METAL, T_CONCRETE, T_METAL, 10, 8);
+    doorfaces(m, door, T_DOOR);
+    const int fall = wallalong(m, corr, 5248, 1536, 6144, 1536);
+    m.walls[fall].tile = T_LAVA;
+    tagwall(m, fall, SCROLL_UP);
+    // Two windows onto lit boxes: a grate that stops shots, and translucent panes.
+    const int box1 = room(m, {{4608, 2560}, {5120, 2560}, {5120, 3072}, {4608, 3072}}, -16384, -256, T_TECH,
+                          T_CONCRETE, T_LIGHTPANEL, 0);
+    m.sectors[box1].tag_lo = SCROLLING;
+    room(m, {{5376, 2560}, {5888, 2560}, {5888, 3072}, {5376, 3072}}, -16384, -256, T_PIPES, T_CONCRETE,
+         T_LIGHTPANEL, 0);
+    const int g = wallalong(m, corr, 5120, 2560, 4608, 2560);
+    m.walls[g].flags = WALL_BLOCK | WALL_MASKED | WALL_STOPRAYS;
+    m.walls[g].mask_tile = T_GRATE;
+    const int p = wallalong(m, corr, 5888, 2560, 5376, 2560);
+    m.walls[p].flags = WALL_BLOCK | WALL_MASKED | WALL_TRANSLUCENT | WALL_STOPRAYS;
+    m.walls[p].mask_tile = T_WINDOW;
+
+    const int yard = room(m,
+                          {{{6144, 0},
+                            {10240, 0},
+                            {10240, 1536},
+                            {10240, 2560},
+                            {10240, 4096},
+                            {6144, 4096},
+                            {6144, 2560},
+                            {6144, 1536}},
+                           {{8960, 256}, {9984, 256}, {9984, 1280}, {8960, 1280}},
+                           {{6912, 3072}, {9472, 3072}, {9472, 3968}, {6912, 3968}},
+                           {{6656, 1536}, {7168, 1536}, {7168, 2560}, {6656, 2560}},
+                           {{9472, 1536}, {9984, 1536}, {9984, 2560}, {9472, 2560}}},
+                          -49152, -512, T_STONE, T_EARTH, SKY_WIDE, 0);
+    sky(m, yard, SKY_WIDE);
+    tagwall(m, wallalong(m, yard, 10240, 0, 10240, 1536), BOUNCY);
+
+    // Slime drags whoever wades in; its floor is the game's own animated slime.
+    const int pool = room(m, {{8960, 256}, {9984, 256}, {9984, 1280}, {8960, 1280}}, -49152, -256, T_STONE,
+                          SLIME, SKY_WIDE, 0);
+    sky(m, pool, SKY_WIDE);
+    m.sectors[pool].tag_lo = SLIME_POOL;
+
+    // The pit shows the sky below; the platform slides about in it and bobs up and down,
+    // level with the courtyard at its lowest.
+    const int pit = room(m,
+                         {{{6912, 3072}, {9472, 3072}, {9472, 3968}, {6912, 3968}},
+                          {{7040, 3200}, {8064, 3200}, {8064, 3840}, {7040, 3840}}},
+                         -49152, -256, T_ROCK, SKY_WIDE, SKY_WIDE, 6);
+    sky(m, pit, SKY_WIDE);
+    m.sectors[pit].floor_flags = SURF_SKY;
+    const int plat = room(m, {{7040, 3200}, {8064, 3200}, {8064, 3840}, {7040, 3840}}, -49152, -2560,
+                          T_HAZARD, T_HAZARD, SKY_WIDE, 0);
+    sky(m, plat, SKY_WIDE);
+    m.sectors[plat].tag_lo = PLATFORM;
+    tagwall(m, wallfrom(m, plat, 8064, 3200), LEADING);
+
+    const int once = room(m, {{6656, 1536}, {7168, 1536}, {7168, 2560}, {6656, 2560}}, -49152, -512, T_STONE,
+                          T_GRASS, SKY_WIDE, 0);
+    sky(m, once, SKY_WIDE);
+    m.sectors[once].tag_lo = ONCE_TRIGGER;
+    m.sectors[once].tag_hi = CH_TURRET;
+    const int entry = room(m, {{9472, 1536}, {9984, 1536}, {9984, 2560}, {9472, 2560}}, -49152, -512, T_STONE,
+                           T_GRASS, SKY_WIDE, 0);
+    sky(m, entry, SKY_WIDE);
+    m.sectors[entry].tag_lo = ENTRY_TRIGGER;
+    m.sectors[entry].tag_hi = CH_TURRET;
+
+    // The turret fires along the north wall toward the bouncy east wall, away from the path.
+    const int turret = sprite(m, 6400, 640, T_SCREEN, SPR_BLOCK, 32, 0);
+    m.sprites[turret].tag_lo = TURRET;
+    m.sprites[turret].tag_hi = CH_TURRET;
+    // A sprite switch that fires it too, hung on the north wall.
+    const int sw = sprite(m, 7680, 24, SWITCH_B, SPR_WALL | SPR_ONESIDED, 32, 512);
+    m.sprites[sw].tag_lo = SWITCH_SPRITE;
+    m.sprites[sw].tag_hi = CH_TURRET;
+    // Targets and bumpers to shoot at, monsters, a creature and a pod.
+    const int target = sprite(m, 8448, 3584 - 512 - 128, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 32);
+    m.sprites[target].tag_lo = TARGET;
+    sprite(m, 6656, 3584, BUMPER, SPR_STOPRAYS, 48);
+    sprite(m, 10200, 3072, BUMPER, SPR_WALL | SPR_STOPRAYS, 48, 512);
+    monster(m, 9728, 3584, 1024);
+    monster(m, 7680, 512, 512);
+    sprite(m, 6528, 3840, CREATURE, SPR_BLOCK | SPR_STOPRAYS, 40);
+    const int pod = sprite(m, 9856, 3840, POD, SPR_BLOCK | SPR_STOPRAYS, 40);
+    m.sprites[pod].tag_lo = USABLE_POD;
+    item(m, 8192, 2048, HEALTH_MEDIUM);
+    item(m, 5120, 2048, AMMO_B);
+}
+
+// The split door, the two stations and the train between them.
+void railway(MapWriter& m) {
+    const int door = room(m, {{10240, 1536}, {10496, 1536}, {10496, 2560}, {10240, 2560}}, -8448, -8448,
+                          T_DOOR, T_PLATE, T_PLATE, 6);
+    m.sectors[door].tag_lo = SPLIT_DOOR;
+
+    room(m, {{10496, 1024}, {11264, 1024}, {11264, 3072}, {10496, 3072}, {10496, 2560}, {10496, 1536}},
+         -16384, -512, T_CONCRETE, T_FLOORTILE, T_LIGHTPANEL, 6, 4);
+    doorfaces(m, door, T_DOOR);
+    // The tunnel lies a step below the platforms; the car is a step above it, so its riders
+    // move with it and the track does not.
+    const int track =
+        room(m,
+             {{{11264, 1024}, {11392, 1024}, {17792, 1024}, {19456, 1024}, {19456, 3072}, {11264, 3072}},
+              {{11392, 1152}, {12928, 1152}, {12928, 2944}, {11392, 2944}}},
+             -20480, -256, T_PIPES, T_ROCK, T_CONCRETE, 16, 24);
+    m.sectors[track].tag_lo = TRAIN;
+    tagwall(m, wallfrom(m, track, 11392, 1024), STOP);
+    tagwall(m, wallfrom(m, track, 17792, 1024), STOP);
+    tagwall(m, wallfrom(m, track, 11392, 1152), STOP);
+    room(m, {{11392, 1152}, {12928, 1152}, {12928, 2944}, {11392, 2944}}, -12288, -512, T_PLATE, T_PLATE,
+         T_LIGHTPANEL, 0);
+    item(m, 12544, 2560, HEALTH_SMALL);
+    sprite(m, 12672, 1408, T_CRATE, SPR_BLOCK, 32);
+
+    const int east = room(m, {{19456, 1024}, {20224, 1024}, {20224, 3072}, {19456, 3072}}, -16384, -512,
+                          T_CONCRETE, T_FLOORTILE, T_LIGHTPANEL, 6, 4);
+    m.sectors[east].floor_flags = SURF_ALIGNWALL;
+    item(m, 20000, 2816, AMMO_M);
+}
+
+// The swinging door, the turning dais, the switch and its floor door, the vault and the warp.
+void vault(MapWriter& m) {
+    const int swing = room(m,
+                           {{{19456, -2048},
+                             {20096, -2048},
+                             {20352, -2048},
+                             {20992, -2048},
+                             {20992, 1024},
+                             {20224, 1024},
+                             {19456, 1024}},
+                            {{19584, 224}, {20928, 224}, {20928, 288}, {19584, 288}}},
+                           -16384, -512, T_WOOD, T_WOOD, T_CEILPANEL, 8, 4);
+    m.sectors[swing].tag_lo = SWINGING;
+    tagwall(m, wallfrom(m, swing, 19584, 224), HINGE);
+    for (int w = m.sectors[swing].first_wall; w < m.sectors[swing].first_wall + m.sectors[swing].wall_count;
+         w++)
+        if (m.walls[w].other_sector < 0 && m.walls[w].y >= 224 && m.walls[w].y <= 288)
+            m.walls[w].tile = T_WOODDOOR;
+
+    const int rot = room(m,
+                         {{{18688, -5120},
+                           {18944, -5120},
+                           {19200, -5120},
+                           {19456, -5120},
+                           {19968, -5120},
+                           {21760, -5120},
+                           {21760, -2048},
+                           {20352, -2048},
+                           {20096, -2048},
+                           {18688, -2048}},
+                          {{19968, -4096}, {20992, -4096}, {20992, -3072}, {19968, -3072}}},
+                         -20480, -512, T_TECH, T_CONCRETE, T_METAL, 12, 4);
+    const int dais = room(m, {{19968, -4096}, {20992, -4096}, {20992, -3072}, {19968, -3072}}, -20480, -768,
+                          T_PLATE, T_PLATE, T_METAL, 4);
+    m.sectors[dais].tag_lo = ROTATING;
+    sprite(m, 20480, -3584, T_BEACON, SPR_CENTERED, 32);
+    monster(m, 21248, -4608, 1536);
+
+    wallswitch(m, rot, {18944, -5120}, {19200, -5120},
+               {{18944, -5248}, {19200, -5248}, {19200, -5120}, {18944, -5120}}, -16384, -512, SWITCH_A,
+               CH_FLOORDOOR);
+    const int fdoor = room(m, {{19456, -5632}, {19968, -5632}, {19968, -5120}, {19456, -5120}}, -16384,
+                           -16384, T_TECH, T_PLATE, T_PLATE, 6);
+    m.sectors[fdoor].tag_lo = FLOOR_DOOR;
+    m.sectors[fdoor].tag_hi = CH_FLOORDOOR;
+
+    const int v = room(m,
+                       {{{18688, -8704},
+                         {20224, -8704},
+                         {20480, -8704},
+                         {21760, -8704},
+                         {21760, -5632},
+                         {19968, -5632},
+                         {19456, -5632},
+                         {18688, -5632}},
+                        {{20480, -7680}, {21504, -7680}, {21504, -6656}, {20480, -6656}},
+                        {{19200, -8192}, {19712, -8192}, {19712, -7680}, {19200, -7680}}},
+                       -32768, -512, T_ROCK, T_STONE, SKY_NARROW, 2, 2);
+    sky(m, v, SKY_NARROW);
+    doorfaces(m, fdoor, T_HAZARD);
+    const int tap = wallalong(m, v, 20224, -8704, 20480, -8704);
+    m.walls[tap].tile = FAUCET;
+    tagwall(m, tap, FAUCET_TAG);
+    // Water a step down: its floor is translucent so the reflection drawn under it shows.
+    const int water = room(m, {{20480, -7680}, {21504, -7680}, {21504, -6656}, {20480, -6656}}, -32768, -256,
+                           T_ROCK, WATER, SKY_NARROW, 0);
+    sky(m, water, SKY_NARROW);
+    m.sectors[water].floor_flags = SURF_TRANSLUCENT;
+    const int pad = room(m, {{19200, -8192}, {19712, -8192}, {19712, -7680}, {19200, -7680}}, -32768, -512,
+                         T_ROCK, T_FIELD, SKY_NARROW, 0);
+    sky(m, pad, SKY_NARROW);
+    m.sectors[pad].tag_lo = WARP;
+    m.sectors[pad].tag_hi = CH_WARP;
+    monster(m, 21248, -8192, 1536);
+    item(m, 19072, -6144, HEALTH_LARGE);
+    item(m, 21248, -6016, AMMO_G);
 }
 
 } // namespace
 
+const RouteStep nukeland_route[] = {
+    {ROUTE_WALK, 3328, 2048, 0, 0, "across the hall"},
+    {ROUTE_USE, 3712, 2048, 4224, 2048, "the ceiling door"},
+    {ROUTE_WALK, 5120, 2048, 0, 0, "the corridor"},
+    {ROUTE_WALK, 6912, 2048, 0, 0, "the one-shot trigger"},
+    {ROUTE_WALK, 9728, 2048, 0, 0, "the entry trigger"},
+    {ROUTE_USE, 9984, 2048, 10368, 2048, "the split door"},
+    {ROUTE_BOARD, 12160, 2048, 10880, 2048, "aboard the train"},
+    {ROUTE_RIDE, 0, 0, 0, 0, "the ride"},
+    {ROUTE_WALK, 19840, 2048, 0, 0, "the east station"},
+    {ROUTE_USE, 20224, 704, 20224, 256, "the swinging door"},
+    {ROUTE_WALK, 20224, -1792, 0, 0, "past the door"},
+    {ROUTE_WALK, 20224, -2304, 0, 0, "into the turning room"},
+    {ROUTE_WALK, 19200, -2560, 0, 0, "round the dais"},
+    {ROUTE_USE, 19072, -4736, 19072, -5184, "the switch"},
+    {ROUTE_WALK, 19712, -4864, 0, 0, "to the floor door"},
+    {ROUTE_WALK, 19712, -6144, 0, 0, "into the vault"},
+    {ROUTE_WARP, 19456, -7936, 0, 0, "the warp home"},
+};
+const int nukeland_route_steps = (int)(sizeof nukeland_route / sizeof nukeland_route[0]);
+
 std::vector<uint8_t> makenukeland() {
     MapWriter m;
-    // Loops run clockwise on the map (x east, y south) so each keeps its first wall.
-    int hall = mapaddsector(
-        m,
-        {{0, 0}, {4096, 0}, {4096, 1536}, {4096, 2560}, {4096, 4096}, {3072, 4096}, {1024, 4096}, {0, 4096}},
-        -24576, 0);
-    surfaces(m, hall, BRICK, FLOORTILE, CEILPANEL);
-
-    // One step up (256) from the hall, lower ceiling.
-    int corridor = mapaddsector(m, {{4096, 1536}, {6144, 1536}, {6144, 2560}, {4096, 2560}}, -16384, -256);
-    surfaces(m, corridor, METAL, CONCRETE, METAL);
-
-    int yard = mapaddsector(m,
-                            {{{6144, 0}, {10240, 0}, {10240, 4096}, {6144, 4096}, {6144, 2560}, {6144, 1536}},
-                             {{7680, 1536}, {8704, 1536}, {8704, 2560}, {7680, 2560}},
-                             {{8960, 256}, {9984, 256}, {9984, 1280}, {8960, 1280}}},
-                            -49152, -512);
-    surfaces(m, yard, STONE, EARTH, SKY);
-    m.sectors[yard].ceil_flags = SURF_SKY;
-
-    int platform = mapaddsector(m, {{7680, 1536}, {8704, 1536}, {8704, 2560}, {7680, 2560}}, -49152, -768);
-    surfaces(m, platform, CONCRETE, CONCRETE, SKY);
-    m.sectors[platform].ceil_flags = SURF_SKY;
-
-    // A slime pool in the courtyard's corner, a little below its ground: it lowers the eye and
-    // drags whoever wades in.
-    int pool = mapaddsector(m, {{8960, 256}, {9984, 256}, {9984, 1280}, {8960, 1280}}, -49152, -256);
-    surfaces(m, pool, STONE, SLIME, SKY);
-    m.sectors[pool].ceil_flags = SURF_SKY;
-    m.sectors[pool].tag_lo = SLIME_POOL_TAG;
-
-    // The ramp's first wall lies on the hall's edge; the floor climbs 2048 over its length
-    // (slope / 256 z units per world unit away from that wall).
-    int ramp = mapaddsector(m, {{1024, 4096}, {3072, 4096}, {3072, 6144}, {1024, 6144}}, -20480, 0);
-    surfaces(m, ramp, STONE, FLOORTILE, CEILPANEL);
-    m.sectors[ramp].floor_flags = SURF_SLOPED;
-    m.sectors[ramp].floor_slope = -256;
-
-    int upper = mapaddsector(
-        m, {{0, 6144}, {1024, 6144}, {3072, 6144}, {4096, 6144}, {4096, 8192}, {0, 8192}}, -20480, -2048);
-    surfaces(m, upper, BRICK, CONCRETE, CEILPANEL);
-    m.sectors[upper].floor_shade = 4;
-    m.sectors[upper].ceil_shade = 4;
-
-    mapaddsprite(m, 3072, 1024, HEALTH_SMALL);
-    mapaddsprite(m, 5120, 2048, AMMO_B);
-    mapaddsprite(m, 8192, 2048, HEALTH_MEDIUM);
-    int mon = mapaddsprite(m, 9216, 3072, MONSTER);
-    if (mon >= 0) m.sprites[mon].angle = 1024;
-    mapaddsprite(m, 2048, 7168, HEALTH_SMALL);
-    mapaddsprite(m, 7168, 3584, FLIGHT);
-
-    mapsetstart(m, 2048, 2048, -8192, 0);
+    hall(m);
+    courtyard(m);
+    railway(m);
+    vault(m);
+    squaretexels(m);
+    // Door and switch faces show one whole tile across.
+    for (Wall& w : m.walls)
+        if (w.tile == T_DOOR || w.tile == T_WOODDOOR || w.tag_lo == SWITCH || w.tile == FAUCET)
+            w.repeat_x = 8;
+    mapsetstart(m, 1024, 2304, -EYE, 0);
     return mapbytes(m, 8);
 }

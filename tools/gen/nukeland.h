@@ -1,7 +1,29 @@
-// The first demo map, "nukeland.map", built with the map writer.
+// The demo maps: "nukeland.map" (version 8, the whole game in one level) and "outpost.map"
+// (a small version-7 map), built with the map writer; and the route through nukeland that
+// the level is designed around, for the scripted walk that checks it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 std::vector<uint8_t> makenukeland();
+std::vector<uint8_t> makeoutpost();
+
+// What the walker does at a step of the route.
+enum RouteAction : uint8_t {
+    ROUTE_WALK,  // walk to the point
+    ROUTE_USE,   // stand at the point, face `aim`, press use until the door there has opened
+    ROUTE_BOARD, // wait at the point until the train stands at its first stop, then step aboard
+    ROUTE_RIDE,  // stand still until the train stands at its last stop
+    ROUTE_WARP,  // walk to the point: the warp there sends the walker back to the hall
+};
+
+struct RouteStep {
+    RouteAction action;
+    int32_t x, y;         // where to go (for ROUTE_BOARD: the point aboard)
+    int32_t aim_x, aim_y; // ROUTE_USE: what to face; ROUTE_BOARD: where to wait
+    const char* what;
+};
+
+extern const RouteStep nukeland_route[];
+extern const int nukeland_route_steps;
