@@ -4,6 +4,7 @@
 #include "game/config.h"
 #include "game/flycam.h"
 #include "game/music.h"
+#include "game/netgame.h"
 #include "game/sound.h"
 
 #include "console/console.h"
@@ -69,8 +70,11 @@ int gamemain(int argc, char** argv) {
     inputinit();
     if (config_mouse) mouseinit();
     timerinit(140);
-    // The network starts here (with net_args) and waits for missing peers.
-    multiplayer = 0;
+    // The network, and the wait for missing peers; quitting there ends the game.
+    if (netgamestart(net_arg_count, net_args) != 0) {
+        gameshutdown();
+        return 0;
+    }
     // The classic renderer's sky defaults are set here.
 
     loadpics("tiles000.art", 1048576);
@@ -103,7 +107,7 @@ int gamemain(int argc, char** argv) {
 void gameshutdown() {
     // The platform idle hook does nothing here.
     musicstop();
-    // The network stops here once it exists.
+    netshutdown();
     timershutdown();
     mouseshutdown();
     engineshutdown();

@@ -6,6 +6,7 @@
 #include "engine/classic/scene.h"
 #include "game/gamemain.h"
 #include "game/loop.h"
+#include "game/netgame.h"
 #include "platform/platform.h"
 
 // Defaults of the configuration file until it is read.
@@ -179,8 +180,6 @@ void inputread(InputPacket* out) {
             chat_typing = 1;
         }
     } else {
-        // Typed characters belong to the chat line; until it exists they end typing.
-        while (int c = keyreadchar())
-            if (c == 13 || c == 27) chat_typing = 0;
+        chattype();
     }
 }

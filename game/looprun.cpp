@@ -10,6 +10,7 @@
 #include "game/gamemain.h"
 #include "game/interp.h"
 #include "game/loop.h"
+#include "game/netgame.h"
 #include "game/player.h"
 #include "game/record.h"
 #include "game/seams.h"
@@ -17,6 +18,9 @@
 #include "platform/platform.h"
 
 namespace {
+
+// A networked scripted run gives up when it has not ended after this long.
+constexpr int32 NET_SCRIPT_DEADLINE_MS = 600000;
 
 // A positive tick count from KOLTA_TICKS, 0 when unset, -1 when malformed.
 int32 scriptticks() {
@@ -33,6 +37,7 @@ void startplayers() {
     view_player = my_player;
     recorded_ticks = 0;
     for (int32 p = connect_head; p >= 0; p = connect_next[p]) playerinit(p);
+    waitforplayers();
     sample_clock = last_sample_clock = 0;
     clockticks = 0;
     tick_count = 0;
@@ -59,7 +64,14 @@ int gamerun() {
         const char* path = std::getenv("KOLTA_SCRIPT");
         if (path && *path && scriptload(path, &script, &count) < 0) return 1;
         startplayers();
-        const uint64 h = scriptedrun(script, count, ticks);
+        bool ok = true;
+        const uint64 h = multiplayer ? netscriptedrun(script, count, ticks, NET_SCRIPT_DEADLINE_MS, &ok)
+                                     : scriptedrun(script, count, ticks);
+        if (!ok) {
+            std::printf("The other players stopped answering after %d ticks\n", tick_count);
+            std::free(script);
+            return 1;
+        }
         std::free(script);
         const Player& pl = players[my_player];
         std::printf("player %d at (%d, %d, %d) angle %d horizon %d sector %d health %d\n", my_player, pl.x,

@@ -45,6 +45,24 @@ bool inlist(int32 who) {
     return false;
 }
 
+uint32 send_refused_reported; // bit per player
+
+// A refused send loses an input for good: the game will drift apart, so say so once per player.
+void sendone(int32 p, const uint8* bytes, int32 length) {
+    if (netsend(p, bytes, length) == 0 || p < 0 || p >= PLAYER_LIMIT) return;
+    if (send_refused_reported & (1u << p)) return;
+    send_refused_reported |= 1u << p;
+    osdprint("Player %d is not answering: a message to it was lost\n", int(p) + 1);
+}
+
+void sendeveryone(const uint8* bytes, int32 length) {
+    int32 order[PLAYER_LIMIT];
+    const int32 n = listorder(order);
+    const bool slave = net_mode == 0 && my_player != connect_head;
+    for (int32 k = 0; k < n; k++)
+        if (order[k] != my_player && (!slave || order[k] == connect_head)) sendone(order[k], bytes, length);
+}
+
 void ringappend(uint8* ring, int32* write, const uint8* bytes, int32 n) {
     for (int32 i = 0; i < n; i++) {
         ring[*write] = bytes[i];
@@ -116,6 +134,16 @@ void netgamereset() {
     chat_line[0] = 0;
     chat_line_length = 0;
     fifo_refused_reported = 0;
+    send_refused_reported = 0;
+}
+
+void netmessagereset() {
+    chat_typing = 0;
+    chat_line[0] = 0;
+    chat_line_length = 0;
+    net_message[0] = 0;
+    net_message_length = 0;
+    net_message_deadline = 0;
 }
 
 void netshowmessage(const char* text, int32 length, int32 ticks) {
@@ -196,7 +224,7 @@ void netsendinput(int kind, const InputPacket* local) {
     if (kind == MSG_SLAVE) {
         InputPacket sent = last_sent_local;
         const int32 n = msgbuildslave(out, *local, &sent);
-        netsend(connect_head, out, n);
+        sendone(connect_head, out, n);
         return;
     }
     if (kind == MSG_TICK) {
@@ -206,7 +234,7 @@ void netsendinput(int kind, const InputPacket* local) {
         const int32 unsent = unsentsync(sync);
         const int32 n = msgbuildtick(out, order, count, latest_input, last_sent, sync, unsent, &used);
         sync_send = (sync_send + used) & (SYNC_RING - 1);
-        netsendall(out, n);
+        sendeveryone(out, n);
         return;
     }
     if (kind != MSG_PEER) return;
@@ -230,7 +258,7 @@ void netsendinput(int kind, const InputPacket* local) {
         if (p == partner) unsent = unsentsync(sync);
         const int32 n = msgbuildpeer(out, lag, *local, &sent, sync, unsent, &used);
         if (p == partner) sync_send = (sync_send + used) & (SYNC_RING - 1);
-        netsend(p, out, n);
+        sendone(p, out, n);
     }
 }
 

@@ -67,6 +67,8 @@ extern char chat_line[CHAT_TEXT_LIMIT_BYTES];
 extern int32 chat_line_length;
 // Shows a message on the status line for `ticks` timer ticks.
 void netshowmessage(const char* text, int32 length, int32 ticks);
+// Clears the typed line, the typing flag and the message (map preparation).
+void netmessagereset();
 
 // The headless scripted run of a multiplayer game: the local player's packets from the script,
 // paced by the messages instead of the clock, until `ticks` ticks have run or the deadline (ms)
