@@ -28,22 +28,33 @@ void recordtick() {
     recorded_ticks++;
 }
 
+namespace {
+
+// Back to the start of the map with fresh players, where the recording began.
+void playbackrestart() {
+    gamemapprepare(map_name);
+    for (int32 p = connect_head; p >= 0; p = connect_next[p]) playerinit(p);
+    clockticks = 0;
+}
+
+} // namespace
+
 void gameplayback() {
     sampling_enabled = 0;
     record_enabled = 0;
+    // The record holds the game from the start of the map: replaying it onto the world as it is
+    // now would show a different game, so playback starts from the map as well.
+    playbackrestart();
     int32 position = 0;
     while (!key_down[0x01]) {
         if (pumpevents() && quit_requested) {
             key_down[0x01] = 1;
             quit_requested = 0;
         }
-        while ((int64)clockticks >= (int64)game_clock + 3 && !key_down[0x01]) {
+        while (recorded_ticks > 0 && (int64)clockticks >= (int64)game_clock + 3) {
             if (position >= recorded_ticks) {
-                gamemapprepare(map_name);
-                for (int32 p = connect_head; p >= 0; p = connect_next[p]) playerinit(p);
-                clockticks = 0;
+                playbackrestart();
                 position = 0;
-                if (recorded_ticks == 0) break;
             }
             int k = 0;
             for (int32 p = connect_head; p >= 0; p = connect_next[p])
