@@ -60,12 +60,34 @@ void addplatform(int s) {
     for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) interpaddpoint((int16)w);
 }
 
+bool leafwall(const SwingDoor& d, int w) {
+    for (int i = 0; i < d.point_count; i++)
+        if (d.walls[i] == w) return true;
+    return false;
+}
+
+// Whether a point is inside the door's sector, leaving the leaf's own loop out (the turned leaf
+// may overlap where it stood).
+bool insidebutleaf(const SwingDoor& d, int32 x, int32 y) {
+    const Sector& sec = sectors[d.sector];
+    bool inside = false;
+    for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) {
+        if (leafwall(d, w)) continue;
+        const Wall& a = walls[w];
+        const Wall& b = walls[a.next_point];
+        if ((a.y > y) == (b.y > y)) continue;
+        const int64 cross = ((int64)b.x - a.x) * ((int64)y - a.y) - ((int64)x - a.x) * ((int64)b.y - a.y);
+        if ((cross > 0) == (b.y > a.y)) inside = !inside;
+    }
+    return inside;
+}
+
 // Whether every point of a leaf turned to `angle` about its hinge is in the door's sector.
 bool leaffits(const SwingDoor& d, int16 angle) {
     for (int i = 1; i < d.point_count; i++) {
         int32 x, y;
         rotateabout(d.start_x[0], d.start_y[0], d.start_x[i], d.start_y[i], angle, &x, &y);
-        if (pointinsector(x, y, d.sector) != 1) return false;
+        if (!insidebutleaf(d, x, y)) return false;
     }
     return true;
 }
