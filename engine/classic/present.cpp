@@ -2,6 +2,7 @@
 // cache ageing and the frame clock.
 #include "engine/classic/view.h"
 
+#include "engine/classic/screen.h"
 #include "engine/resource/cache.h"
 #include "engine/world/hooks.h"
 #include "platform/platform.h"
@@ -23,17 +24,21 @@ void presentframe() {
         framelock();
         for (int32 i = screen_queue_head; i != screen_queue_tail; i = (i + 1) % SCREEN_QUEUE_LIMIT) {
             const QueuedScreenSprite& e = screen_queue[i];
-            if (e.pages != 0 && e.pages <= pages && screenspritedraw_hook) screenspritedraw_hook(&e);
+            if (e.pages != 0 && e.pages <= pages)
+                (screenspritedraw_hook ? screenspritedraw_hook : drawqueuedsprite)(&e);
         }
         frameunlock();
 
-        if (consoledraw_hook) consoledraw_hook();
+        if (consoledraw_hook)
+            consoledraw_hook();
+        else
+            consoleoverlay();
         showframe();
 
         framelock();
         for (int32 i = screen_queue_head; i != screen_queue_tail; i = (i + 1) % SCREEN_QUEUE_LIMIT) {
             QueuedScreenSprite& e = screen_queue[i];
-            if (e.pages >= 130 && screenspritedraw_hook) screenspritedraw_hook(&e);
+            if (e.pages >= 130) (screenspritedraw_hook ? screenspritedraw_hook : drawqueuedsprite)(&e);
             if (e.pages & 127) {
                 e.pages = (uint8)((e.pages & 128) | ((e.pages & 127) - 1));
                 if ((e.pages & 127) == 0 && i == screen_queue_head)
