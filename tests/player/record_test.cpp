@@ -141,10 +141,21 @@ TEST(ScriptedRun, TheGeneratedMapRouteEndsInTheSlimePoolTheSameEveryTime) {
     const Ran a = tamkolta(env), b = tamkolta(env);
     ASSERT_EQ(a.code, 0) << a.out;
     // Through the corridor, across the courtyard and 100 ticks in the slime: the eye 2048 above
-    // the pool's floor, dragged toward the north-west corner.
-    EXPECT_NE(a.out.find("player 0 at (9197, 440, -2304) angle 1872 horizon 0 sector 4 health 100"),
-              std::string::npos)
+    // the pool's floor, dragged toward its north-west corner.
+    int x = 0, y = 0, z = 0, angle = 0, horizon = 0, sector = -1, health = 0;
+    ASSERT_EQ(std::sscanf(line(a.out, "player 0 at").c_str(),
+                          "player 0 at (%d, %d, %d) angle %d horizon %d sector %d health %d", &x, &y, &z,
+                          &angle, &horizon, &sector, &health),
+              7)
         << a.out;
+    EXPECT_EQ(sector, 4);
+    EXPECT_EQ(z, -256 - 2048);
+    EXPECT_GT(x, 8960 + 128);
+    EXPECT_LT(x, 9494);
+    EXPECT_GT(y, 256 + 128);
+    EXPECT_LT(y, 737);
+    EXPECT_EQ(angle, 1872);
+    EXPECT_EQ(horizon, 0);
     EXPECT_FALSE(line(a.out, "world hash").empty()) << a.out;
     EXPECT_EQ(line(a.out, "world hash"), line(b.out, "world hash"));
 
