@@ -97,9 +97,10 @@ void spritesort() {
                         key[i] = key[j];
                         key[j] = t;
                     }
-            for (int i = a; i < b - 1; i++)
-                for (int j = i + 1; j < b; j++)
-                    if (render_sprites[j].status < render_sprites[i].status) spriteswap(i, j);
+            // Stable, so that sprites of one status keep their height order.
+            for (int i = a + 1; i < b; i++)
+                for (int j = i; j > a && render_sprites[j].status < render_sprites[j - 1].status; j--)
+                    spriteswap(j, j - 1);
         }
         a = b;
     }
