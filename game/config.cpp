@@ -9,7 +9,7 @@ const std::int32_t size_table[SIZE_TABLE_COUNT][2] = {
 const std::int32_t sample_rate_table[SAMPLE_RATE_COUNT] = {6000,  8000,  11025, 16000,
                                                            22050, 32000, 44100, 48000};
 
-const char* const config_key_names[CONFIG_KEY_COUNT] = {
+const char* const config_key_names[KEY_BINDING_COUNT] = {
     "keyforward",   "keybackward", "keyturnleft",   "keyturnright",   "keyrun",
     "keystrafe",    "keyfire",     "keyuse",        "keystandhigh",   "keystandlow",
     "keylookup",    "keylookdown", "keystrafeleft", "keystraferight", "key2dmode",
@@ -19,7 +19,7 @@ const char* const config_key_names[CONFIG_KEY_COUNT] = {
 namespace {
 
 // The console key's default is 0 here: the file is written with the console's own key instead.
-constexpr std::uint8_t DEFAULT_KEYS[CONFIG_KEY_COUNT] = {
+constexpr std::uint8_t DEFAULT_KEYS[KEY_BINDING_COUNT] = {
     0xC8, 0xD0, 0xCB, 0xCD, 0x2A, 0x9D, 0x1D, 0x39, 0x1E, 0x2C,
     0xD1, 0xC9, 0x33, 0x34, 0x9C, 0x1C, 0x0D, 0x0C, 0x0F, 0x00,
 };
@@ -32,12 +32,12 @@ std::int32_t config_xdim3d, config_ydim3d;
 std::int32_t config_bpp;
 std::uint8_t config_samplerate;
 std::int32_t config_music;
-std::int32_t config_mouse;
+uint8 mouse_enabled;
 std::int32_t config_renderer;
 std::int32_t config_brightness;
 std::int32_t config_maxrefreshfreq;
 double config_mousesensitivity;
-std::uint8_t config_keys[CONFIG_KEY_COUNT];
+uint8 key_bindings[KEY_BINDING_COUNT];
 
 void configdefaults() {
     config_fullscreen = 0;
@@ -48,12 +48,12 @@ void configdefaults() {
     config_bpp = 8;
     config_samplerate = 0;
     config_music = 0;
-    config_mouse = 0;
+    mouse_enabled = 0;
     config_renderer = -1;
     config_brightness = 0;
     config_maxrefreshfreq = 60;
     config_mousesensitivity = 1.0;
-    for (int i = 0; i < CONFIG_KEY_COUNT; i++) config_keys[i] = DEFAULT_KEYS[i];
+    for (int i = 0; i < KEY_BINDING_COUNT; i++) key_bindings[i] = DEFAULT_KEYS[i];
 }
 
 namespace {

@@ -6,30 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr const char* CONFIG_FILE = "game.cfg";
+// The key bindings (key_bindings, indexed by KEY_FORWARD ... KEY_CONSOLE) and mouse_enabled
+// are declared with the input reader that uses them; their storage and defaults are here.
+#include "game/input.h"
 
-// Key bindings, in the order the file lists them.
-constexpr int CONFIG_KEY_COUNT = 20;
-constexpr int KEYB_FORWARD = 0;
-constexpr int KEYB_BACKWARD = 1;
-constexpr int KEYB_TURNLEFT = 2;
-constexpr int KEYB_TURNRIGHT = 3;
-constexpr int KEYB_RUN = 4;
-constexpr int KEYB_STRAFE = 5;
-constexpr int KEYB_FIRE = 6;
-constexpr int KEYB_USE = 7;
-constexpr int KEYB_STANDHIGH = 8;
-constexpr int KEYB_STANDLOW = 9;
-constexpr int KEYB_LOOKUP = 10;
-constexpr int KEYB_LOOKDOWN = 11;
-constexpr int KEYB_STRAFELEFT = 12;
-constexpr int KEYB_STRAFERIGHT = 13;
-constexpr int KEYB_2DMODE = 14;
-constexpr int KEYB_VIEWCYCLE = 15;
-constexpr int KEYB_2DZOOMIN = 16;
-constexpr int KEYB_2DZOOMOUT = 17;
-constexpr int KEYB_CHAT = 18;
-constexpr int KEYB_CONSOLE = 19;
+constexpr const char* CONFIG_FILE = "game.cfg";
 
 // "resolution" and "2dresolution" index this table (width, height).
 constexpr int SIZE_TABLE_COUNT = 13;
@@ -38,19 +19,17 @@ extern const std::int32_t size_table[SIZE_TABLE_COUNT][2];
 constexpr int SAMPLE_RATE_COUNT = 8;
 extern const std::int32_t sample_rate_table[SAMPLE_RATE_COUNT];
 
-extern std::int32_t config_fullscreen;             // 0 windowed, 1 full screen
-extern std::int32_t config_xdim2d, config_ydim2d;  // kept and written back only
-extern std::int32_t config_xdim3d, config_ydim3d;  // the game's video mode
-extern std::int32_t config_bpp;                    // its bits per pixel
-extern std::uint8_t config_samplerate;             // the sample-rate index times 16
-extern std::int32_t config_music;                  // 0 or 1
-extern std::int32_t config_mouse;                  // 0 or 1
-extern std::int32_t config_renderer;               // the "renderer" asked for; -1 when none was
-extern std::int32_t config_brightness;             // 0..15
-extern std::int32_t config_maxrefreshfreq;         // Hz, 0 for no limit
-extern double config_mousesensitivity;             // kept and written back only
-extern std::uint8_t config_keys[CONFIG_KEY_COUNT]; // scan codes
-extern const char* const config_key_names[CONFIG_KEY_COUNT];
+extern std::int32_t config_fullscreen;            // 0 windowed, 1 full screen
+extern std::int32_t config_xdim2d, config_ydim2d; // kept and written back only
+extern std::int32_t config_xdim3d, config_ydim3d; // the game's video mode
+extern std::int32_t config_bpp;                   // its bits per pixel
+extern std::uint8_t config_samplerate;            // the sample-rate index times 16
+extern std::int32_t config_music;                 // 0 or 1
+extern std::int32_t config_renderer;              // the "renderer" asked for; -1 when none was
+extern std::int32_t config_brightness;            // 0..15
+extern std::int32_t config_maxrefreshfreq;        // Hz, 0 for no limit
+extern double config_mousesensitivity;            // kept and written back only
+extern const char* const config_key_names[KEY_BINDING_COUNT];
 
 // Puts every setting back to its built-in default.
 void configdefaults();

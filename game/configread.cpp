@@ -213,9 +213,9 @@ struct Reader {
             osdprint("%s:%d: \"%s\" is not a key code (hexadecimal)\n", path, line, value);
         else if (!fits)
             osdprint("%s:%d: key code %s is larger than FF; its low byte counts\n", path, line, value);
-        config_keys[binding] = (std::uint8_t)v;
+        key_bindings[binding] = (std::uint8_t)v;
         // A 0 would leave no key that opens the console: the console keeps its own then.
-        if (binding == KEYB_CONSOLE && (v & 255) != 0) osdsetkey((int)(v & 255));
+        if (binding == KEY_CONSOLE && (v & 255) != 0) osdsetkey((int)(v & 255));
     }
 
     void real(const char* key, double* out) {
@@ -258,7 +258,9 @@ int configread(const char* path) {
                      config_samplerate >> 4, (int)sample_rate_table[SAMPLE_RATE_COUNT - 1]);
     }
     r.flag("music", &config_music);
-    r.flag("mouse", &config_mouse);
+    std::int32_t mouse = mouse_enabled;
+    r.flag("mouse", &mouse);
+    mouse_enabled = (uint8)mouse;
     r.number("bpp", &config_bpp);
     r.number("renderer", &config_renderer);
     if (r.find("brightness")) {
@@ -266,7 +268,7 @@ int configread(const char* path) {
         config_brightness = v < 0 ? 0 : v > 15 ? 15 : v;
     }
     r.number("maxrefreshfreq", &config_maxrefreshfreq);
-    for (int i = 0; i < CONFIG_KEY_COUNT; i++) r.key(i);
+    for (int i = 0; i < KEY_BINDING_COUNT; i++) r.key(i);
     r.real("mousesensitivity", &config_mousesensitivity);
     std::fclose(file);
     if (configwantspolygonal()) {

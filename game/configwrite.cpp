@@ -6,11 +6,11 @@
 int configwrite(const char* path) {
     std::FILE* file = std::fopen(path, "w");
     if (!file) return -1;
-    unsigned k[CONFIG_KEY_COUNT];
-    for (int i = 0; i < CONFIG_KEY_COUNT; i++) k[i] = config_keys[i];
+    unsigned k[KEY_BINDING_COUNT];
+    for (int i = 0; i < KEY_BINDING_COUNT; i++) k[i] = key_bindings[i];
     // The console key is written as the console has it, so reading the file back keeps a key
     // that opens the console.
-    k[KEYB_CONSOLE] = (unsigned)(osdgetkey() & 255);
+    k[KEY_CONSOLE] = (unsigned)(osdgetkey() & 255);
     std::fprintf(
         file,
         "; Video mode selection\n"
@@ -103,7 +103,7 @@ int configwrite(const char* path) {
         "\n",
         (int)config_fullscreen, (int)config_xdim2d, (int)config_ydim2d, (int)config_xdim3d,
         (int)config_ydim3d, (int)config_bpp, (int)config_maxrefreshfreq, (int)config_brightness,
-        config_samplerate >> 4, (int)config_music, (int)config_mouse, config_mousesensitivity, k[0], k[1],
+        config_samplerate >> 4, (int)config_music, (int)mouse_enabled, config_mousesensitivity, k[0], k[1],
         k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11], k[12], k[13], k[14], k[15], k[16],
         k[17], k[18], k[19]);
     bool failed = std::ferror(file) != 0;

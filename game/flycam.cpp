@@ -20,7 +20,7 @@ constexpr int KEY_PGUP = 0xC9, KEY_PGDN = 0xD1, KEY_HOME = 0xC7;
 
 // The bound keys as the settings have them.
 bool held(int binding) {
-    return key_down[config_keys[binding]] != 0;
+    return key_down[key_bindings[binding]] != 0;
 }
 
 } // namespace
@@ -45,21 +45,21 @@ int flycamrun(int32 x, int32 y, int32 z, int16 angle16, int16 sector) {
         if (dt < 0) dt = 0;
 
         mousereadstate(&mx, &my, &mb);
-        const bool fast = held(KEYB_RUN) || key_down[KEY_RSHIFT];
+        const bool fast = held(KEY_RUN) || key_down[KEY_RSHIFT];
         const int32 speed = (fast ? 8192 : 3072) * dt / 1000; // world units this frame
         const int32 turn = 1024 * dt / 1000;
         angle += mx;
         pitch -= my;
-        if (held(KEYB_TURNLEFT)) angle -= turn;
-        if (held(KEYB_TURNRIGHT)) angle += turn;
+        if (held(KEY_TURNLEFT)) angle -= turn;
+        if (held(KEY_TURNRIGHT)) angle += turn;
         if (key_down[KEY_PGUP]) pitch += 300 * dt / 1000;
         if (key_down[KEY_PGDN]) pitch -= 300 * dt / 1000;
         if (key_down[KEY_HOME]) pitch = 100;
         pitch = pitch < -300 ? -300 : pitch > 500 ? 500 : pitch;
         angle &= 2047;
 
-        int32 fwd = (key_down[KEY_W] || held(KEYB_FORWARD)) - (key_down[KEY_S] || held(KEYB_BACKWARD));
-        int32 side = (key_down[KEY_D] || held(KEYB_STRAFERIGHT)) - (key_down[KEY_A] || held(KEYB_STRAFELEFT));
+        int32 fwd = (key_down[KEY_W] || held(KEY_FORWARD)) - (key_down[KEY_S] || held(KEY_BACKWARD));
+        int32 side = (key_down[KEY_D] || held(KEY_STRAFERIGHT)) - (key_down[KEY_A] || held(KEY_STRAFELEFT));
         const int32 c = sine_table[(angle + 512) & 2047], s = sine_table[angle];
         x += (int32)(((int64)fwd * c - (int64)side * s) * speed >> 14);
         y += (int32)(((int64)fwd * s + (int64)side * c) * speed >> 14);

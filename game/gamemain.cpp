@@ -68,7 +68,7 @@ int gamemain(int argc, char** argv) {
     configwrite(CONFIG_FILE);
 
     inputinit();
-    if (config_mouse) mouseinit();
+    if (mouse_enabled) mouseinit();
     timerinit(140);
     // The network, and the wait for missing peers; quitting there ends the game.
     if (netgamestart(net_arg_count, net_args) != 0) {

@@ -9,10 +9,7 @@
 #include "game/netgame.h"
 #include "platform/platform.h"
 
-// Defaults of the configuration file until it is read.
-uint8 key_bindings[KEY_BINDING_COUNT] = {0xC8, 0xD0, 0xCB, 0xCD, 0x2A, 0x9D, 0x1D, 0x39, 0x1E, 0x2C,
-                                         0xD1, 0xC9, 0x33, 0x34, 0x9C, 0x1C, 0x0D, 0x0C, 0x0F, 0x29};
-uint8 mouse_enabled = 0;
+// key_bindings and mouse_enabled live with the settings (game/config.cpp).
 InputAccumulators local_acc, keypad_acc;
 int32 selected_weapon, keypad_weapon;
 int32 mouse_buttons_prev;

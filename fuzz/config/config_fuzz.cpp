@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(configread(in.c_str()) == 0, "an existing file refused");
     require(config_fullscreen == 0 || config_fullscreen == 1, "full-screen flag");
     require(config_music == 0 || config_music == 1, "music flag");
-    require(config_mouse == 0 || config_mouse == 1, "mouse flag");
+    require(mouse_enabled == 0 || mouse_enabled == 1, "mouse flag");
     require(config_brightness >= 0 && config_brightness <= 15, "brightness");
     require((config_samplerate & 15) == 0, "sample-rate byte");
     require(configsamplerate() >= 6000 && configsamplerate() <= 48000, "sample rate");

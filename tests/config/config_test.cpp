@@ -25,7 +25,7 @@ struct Settings {
     int32_t fullscreen, xdim2d, ydim2d, xdim3d, ydim3d, bpp, samplerate, music, mouse, renderer, brightness,
         maxrefresh;
     double sensitivity;
-    uint8_t keys[CONFIG_KEY_COUNT];
+    uint8_t keys[KEY_BINDING_COUNT];
     int console_key;
 
     static Settings now() {
@@ -37,14 +37,14 @@ struct Settings {
                    config_bpp,
                    config_samplerate,
                    config_music,
-                   config_mouse,
+                   mouse_enabled,
                    config_renderer,
                    config_brightness,
                    config_maxrefreshfreq,
                    config_mousesensitivity,
                    {},
                    osdgetkey()};
-        std::memcpy(s.keys, config_keys, sizeof(s.keys));
+        std::memcpy(s.keys, key_bindings, sizeof(s.keys));
         return s;
     }
 };
@@ -64,7 +64,7 @@ void expectsame(const Settings& want, const Settings& got, const std::string& wh
     EXPECT_EQ(want.brightness, got.brightness);
     EXPECT_EQ(want.maxrefresh, got.maxrefresh);
     EXPECT_DOUBLE_EQ(want.sensitivity, got.sensitivity);
-    for (int i = 0; i < CONFIG_KEY_COUNT; i++) EXPECT_EQ(want.keys[i], got.keys[i]) << config_key_names[i];
+    for (int i = 0; i < KEY_BINDING_COUNT; i++) EXPECT_EQ(want.keys[i], got.keys[i]) << config_key_names[i];
     EXPECT_EQ(want.console_key, got.console_key);
 }
 
@@ -159,20 +159,20 @@ TEST_F(Config, FilesGiveSettingsAndReportProblems) {
         {"brightness below the range", "brightness = -3\n", [](Settings& s) { s.brightness = 0; }, {}},
         {"key code in lower case",
          "keyforward = c8\nkeyfire = 0x1d\nkeyuse=0X10\n",
-         [](Settings& s) { s.keys[KEYB_USE] = 0x10; },
+         [](Settings& s) { s.keys[KEY_USE] = 0x10; },
          {}},
         {"key code that is no number",
          "\n\nkeyrun = lshift\n",
-         [](Settings& s) { s.keys[KEYB_RUN] = 0; },
+         [](Settings& s) { s.keys[KEY_RUN] = 0; },
          {"game.cfg:3: \"lshift\" is not a key code"}},
         {"key code past a byte",
          "keychat = 1C8\n",
-         [](Settings& s) { s.keys[KEYB_CHAT] = 0xC8; },
+         [](Settings& s) { s.keys[KEY_CHAT] = 0xC8; },
          {"key code 1C8 is larger than FF"}},
         {"console key",
          "keyconsole = 3B\n",
          [](Settings& s) {
-             s.keys[KEYB_CONSOLE] = 0x3B;
+             s.keys[KEY_CONSOLE] = 0x3B;
              s.console_key = 0x3B;
          },
          {}},
@@ -274,14 +274,15 @@ TEST_F(Config, WriteThenReadGivesTheSameSettings) {
     config_xdim3d = 1024, config_ydim3d = 768;
     config_bpp = 32;
     config_samplerate = 6 << 4;
-    config_music = config_mouse = 1;
+    config_music = 1;
+    mouse_enabled = 1;
     config_brightness = 9;
     config_maxrefreshfreq = 0;
     config_mousesensitivity = 0.375;
-    for (int i = 0; i < CONFIG_KEY_COUNT; i++) config_keys[i] = (uint8_t)(0x10 + 7 * i);
+    for (int i = 0; i < KEY_BINDING_COUNT; i++) key_bindings[i] = (uint8_t)(0x10 + 7 * i);
     osdsetkey(0x44);
-    config_keys[KEYB_CONSOLE] = 0x44;
-    config_keys[KEYB_FORWARD] = 0x05; // a single hex digit
+    key_bindings[KEY_CONSOLE] = 0x44;
+    key_bindings[KEY_FORWARD] = 0x05; // a single hex digit
     Settings want = Settings::now();
     ASSERT_EQ(configwrite(cfg.c_str()), 0);
 
