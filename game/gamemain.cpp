@@ -15,6 +15,7 @@
 #include "game/loop.h"
 #include "game/player.h"
 #include "game/seams.h"
+#include "game/view.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -89,7 +90,8 @@ int gamemain(int argc, char** argv) {
         tilecopypiece(48, 0, 0, 64, 64, 9215, 0, 0);
         tilecopypiece(105, 0, 0, 64, 64, 9215, 0, 0);
     }
-    // The procedural effects start here.
+    // The composed view, its roll tile and the procedural slime.
+    viewinstall();
     buildshadelookups();
 
     gamemapprepare(map_name);
