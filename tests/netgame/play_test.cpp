@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,25 +35,34 @@ struct Proc {
     int status = -1;
 };
 
-// Distinct UDP ports on 127.0.0.1 that nobody holds right now.
-std::vector<int> freeports(int n) {
-    std::vector<int> fds, ports;
-    for (int i = 0; i < n; i++) {
-        int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        fds.push_back(fd);
-        ports.push_back(ntohs(a.sin_port));
-    }
-    for (int fd : fds) close(fd);
-    return ports;
+bool portfree(int port) {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
 }
 
-Proc spawn(const std::vector<std::string>& args, const std::string& out_path, const std::string& fault) {
+// UDP ports on 127.0.0.1 for one game: a block of 16 of its own per game (`block`, unique
+// among the games of this program, which ctest runs side by side), placed by the process id
+// below the kernel's range for automatic ports so that other test programs do not take them
+// between the choice and the players' start. A block with a port in use is passed over.
+std::vector<int> gameports(int block, int n) {
+    for (int attempt = 0; attempt < 64; attempt++) {
+        const int base = 10000 + ((getpid() + attempt * 7) % 80) * 256 + block * 16;
+        std::vector<int> ports;
+        for (int i = 0; i < n && portfree(base + i); i++) ports.push_back(base + i);
+        if (int(ports.size()) == n) return ports;
+    }
+    ADD_FAILURE() << "no free block of UDP ports";
+    return std::vector<int>(size_t(n), 0);
+}
+
+Proc spawn(const std::vector<std::string>& args, const std::string& out_path, const std::string& fault,
+           const std::vector<std::string>& extra_env = {}, const std::string& cwd = "") {
     Proc p;
     p.out_path = out_path;
     std::vector<char*> argv;
@@ -62,6 +72,7 @@ Proc spawn(const std::vector<std::string>& args, const std::string& out_path, co
     for (char** e = environ; *e; e++)
         if (std::string(*e).rfind("KOLTA_NETFAULT=", 0) != 0) env.emplace_back(*e);
     if (!fault.empty()) env.push_back("KOLTA_NETFAULT=" + fault);
+    for (const std::string& e : extra_env) env.push_back(e);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -69,7 +80,8 @@ Proc spawn(const std::vector<std::string>& args, const std::string& out_path, co
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    if (posix_spawn(&p.pid, NETGAME_PEER_BIN, &fa, nullptr, argv.data(), envp.data()) != 0) p.pid = -1;
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+    if (posix_spawn(&p.pid, args[0].c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) p.pid = -1;
     posix_spawn_file_actions_destroy(&fa);
     return p;
 }
@@ -137,6 +149,7 @@ struct PlayCase {
     int ticks;
     bool faulty;
     bool master_last;
+    int block; // its own ports (see gameports)
 };
 
 std::ostream& operator<<(std::ostream& o, const PlayCase& c) {
@@ -172,7 +185,7 @@ TEST_P(NetgamePlay, EveryPlayerReachesTheHashOfTheSameInputsOnOneMachine) {
     const std::string want = reference(c.ticks, seed, c.players);
     ASSERT_EQ(want.size(), 16u);
 
-    const std::vector<int> ports = freeports(c.players);
+    const std::vector<int> ports = gameports(c.block, c.players);
     std::vector<Proc> procs(size_t(c.players));
     // The master (player 0) last when asked, after the others have begun greeting it.
     for (int step = 0; step < c.players; step++) {
@@ -194,24 +207,66 @@ TEST_P(NetgamePlay, EveryPlayerReachesTheHashOfTheSameInputsOnOneMachine) {
 
 // 10% dropped, 5% duplicated, 10% delayed up to 20 ms, 10% reordered, each seeded per player.
 INSTANTIATE_TEST_SUITE_P(Games, NetgamePlay,
-                         testing::Values(PlayCase{"MasterSlave2", false, 2, 80, false, false},
-                                         PlayCase{"MasterSlave4", false, 4, 80, false, false},
-                                         PlayCase{"MasterSlave15", false, 15, 60, false, false},
-                                         PlayCase{"PeerToPeer2", true, 2, 300, false, false},
-                                         PlayCase{"PeerToPeer4", true, 4, 300, false, false},
-                                         PlayCase{"PeerToPeer16", true, 16, 200, false, false},
-                                         PlayCase{"MasterSlave4Lossy", false, 4, 60, true, false},
-                                         PlayCase{"MasterSlave15Lossy", false, 15, 40, true, false},
-                                         PlayCase{"PeerToPeer4Lossy", true, 4, 200, true, false},
-                                         PlayCase{"PeerToPeer16Lossy", true, 16, 150, true, false},
-                                         PlayCase{"MasterStartsLast", false, 3, 40, false, true},
-                                         PlayCase{"MasterStartsLastLossy", false, 2, 40, true, true}),
+                         testing::Values(PlayCase{"MasterSlave2", false, 2, 80, false, false, 0},
+                                         PlayCase{"MasterSlave4", false, 4, 80, false, false, 1},
+                                         PlayCase{"MasterSlave15", false, 15, 60, false, false, 2},
+                                         PlayCase{"PeerToPeer2", true, 2, 300, false, false, 3},
+                                         PlayCase{"PeerToPeer4", true, 4, 300, false, false, 4},
+                                         PlayCase{"PeerToPeer16", true, 16, 200, false, false, 5},
+                                         PlayCase{"MasterSlave4Lossy", false, 4, 60, true, false, 6},
+                                         PlayCase{"MasterSlave15Lossy", false, 15, 40, true, false, 7},
+                                         PlayCase{"PeerToPeer4Lossy", true, 4, 200, true, false, 8},
+                                         PlayCase{"PeerToPeer16Lossy", true, 16, 150, true, false, 9},
+                                         PlayCase{"MasterStartsLast", false, 3, 40, false, true, 10},
+                                         PlayCase{"MasterStartsLastLossy", false, 2, 40, true, true, 11}),
                          [](const testing::TestParamInfo<PlayCase>& i) { return std::string(i.param.name); });
 
 TEST(NetgameReference, ScriptsChangeTheWorld) {
     if (!std::ifstream(std::string(KOLTA_DATA_DIR) + "/stuff.dat")) GTEST_SKIP() << "no generated data";
     // Seed 0 gives empty scripts: the played inputs must matter, or the hashes above prove nothing.
     EXPECT_NE(reference(80, 9, 2), reference(80, 0, 2));
+}
+
+// The game's own executable, headless, as two machines of a network game: each plays a
+// script file of its own and both print the same world hash.
+TEST(NetgameTamkolta, TwoGameProcessesAgree) {
+    if (!std::ifstream(std::string(KOLTA_DATA_DIR) + "/stuff.dat")) GTEST_SKIP() << "no generated data";
+    const std::string base = testing::TempDir() + "netgame_tk_" + std::to_string(getpid());
+    const char* scripts[2] = {"60 0 0 256 20\n0 0 80 0 15\n90 -40 0 2304 30\n0 0 0 1 5\n",
+                              "-50 30 0 0 25\n0 0 -100 256 10\n70 0 20 2048 40\n"};
+    for (bool peer : {true, false}) {
+        const std::vector<int> ports = gameports(peer ? 14 : 15, 2);
+        std::vector<Proc> procs(2);
+        for (int k = 1; k >= 0; k--) { // the master last
+            const std::string dir = base + "_" + std::to_string(k);
+            std::filesystem::create_directories(dir);
+            std::ofstream(dir + "/script.txt") << scripts[k];
+            std::vector<std::string> args{TAMKOLTA_BIN, "-net"};
+            const std::string other = "127.0.0.1:" + std::to_string(ports[size_t(1 - k)]);
+            if (peer) {
+                args.push_back(k == 0 ? "-n1" : other);
+                args.push_back(k == 0 ? other : "-n1");
+            } else {
+                args.push_back("-n0:2");
+                if (k == 1) args.push_back(other);
+            }
+            args.push_back("-p" + std::to_string(ports[size_t(k)]));
+            procs[size_t(k)] =
+                spawn(args, dir + "/out.txt", "",
+                      {"KOLTA_HEADLESS=1", "KOLTA_TICKS=150", "KOLTA_SCRIPT=" + dir + "/script.txt"}, dir);
+            ASSERT_GT(procs[size_t(k)].pid, 0);
+        }
+        waitall(procs);
+        std::string hashes[2];
+        for (int k = 0; k < 2; k++) {
+            const std::string out = slurp(procs[size_t(k)].out_path);
+            EXPECT_EQ(procs[size_t(k)].status, 0) << out;
+            hashes[k] = hashin(out);
+            EXPECT_EQ(hashes[k].size(), 16u) << out;
+            std::filesystem::remove_all(base + "_" + std::to_string(k));
+        }
+        EXPECT_EQ(hashes[0], hashes[1]) << (peer ? "peer to peer" : "master/slave");
+    }
 }
 
 } // namespace
