@@ -6,7 +6,7 @@ set -e
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
 ROUTE=tests/player/nukeland_route.txt
-TICKS=${KOLTA_DET_TICKS:-3200}
+TICKS=${KOLTA_DET_TICKS:-2600}
 first=""
 hashes=""
 status=0

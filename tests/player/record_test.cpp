@@ -1,5 +1,5 @@
 // Input scripts and recordings: the three file forms, their refusals, a recording read back,
-// and the scripted run of the generated map end to end.
+// and the scripted run of a map end to end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 
 #include "game/loop.h"
 #include "game/record.h"
+#include "tools/mapwriter/mapwriter.h"
 
 namespace {
 
@@ -113,9 +114,9 @@ struct Ran {
     std::string out;
 };
 
-Ran tamkolta(const std::string& env) {
-    const std::string cmd = "cd '" + testing::TempDir() + "' && KOLTA_HEADLESS=1 " + env + " " +
-                            std::string(TAMKOLTA_BIN) + " nukeland 2>&1";
+Ran tamkolta(const std::string& dir, const std::string& env, const std::string& map) {
+    const std::string cmd =
+        "cd '" + dir + "' && KOLTA_HEADLESS=1 " + env + " " + std::string(TAMKOLTA_BIN) + " " + map + " 2>&1";
     Ran r{-1, ""};
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -133,38 +134,47 @@ std::string line(const std::string& out, const char* start) {
     return out.substr(at, out.find('\n', at) - at);
 }
 
-TEST(ScriptedRun, TheGeneratedMapRouteEndsInTheSlimePoolTheSameEveryTime) {
+TEST(ScriptedRun, AWalkIntoASlimePoolEndsThereTheSameEveryTime) {
     if (!std::filesystem::exists(std::string(KOLTA_DATA_DIR) + "/stuff.dat"))
         GTEST_SKIP() << "no generated data";
-    const std::string route = std::string(KOLTA_SOURCE_DIR) + "/tests/player/nukeland_route.txt";
-    const std::string env = "KOLTA_SCRIPT='" + route + "' KOLTA_TICKS=288";
-    const Ran a = tamkolta(env), b = tamkolta(env);
+    const std::string dir = scratch("run");
+    std::filesystem::create_directories(dir);
+    // A room, and east of it, a step down, a slime pool.
+    MapWriter m;
+    mapaddsector(m, {{0, 0}, {4096, 0}, {4096, 1024}, {4096, 3072}, {4096, 4096}, {0, 4096}}, -16384, 0);
+    const int pool = mapaddsector(m, {{4096, 1024}, {6144, 1024}, {6144, 3072}, {4096, 3072}}, -16384, 256);
+    m.sectors[pool].tag_lo = 4;
+    mapsetstart(m, 1024, 2048, -8192, 0);
+    ASSERT_EQ(mapwrite(m, dir + "/pool.map", 8), 0);
+    writefile(dir + "/walk.txt", "# forward into the pool, then stand in it\n119 0 0 0 80\n0 0 0 0 100\n");
+
+    const std::string env = "KOLTA_SCRIPT=walk.txt KOLTA_TICKS=180";
+    const Ran a = tamkolta(dir, env, "pool"), b = tamkolta(dir, env, "pool");
     ASSERT_EQ(a.code, 0) << a.out;
-    // Through the corridor, across the courtyard and 100 ticks in the slime: the eye 2048 above
-    // the pool's floor, dragged toward its north-west corner.
     int x = 0, y = 0, z = 0, angle = 0, horizon = 0, sector = -1, health = 0;
     ASSERT_EQ(std::sscanf(line(a.out, "player 0 at").c_str(),
                           "player 0 at (%d, %d, %d) angle %d horizon %d sector %d health %d", &x, &y, &z,
                           &angle, &horizon, &sector, &health),
               7)
         << a.out;
-    EXPECT_EQ(sector, 4);
-    EXPECT_EQ(z, -256 - 2048);
-    EXPECT_GT(x, 8960 + 128);
-    EXPECT_LT(x, 9494);
-    EXPECT_GT(y, 256 + 128);
-    EXPECT_LT(y, 737);
-    EXPECT_EQ(angle, 1872);
-    EXPECT_EQ(horizon, 0);
+    // 80 ticks at 44 units a tick reach x 4544; the slime then drags the player 3 units a tick
+    // toward the north-west, with the eye 2048 above the pool's floor.
+    EXPECT_EQ(sector, pool);
+    EXPECT_EQ(z, 256 - 2048);
+    EXPECT_GT(x, 4096 + 128);
+    EXPECT_LT(x, 4544 - 200);
+    EXPECT_LT(y, 2048 - 200);
+    EXPECT_EQ(health, 100);
     EXPECT_FALSE(line(a.out, "world hash").empty()) << a.out;
     EXPECT_EQ(line(a.out, "world hash"), line(b.out, "world hash"));
 
-    const Ran bad = tamkolta("KOLTA_TICKS=ten");
+    const Ran bad = tamkolta(dir, "KOLTA_TICKS=ten", "pool");
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.out.find("KOLTA_TICKS"), std::string::npos) << bad.out;
-    const Ran missing = tamkolta("KOLTA_TICKS=5 KOLTA_SCRIPT=/nonexistent/route.txt");
+    const Ran missing = tamkolta(dir, "KOLTA_TICKS=5 KOLTA_SCRIPT=/nonexistent/route.txt", "pool");
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.out.find("Cannot open the input script"), std::string::npos) << missing.out;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
