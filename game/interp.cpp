@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/classic/scene.h"
+#include "engine/classic/sprites.h"
 #include "engine/classic/view.h"
 #include "game/gamemain.h"
 #include "game/loop.h"
@@ -48,7 +49,7 @@ void interpdrawview(int viewer, int32 fraction) {
         fillscreen(0);
     } else {
         renderscene(x, y, z, angle, horizon, sector);
-        for (int i = num_masked_walls - 1; i >= 0; i--) drawmaskedwall(i);
+        rendermasks();
     }
     presentframe();
 }
