@@ -15,6 +15,7 @@
 #include "game/input.h"
 #include "game/interp.h"
 #include "game/loop.h"
+#include "game/netgame.h"
 #include "game/player.h"
 
 void (*maphackload_hook)(const char*);
@@ -53,7 +54,7 @@ void maphackname(const char* name, char* out, int size) {
 }
 
 void mapprepare(const char* name) {
-    chat_typing = 0;
+    netmessagereset(); // the typed chat line, the typing flag and the message line
     random_seed = 17;
     animvaluesreset();
     selected_weapon = 0;
