@@ -31,25 +31,25 @@ int16 nextpoint(int16 w) {
     return walls[w].next_point;
 }
 
-void animatepoint(int16 w, int32 dx, int32 dy) {
-    valueanimate(wallxref(w), walls[w].x + dx, 4, 0);
-    valueanimate(wallyref(w), walls[w].y + dy, 4, 0);
+void animatepoint(int16 w, int64 dx, int64 dy) {
+    valueanimate(wallxref(w), clamp32(walls[w].x + dx), 4, 0);
+    valueanimate(wallyref(w), clamp32(walls[w].y + dy), 4, 0);
 }
 
 // Slide of one half by the extent of a segment: along the preferred axis, or the other one
 // when the segment has no extent there (a half whose tip is square to its track).
-void slideextent(int16 from, bool along_x, int32* dx, int32* dy) {
+void slideextent(int16 from, bool along_x, int64* dx, int64* dy) {
     const Wall& a = walls[from];
     const Wall& b = walls[nextpoint(from)];
     *dx = *dy = 0;
     if (along_x && b.x != a.x)
-        *dx = b.x - a.x;
+        *dx = (int64)b.x - a.x;
     else if (!along_x && b.y != a.y)
-        *dy = b.y - a.y;
+        *dy = (int64)b.y - a.y;
     else if (b.x != a.x)
-        *dx = b.x - a.x;
+        *dx = (int64)b.x - a.x;
     else
-        *dy = b.y - a.y;
+        *dy = (int64)b.y - a.y;
 }
 
 // Tag 9: the two middle vertices (first and last wall point on a centre line). A half whose
@@ -67,13 +67,13 @@ void slidingdoor(int s, int32 cx, int32 cy) {
     const int16 middles[2] = {first, last};
     for (int k = 0; k < (first == last ? 1 : 2); k++) {
         const int16 v = middles[k], p = wallbefore(v), n = nextpoint(v);
-        int32 dx, dy;
+        int64 dx, dy;
         if (walls[v].x == cx && walls[v].y == cy) {
             const bool along_x = ((int64)walls[p].x + walls[n].x) / 2 != walls[v].x;
             slideextent(n, along_x, &dx, &dy);
         } else {
-            dx = cx - walls[v].x;
-            dy = cy - walls[v].y;
+            dx = (int64)cx - walls[v].x;
+            dy = (int64)cy - walls[v].y;
         }
         animatepoint(p, dx, dy);
         animatepoint(v, dx, dy);
@@ -101,14 +101,14 @@ void edgedoor(int s, int32 cx, int32 cy) {
         const int16 a = edges[k], b = nextpoint(a), p = wallbefore(a), q = nextpoint(b);
         const int32 mx = (int32)(((int64)walls[a].x + walls[b].x) / 2);
         const int32 my = (int32)(((int64)walls[a].y + walls[b].y) / 2);
-        int32 dx, dy;
+        int64 dx, dy;
         if (mx == cx && my == cy) {
             const Wall& qa = walls[q];
             const Wall& qb = walls[nextpoint(q)];
             slideextent(q, qa.x != qb.x, &dx, &dy);
         } else {
-            dx = cx - mx;
-            dy = cy - my;
+            dx = (int64)cx - mx;
+            dy = (int64)cy - my;
         }
         animatepoint(p, dx, dy);
         animatepoint(a, dx, dy);

@@ -6,6 +6,8 @@
 // stop, 6 is a moving edge of a tag-16 door; sprite tag_lo 2 is a turret, 3 spins.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/world/world.h"
 
 constexpr int WARP_LIMIT = 16;
@@ -90,6 +92,15 @@ struct Mirror {
 };
 extern Mirror mirrors[MIRROR_LIMIT];
 extern int16 mirror_count;
+
+// Coordinate arithmetic that a map with extreme coordinates cannot overflow: sums wrap, and
+// a 64-bit value is clamped into 32 bits.
+inline int32 wrapadd(int32 a, int64 b) {
+    return (int32)(uint32)((uint64)(uint32)a + (uint64)b);
+}
+inline int32 clamp32(int64 v) {
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : (int32)v;
+}
 
 // Empties every table.
 void effectsreset();

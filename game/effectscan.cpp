@@ -52,10 +52,10 @@ void addplatform(int s) {
     pf.sector = (int16)s;
     pf.step_x = leadstep(walls[lead].x, b.x1, b.x2);
     pf.step_y = leadstep(walls[lead].y, b.y1, b.y2);
-    pf.low_x = o.x1 + (f.x - b.x1);
-    pf.low_y = o.y1 + (f.y - b.y1);
-    pf.high_x = o.x2 + (f.x - b.x2);
-    pf.high_y = o.y2 + (f.y - b.y2);
+    pf.low_x = clamp32((int64)o.x1 + f.x - b.x1);
+    pf.low_y = clamp32((int64)o.y1 + f.y - b.y1);
+    pf.high_x = clamp32((int64)o.x2 + f.x - b.x2);
+    pf.high_y = clamp32((int64)o.y2 + f.y - b.y2);
     pf.base_z = sec.floor_z;
     for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) interpaddpoint((int16)w);
 }

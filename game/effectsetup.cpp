@@ -39,7 +39,7 @@ void setupsprites() {
         const int t = s.tile >= 0 && s.tile < TILE_LIMIT ? s.tile : 0;
         if (s.tile == 110) {
             if (!(s.flags & SPR_CENTERED)) {
-                s.z -= tile_height[t] * s.repeat_y * 2;
+                s.z = wrapadd(s.z, -(int64)tile_height[t] * s.repeat_y * 2);
                 s.flags |= SPR_CENTERED;
             }
             s.clip_radius = (uint8)((tile_width[t] * s.repeat_x) >> 7);

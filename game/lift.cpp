@@ -18,16 +18,16 @@ void platformsadvance() {
         if ((int64)first.y + pf.step_y > pf.high_y) pf.step_y = -16;
         const int32 dx = pf.step_x, dy = pf.step_y;
         for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++)
-            vertexmove((int16)w, walls[w].x + dx, walls[w].y + dy);
-        sec.floor_z = pf.base_z + (sine_table[(game_clock & 127) * 16] >> 3);
+            vertexmove((int16)w, wrapadd(walls[w].x, dx), wrapadd(walls[w].y, dy));
+        sec.floor_z = wrapadd(pf.base_z, sine_table[(game_clock & 127) * 16] >> 3);
         for (int p = connect_head; p >= 0 && p < PLAYER_LIMIT; p = connect_next[p]) {
             Player& pl = players[p];
             if (pl.sector != pf.sector) continue;
-            pl.x += dx;
-            pl.y += dy;
+            pl.x = wrapadd(pl.x, dx);
+            pl.y = wrapadd(pl.y, dy);
             if (p == my_player) {
-                predict.x += dx;
-                predict.y += dy;
+                predict.x = wrapadd(predict.x, dx);
+                predict.y = wrapadd(predict.y, dy);
             }
             if (pl.body >= 0) spritesetpos(pl.body, pl.x, pl.y, sprites[pl.body].z);
         }

@@ -16,21 +16,23 @@ bool insidebox(const Train& t, int32 x, int32 y) {
 void movetrain(Train& t, int32 v) {
     const Sector& ts = sectors[t.sectors[0]];
     for (int w = ts.first_wall; w < ts.first_wall + ts.wall_count; w++)
-        if (insidebox(t, walls[w].x, walls[w].y)) walls[w].x += v;
+        if (insidebox(t, walls[w].x, walls[w].y)) walls[w].x = wrapadd(walls[w].x, v);
     for (int k = 1; k < t.sector_count; k++) {
         const int16 s = t.sectors[k];
         const Sector& cs = sectors[s];
-        for (int w = cs.first_wall; w < cs.first_wall + cs.wall_count; w++) walls[w].x += v;
-        for (int i = sector_sprite_head[s]; i >= 0; i = next_in_sector[i]) sprites[i].x += v;
+        for (int w = cs.first_wall; w < cs.first_wall + cs.wall_count; w++)
+            walls[w].x = wrapadd(walls[w].x, v);
+        for (int i = sector_sprite_head[s]; i >= 0; i = next_in_sector[i])
+            sprites[i].x = wrapadd(sprites[i].x, v);
     }
     for (int p = connect_head; p >= 0 && p < PLAYER_LIMIT; p = connect_next[p]) {
         Player& pl = players[p];
         if (!insidebox(t, pl.x, pl.y) || pl.sector < 0 || pl.sector >= num_sectors) continue;
         if (pl.sector == t.sectors[0] || sectors[pl.sector].floor_z == ts.floor_z) continue;
-        pl.x += v;
+        pl.x = wrapadd(pl.x, v);
         if (pl.body >= 0) spritesetpos(pl.body, pl.x, pl.y, sprites[pl.body].z);
     }
-    t.position += v;
+    t.position = wrapadd(t.position, v);
 }
 
 } // namespace
@@ -39,19 +41,19 @@ void trainsadvance() {
     for (int i = 0; i < train_count; i++) {
         Train& t = trains[i];
         if (std::abs(t.velocity) > 2) movetrain(t, t.velocity);
-        const int32 diff = t.stops[t.goal] - t.position;
+        const int64 diff = (int64)t.stops[t.goal] - t.position;
         if (diff > 0) {
             if (diff <= 4096)
-                t.velocity = (diff >> 4) + 1;
+                t.velocity = (int32)(diff >> 4) + 1;
             else if (t.velocity < 256)
                 t.velocity++;
         } else if (diff < 0) {
             if (diff >= -4096)
-                t.velocity = (diff >> 4) - 1;
+                t.velocity = (int32)(diff >> 4) - 1;
             else if (t.velocity >= -255)
                 t.velocity--;
         }
-        if (std::abs(t.velocity) > 2 || std::abs(diff) >= 2048) continue;
+        if (std::abs(t.velocity) > 2 || std::llabs(diff) >= 2048) continue;
         if (t.wait == TRAIN_WAIT || (t.wait >= 120 && t.wait <= 122))
             activatetag(sectors[t.sectors[0]].tag_hi);
         t.wait -= 3;

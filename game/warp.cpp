@@ -28,12 +28,15 @@ void warpthrough(int32* x, int32* y, int32* z, int16* angle, int16* sector) {
         const Wall& n = walls[walls[w].next_point];
         const int32 mx = (int32)(((int64)walls[w].x + n.x) >> 1),
                     my = (int32)(((int64)walls[w].y + n.y) >> 1);
-        *angle = (int16)vecangle(mx - cx, my - cy);
+        int64 dx = (int64)mx - cx, dy = (int64)my - cy;
+        while (dx > INT32_MAX / 2 || dx < INT32_MIN / 2 || dy > INT32_MAX / 2 || dy < INT32_MIN / 2)
+            dx >>= 1, dy >>= 1;
+        *angle = (int16)vecangle((int32)dx, (int32)dy);
         break;
     }
     *x = cx;
     *y = cy;
-    *z = ds.floor_z - 8192;
+    *z = wrapadd(ds.floor_z, -8192);
     *sector = dest;
     soundplay("warp.wav", (krandom() & 127) + 4032, 256, *x, *y, 0);
 }

@@ -130,8 +130,8 @@ TEST_P(SlidingDoorTest, HalvesSlideIntoTheJambsAndBackToTheCentre) {
     sceneticks(60);
     // Each half is folded against its jamb, its point or edge 32 out.
     for (int w = sectors[d].first_wall; w < sectors[d].first_wall + sectors[d].wall_count; w++) {
-        if (walls[w].x >= 2160 && walls[w].x <= 2192)
-            EXPECT_TRUE(walls[w].y <= 32 || walls[w].y >= 992) << "a half still stands at y " << walls[w].y;
+        if (walls[w].x < 2160 || walls[w].x > 2192) continue;
+        EXPECT_TRUE(walls[w].y <= 32 || walls[w].y >= 992) << "a half still stands at y " << walls[w].y;
     }
     const std::vector<MapPoint> ends =
         tag == 9 ? std::vector<MapPoint>{{2176, 32}, {2176, 992}}

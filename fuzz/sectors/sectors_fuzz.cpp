@@ -1,0 +1,52 @@
+// Fuzz target: any map the loader accepts, prepared for play with its tags taken at their
+// word; every door and tag is worked and the effects run for a while, frames interpolated.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/start/mapload.h"
+#include "game/animvalue.h"
+#include "game/effects.h"
+#include "game/loop.h"
+#include "game/mapprepare.h"
+#include "game/player.h"
+#include "net/net.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static std::string path = "/tmp/kolta_fuzz_sectors_" + std::to_string(getpid()) + ".map";
+    static bool quiet = (std::freopen("/dev/null", "w", stdout), true);
+    (void)quiet;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    std::string name = path;
+    int32 x, y, z;
+    int16 angle, start;
+    // A map that cannot load ends the game; only maps that load are prepared.
+    if (maploadfile(name.data(), 0, &x, &y, &z, &angle, &start) == 0) {
+        connect_head = 0;
+        connect_next[0] = -1;
+        my_player = 0;
+        player_count = 1;
+        mapprepare(path.c_str());
+        playerinit(0);
+        for (int s = 0; s < num_sectors; s++) {
+            sectoractivate(s);
+            activatetag(sectors[s].tag_hi);
+        }
+        for (int t = 0; t < 96; t++) {
+            interpsaveprevious();
+            game_clock += 3;
+            animatevalues();
+            sectoreffects();
+            if (t == 40)
+                for (int s = 0; s < num_sectors; s++) sectoractivate(s);
+            interpapply(t * 683);
+            interprestore();
+        }
+    }
+    std::remove(path.c_str());
+    return 0;
+}
