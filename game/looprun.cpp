@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/classic/view.h"
+#include "engine/world/hooks.h"
 #include "game/config.h"
 #include "game/gamemain.h"
 #include "game/interp.h"
@@ -89,6 +90,8 @@ int gamerun() {
     startplayers();
     drawnow(65536);
     sampling_enabled = 1;
+    // Long loading and drawing loops sample input through this, so slow frames never stall it.
+    inputsample_hook = inputsample;
     // In memory with nothing to feed it input, the loop could never end.
     const char* feed = std::getenv("KOLTA_HEADLESS_SCRIPT");
     if (platform_headless && !(feed && *feed)) return 0;
