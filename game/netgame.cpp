@@ -139,6 +139,7 @@ void netgamereset() {
 
 void netmessagereset() {
     chat_typing = 0;
+    chat_started = 0;
     chat_line[0] = 0;
     chat_line_length = 0;
     net_message[0] = 0;

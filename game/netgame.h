@@ -65,6 +65,7 @@ void chattype();
 // The typed line so far.
 extern char chat_line[CHAT_TEXT_LIMIT_BYTES];
 extern int32 chat_line_length;
+extern uint8 chat_started; // the typing in progress has begun reading the keyboard queue
 // Shows a message on the status line for `ticks` timer ticks.
 void netshowmessage(const char* text, int32 length, int32 ticks);
 // Clears the typed line, the typing flag and the message (map preparation).
