@@ -209,6 +209,13 @@ void view3d(int viewer, int32 fraction) {
     mark_seen = true;
     renderscene(cam.x, cam.y, cam.z, cam.angle, cam.horizon, cam.sector);
     mark_seen = false;
+    // Mirror tiles are empty, so drawing marks nothing: a visible mirror wall marks its tile.
+    for (int i = 0; i < num_visible_walls; i++) {
+        const int w = vw_wall[i];
+        if (w < 0 || w >= num_walls) continue;
+        const int t = walls[w].mask_tile;
+        if (t >= MIRROR_TILE_BASE && t < MIRROR_TILE_BASE + 64) seenset(tile_drawn, t);
+    }
     spritesetup(cam.x, cam.y, fraction);
     rendermasks();
     if (!chase) hidebody(pl.body, false, saved);
