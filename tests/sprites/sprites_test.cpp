@@ -375,7 +375,9 @@ TEST(SpriteVoxels, SwitchesAndLevels) {
 
 TEST(SpriteFrames, RandomViewsStayInsideTheFrame) {
     std::mt19937 rng(12345);
-    auto pick = [&](int lo, int hi) { return lo + (int)(rng() % (uint32_t)(hi - lo + 1)); };
+    auto pick = [&](int lo, int hi) {
+        return (int)((int64)lo + (int64)(rng() % (uint64_t)((int64)hi - lo + 1)));
+    };
     const MapWriter m = maskedportal();
     const int tiles[] = {TILE_FIGURE, TILE_CARD, TILE_DECAL, TILE_STANDIN, TILE_SMALL, TILE_ODD, 9300, -5};
     for (int round = 0; round < 60; round++) {
@@ -398,4 +400,23 @@ TEST(SpriteFrames, RandomViewsStayInsideTheFrame) {
         ASSERT_TRUE(guardsintact(f)) << round;
     }
     voxel_scale[0] = 65536;
+
+    // A huge room with sprites anywhere, some at extreme heights, and the camera anywhere in it.
+    MapWriter huge;
+    roomadd(huge, -4000000, -4000000, 4000000, 4000000, -1000000, 1000000);
+    for (int round = 0; round < 40; round++) {
+        auto far = [&] { return (int32)(rng() % 7999000u) - 3999500; };
+        std::vector<Sprite> list;
+        View v{far(), far(), pick(-999000, 999000), pick(0, 2047), pick(-300, 500)};
+        for (int i = 0; i < 30; i++) {
+            int32 x = i < 15 ? far() : v.x + pick(-20000, 20000),
+                  y = i < 15 ? far() : v.y + pick(-20000, 20000);
+            Sprite s = spritemake(x, y, i < 15 ? pick(-0x7fffffff, 0x7fffffff) : v.z + pick(-20000, 20000),
+                                  tiles[pick(0, 7)], pick(0, 0x3ff), pick(1, 255), pick(0, 2047));
+            s.repeat_y = (uint8)pick(1, 255);
+            list.push_back(s);
+        }
+        TestFrame f = scenedraw(huge, list, v, 160, 100);
+        ASSERT_TRUE(guardsintact(f)) << round;
+    }
 }
