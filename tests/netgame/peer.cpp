@@ -4,6 +4,7 @@
 // without a network instead, for the hash the networked players must all reach.
 //   netgame_peer <ticks> <seed> <deadline ms> -net ...
 //   netgame_peer <ticks> <seed> --reference <players>
+// NETGAME_DIVERGE (below) makes one machine's sync bytes go wrong.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -43,6 +44,13 @@ std::vector<InputPacket> script(uint32 seed, int32 player, int32 ticks) {
         for (uint32 n = 1 + next() % 6; n > 0 && (int32)out.size() < ticks; n--) out.push_back(p);
     }
     return out;
+}
+
+// NETGAME_DIVERGE=<tick>: from that tick on this machine records a wrong seed byte, as if its
+// world had drifted, for the sync check to catch.
+int32 diverge_at = -1;
+void divergingsync(uint8 seed_byte) {
+    netsyncrecord(tick_count >= diverge_at ? uint8(seed_byte ^ 0x40) : seed_byte);
 }
 
 void startplayers() {
@@ -99,6 +107,10 @@ int main(int argc, char** argv) {
         }
     }
     netgamebegin();
+    if (const char* d = std::getenv("NETGAME_DIVERGE")) {
+        diverge_at = std::atoi(d);
+        syncrecord_hook = divergingsync;
+    }
     gamemapprepare("nukeland.map");
     startplayers();
     const std::vector<InputPacket> mine = script(seed, my_player, ticks);

@@ -227,6 +227,33 @@ TEST(NetgameReference, ScriptsChangeTheWorld) {
     EXPECT_NE(reference(80, 9, 2), reference(80, 0, 2));
 }
 
+// One machine whose seed bytes go wrong from tick 30 on: the machine comparing with it reports
+// the difference (and keeps reporting it, as every later byte differs too).
+TEST(NetgameSync, ADriftingMachineIsReported) {
+    if (!std::ifstream(std::string(KOLTA_DATA_DIR) + "/stuff.dat")) GTEST_SKIP() << "no generated data";
+    struct Case {
+        bool peer;
+        int drifting, reporting;
+    };
+    for (const Case& c : {Case{true, 1, 0}, Case{false, 0, 1}}) {
+        PlayCase game{"sync", c.peer, 2, 80, false, false, 0};
+        const std::vector<int> ports = gameports(c.peer ? 16 : 17, 2);
+        std::vector<Proc> procs(2);
+        for (int k = 0; k < 2; k++) {
+            std::vector<std::string> env;
+            if (k == c.drifting) env.push_back("NETGAME_DIVERGE=30");
+            procs[size_t(k)] =
+                spawn(playerargs(game, k, ports, 80, 5), tempfile("sync" + std::to_string(k)), "", env);
+        }
+        waitall(procs);
+        const std::string out = slurp(procs[size_t(c.reporting)].out_path);
+        for (const Proc& p : procs) std::remove(p.out_path.c_str());
+        EXPECT_EQ(procs[size_t(c.reporting)].status, 0) << out;
+        EXPECT_NE(out.find("sync differs"), std::string::npos)
+            << (c.peer ? "peer to peer" : "master/slave") << out;
+    }
+}
+
 // The game's own executable, headless, as two machines of a network game: each plays a
 // script file of its own and both print the same world hash.
 TEST(NetgameTamkolta, TwoGameProcessesAgree) {
