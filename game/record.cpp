@@ -136,6 +136,7 @@ uint64 worldhash() {
 }
 
 int scriptload(const char* path, InputPacket** out, int32* count) {
+    constexpr size_t SCRIPT_LIMIT = 1u << 20;
     *out = nullptr;
     *count = 0;
     std::FILE* f = std::fopen(path, "rb");
@@ -148,7 +149,11 @@ int scriptload(const char* path, InputPacket** out, int32* count) {
     size_t n;
     while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) {
         bytes.insert(bytes.end(), buf, buf + n);
-        if (bytes.size() > (64u << 20)) break;
+        if (bytes.size() > SCRIPT_LIMIT * 12 + 10) {
+            std::fclose(f);
+            std::printf("%s: longer than any script the game reads\n", path);
+            return -1;
+        }
     }
     std::fclose(f);
     std::vector<InputPacket> packets;
@@ -163,6 +168,7 @@ int scriptload(const char* path, InputPacket** out, int32* count) {
         for (uint32 t = 0; t < ticks; t++) {
             InputPacket p;
             std::memcpy(&p, bytes.data() + 10 + (size_t)t * 6 * players_n, 6);
+            p.spare = 0;
             packets.push_back(p);
         }
     } else {
@@ -205,7 +211,7 @@ int scriptload(const char* path, InputPacket** out, int32* count) {
                 if (got == 0 && !*q) continue;
                 if (got < 4 || *q || v[0] < -128 || v[0] > 127 || v[1] < -128 || v[1] > 127 || v[2] < -128 ||
                     v[2] > 127 || v[3] < 0 || v[3] > 65535 || v[4] < 0 || v[4] > 1000000 ||
-                    packets.size() + (size_t)v[4] > (16u << 20)) {
+                    packets.size() + (size_t)v[4] > SCRIPT_LIMIT) {
                     std::printf("%s:%d: expected \"fwd side turn buttons [ticks]\"\n", path, line);
                     return -1;
                 }

@@ -1,0 +1,65 @@
+// Fuzz target: any bytes as an input script. Reading either refuses the file or yields packets
+// whose spare byte is 0; a script that fits the record writes out as a recording that reads
+// back to the same packets.
+#include "game/loop.h"
+#include "game/record.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+void require(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "script reader let through: %s\n", what);
+    std::abort();
+}
+
+const std::string& scratch() {
+    static const std::string dir = [] {
+        std::string d = "/tmp/kolta_script_fuzz_" + std::to_string(getpid());
+        std::string cmd = "mkdir -p '" + d + "'";
+        if (std::system(cmd.c_str()) != 0) std::abort();
+        return d;
+    }();
+    return dir;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string in = scratch() + "/in.txt", rec = scratch() + "/out.rec";
+    std::FILE* f = std::fopen(in.c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    InputPacket* packets = nullptr;
+    int32 count = -1;
+    if (scriptload(in.c_str(), &packets, &count) != 0) {
+        require(packets == nullptr && count == 0, "outputs of a refused file");
+        return 0;
+    }
+    require(packets != nullptr && count >= 0, "outputs of an accepted file");
+    for (int32 i = 0; i < count; i++) require(packets[i].spare == 0, "a nonzero spare byte");
+    if (count <= RECORD_LIMIT) {
+        connect_head = 0;
+        connect_next[0] = -1;
+        player_count = 1;
+        for (int32 i = 0; i < count; i++) record_buffer[i][0] = packets[i];
+        recorded_ticks = count;
+        require(recordsave(rec.c_str()) == 0, "recording not written");
+        InputPacket* back = nullptr;
+        int32 n = 0;
+        require(scriptload(rec.c_str(), &back, &n) == 0, "own recording refused");
+        require(n == count && std::memcmp(back, packets, sizeof(InputPacket) * (size_t)n) == 0,
+                "recording read back differently");
+        std::free(back);
+    }
+    std::free(packets);
+    return 0;
+}
