@@ -7,6 +7,7 @@
 #include "game/gamemain.h"
 #include "game/loop.h"
 #include "game/netgame.h"
+#include "game/seams.h"
 #include "platform/platform.h"
 
 // key_bindings and mouse_enabled live with the settings (game/config.cpp).
@@ -119,6 +120,7 @@ void inputread(InputPacket* out) {
         if (key_down[key_bindings[KEY_VIEWCYCLE]]) {
             key_down[key_bindings[KEY_VIEWCYCLE]] = 0;
             view_player = connect_next[view_player] >= 0 ? connect_next[view_player] : connect_head;
+            if (statusbarredraw_hook) statusbarredraw_hook(view_player);
         }
         for (int k = 9; k >= 2; k--)
             if (key_down[k]) {
