@@ -60,13 +60,21 @@ void gametiles() {
                     p[((c & 15) * 8 + b) * 128 + (c >> 4) * 8 + r] = 4 * 16 + 15;
     tilemake(MIRROR_TILE, 64, 64, 255);
     tile_width[MIRROR_TILE_BASE] = tile_height[MIRROR_TILE_BASE] = 0; // left empty, as the game's art has it
+    p = tilemake(WATER_TILE, 64, 64, 3 * 16 + 8);
+    for (int x = 0; x < 64; x++)
+        for (int y = 0; y < 64; y++)
+            if ((x + 2 * y) % 16 < 3) p[x * 64 + y] = 5 * 16 + 12;
+    p = tilemake(WEAPON_TILE, 48, 40, 255);
+    for (int x = 8; x < 40; x++)
+        for (int y = 4 + (x & 3); y < 40; y++) p[x * 40 + y] = (uint8)(10 * 16 + 4 + y / 5);
     p = tilemake(PLAYER_BODY_TILE, 32, 64, 255);
     for (int x = 4; x < 28; x++)
         for (int y = 8; y < 64; y++) p[x * 64 + y] = (uint8)(8 * 16 + 6 + (x / 8) * 2);
 }
 
-// A room with the player in it; with mirror set, its east wall is a mirror onto a room behind.
-void scene(bool mirror) {
+// A room with the player in it; with mirror set, its east wall is a mirror onto a room behind;
+// with water set, its floor is translucent water.
+void scene(bool mirror, bool water = false) {
     screenfixinit();
     gametiles();
     voxelreset(); // no tile has a voxel model
@@ -79,6 +87,10 @@ void scene(bool mirror) {
                 m.walls[w].mask_tile = MIRROR_TILE;
                 m.walls[w].flags |= WALL_ONEWAY | WALL_MASKED;
             }
+    }
+    if (water) {
+        m.sectors[a].floor_tile = WATER_TILE;
+        m.sectors[a].floor_flags = SURF_TRANSLUCENT;
     }
     worldload(m);
     std::memset(sector_seen, 0, sizeof sector_seen);
@@ -182,6 +194,19 @@ TEST(ViewFrame, Mirror) {
     drawframe(0, 65536); // draws the mirror wall, which marks its tile
     drawframe(0, 65536); // reflects through it
     goldencheck(f, "view_mirror", 0xe9eb62f2578de038ull);
+}
+
+TEST(ViewFrame, WaterReflectionAndWeapon) {
+    scene(false, true);
+    TestFrame f = screen();
+    players[0].ammo_b = 5;
+    players[0].horizon = players[0].prev_horizon = 80;
+    clockticks = 40;
+    drawframe(0, 65536); // draws the water, which marks its tile
+    EXPECT_TRUE(seenget(tile_drawn, WATER_TILE));
+    drawframe(0, 65536); // reflects the room in it
+    goldencheck(f, "view_water_weapon", 0x6590cc86a6c0a892ull);
+    clockticks = 0;
 }
 
 TEST(ViewFrame, LineMapModes) {
