@@ -122,7 +122,7 @@ TEST(ViewFrame, StatusBarFollowsItsValues) {
     pl.ammo_b = 7;
     pl.flight_deadline = game_clock + 120 * 5;
     drawframe(0, 65536);
-    goldencheck(f, "view_status", 0x391a90a7c3f7b585ull);
+    goldencheck(f, "view_status", 0x36e2635b8998a94aull);
     // New values are drawn where the old ones were, nothing left of the longer text.
     pl.health = -1;
     pl.deaths = 12;
