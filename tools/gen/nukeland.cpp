@@ -25,7 +25,6 @@ constexpr int16 SKY_NARROW = 93;
 constexpr int16 AMMO_B = 101;
 constexpr int16 MONSTER = 110;
 constexpr int16 POD = 114;
-constexpr int16 CREATURE = 115;
 constexpr int16 SWITCH_B = 146;
 constexpr int16 FLIGHT = 148;
 constexpr int16 BUMPER = 162;
@@ -286,14 +285,14 @@ void courtyard(MapWriter& m) {
     const int sw = sprite(m, 7680, 24, SWITCH_B, SPR_WALL | SPR_ONESIDED, 32, 512);
     m.sprites[sw].tag_lo = SWITCH_SPRITE;
     m.sprites[sw].tag_hi = CH_TURRET;
-    // Targets and bumpers to shoot at, monsters, a creature and a pod.
+    // Targets and bumpers to shoot at, monsters, and a pod: what hatches from it breeds, so the
+    // map itself holds no creature.
     const int target = sprite(m, 8448, 3584 - 512 - 128, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 32);
     m.sprites[target].tag_lo = TARGET;
     sprite(m, 6656, 3584, BUMPER, SPR_STOPRAYS, 48);
     sprite(m, 10200, 3072, BUMPER, SPR_WALL | SPR_STOPRAYS, 48, 512);
     monster(m, 9728, 3584, 1024);
     monster(m, 7680, 512, 512);
-    sprite(m, 6528, 3840, CREATURE, SPR_BLOCK | SPR_STOPRAYS, 40);
     const int pod = sprite(m, 9856, 3840, POD, SPR_BLOCK | SPR_STOPRAYS, 40);
     m.sprites[pod].tag_lo = USABLE_POD;
     item(m, 8192, 2048, HEALTH_MEDIUM);
@@ -335,8 +334,8 @@ void railway(MapWriter& m) {
 void vault(MapWriter& m) {
     const int swing = room(m,
                            {{{19456, -2048},
-                             {20096, -2048},
-                             {20352, -2048},
+                             {19840, -2048},
+                             {20608, -2048},
                              {20992, -2048},
                              {20992, 1024},
                              {20224, 1024},
@@ -354,12 +353,12 @@ void vault(MapWriter& m) {
                          {{{18688, -5120},
                            {18944, -5120},
                            {19200, -5120},
-                           {19456, -5120},
-                           {19968, -5120},
+                           {19328, -5120},
+                           {20096, -5120},
                            {21760, -5120},
                            {21760, -2048},
-                           {20352, -2048},
-                           {20096, -2048},
+                           {20608, -2048},
+                           {19840, -2048},
                            {18688, -2048}},
                           {{19968, -4096}, {20992, -4096}, {20992, -3072}, {19968, -3072}}},
                          -20480, -512, T_TECH, T_CONCRETE, T_METAL, 12, 4);
@@ -372,7 +371,7 @@ void vault(MapWriter& m) {
     wallswitch(m, rot, {18944, -5120}, {19200, -5120},
                {{18944, -5248}, {19200, -5248}, {19200, -5120}, {18944, -5120}}, -16384, -512, SWITCH_A,
                CH_FLOORDOOR);
-    const int fdoor = room(m, {{19456, -5632}, {19968, -5632}, {19968, -5120}, {19456, -5120}}, -16384,
+    const int fdoor = room(m, {{19328, -5632}, {20096, -5632}, {20096, -5120}, {19328, -5120}}, -16384,
                            -16384, T_TECH, T_PLATE, T_PLATE, 6);
     m.sectors[fdoor].tag_lo = FLOOR_DOOR;
     m.sectors[fdoor].tag_hi = CH_FLOORDOOR;
@@ -383,8 +382,8 @@ void vault(MapWriter& m) {
                          {20480, -8704},
                          {21760, -8704},
                          {21760, -5632},
-                         {19968, -5632},
-                         {19456, -5632},
+                         {20096, -5632},
+                         {19328, -5632},
                          {18688, -5632}},
                         {{20480, -7680}, {21504, -7680}, {21504, -6656}, {20480, -6656}},
                         {{19200, -8192}, {19712, -8192}, {19712, -7680}, {19200, -7680}}},

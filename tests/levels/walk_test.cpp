@@ -1,0 +1,176 @@
+// A walker plays nukeland headless along the route the level is built around: it steers the
+// local player with input packets through the game's own tick, opens the doors with the use
+// key, works the switch, rides the train and takes the warp home. Each step must be reached
+// within its time, so a door that does not open or a gap too narrow to pass stops the walk
+// and names the step.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "engine/geometry/geometry.h"
+#include "game/animvalue.h"
+#include "game/effects.h"
+#include "game/input.h"
+#include "game/loop.h"
+#include "game/player.h"
+#include "game/seams.h"
+#include "tools/gen/nukeland.h"
+
+namespace {
+
+constexpr int STEP_TICKS = 1400; // about half a minute of play per step
+constexpr int32 NEAR = 160;
+
+class Route : public testing::Test {
+  protected:
+    void SetUp() override {
+        const std::vector<uint8_t> bytes = makenukeland();
+        ASSERT_FALSE(bytes.empty());
+        path = "/tmp/kolta_walk_" + std::to_string(getpid()) + ".map";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        connect_head = 0;
+        connect_next[0] = -1;
+        player_count = 1;
+        my_player = 0;
+        gamemapprepare(path.c_str());
+        playerinit(0);
+    }
+    void TearDown() override { std::remove(path.c_str()); }
+
+    Player& me() { return players[0]; }
+
+    // One tick with the given packet. The walk tests the route, not the fights on it, so the
+    // walker is kept healthy.
+    void tick(InputPacket in) {
+        latest_input[0] = in;
+        fifopush();
+        tickadvance();
+        if (me().health > 0) me().health = 999;
+        ticks++;
+    }
+
+    // Turns toward (x, y) and walks when facing it; true once within `near`.
+    bool steer(int32 x, int32 y, int32 near, uint16 buttons = 0) {
+        const int32 dx = x - me().x, dy = y - me().y;
+        if (std::abs(dx) + std::abs(dy) < near) return true;
+        const int32 want = vecangle(dx, dy);
+        const int32 diff = ((want - me().angle + 3072) & 2047) - 1024;
+        InputPacket in{};
+        in.move_turn = (int8)std::clamp(diff * 16 / 3, -127, 127);
+        const int32 dist = std::abs(dx) + std::abs(dy);
+        if (std::abs(diff) < 160) in.move_fwd = (int8)std::min<int32>(127, 24 + dist / 8);
+        in.buttons = buttons;
+        tick(in);
+        return false;
+    }
+
+    bool walkto(int32 x, int32 y, int32 near = NEAR) {
+        for (int t = 0; t < STEP_TICKS; t++)
+            if (steer(x, y, near)) return true;
+        return false;
+    }
+
+    bool face(int32 x, int32 y) {
+        for (int t = 0; t < 200; t++) {
+            const int32 want = vecangle(x - me().x, y - me().y);
+            const int32 diff = ((want - me().angle + 3072) & 2047) - 1024;
+            if (std::abs(diff) < 16) return true;
+            InputPacket in{};
+            in.move_turn = (int8)std::clamp(diff * 16 / 3, -127, 127);
+            tick(in);
+        }
+        return false;
+    }
+
+    bool moving() {
+        if (animation_count > 0) return true;
+        for (int i = 0; i < swing_door_count; i++)
+            if (swing_doors[i].velocity != 0) return true;
+        return false;
+    }
+
+    // Presses use once and waits until what it started has come to rest.
+    bool use() {
+        InputPacket in{};
+        in.buttons = IP_USE;
+        tick(in);
+        tick(InputPacket{});
+        if (!moving()) return false;
+        for (int t = 0; t < STEP_TICKS && moving(); t++) tick(InputPacket{});
+        return !moving();
+    }
+
+    // A height door at the point stands open a head and more; a swinging door there rests open.
+    void expectopen(int32 x, int32 y) {
+        int16 s = -1;
+        findsector(x, y, &s);
+        if (s < 0) return; // a switch in its alcove: the walk on shows what it opened
+        const Sector& sec = sectors[s];
+        if (sec.tag_lo >= 6 && sec.tag_lo <= 8) EXPECT_GE(sec.floor_z - sec.ceil_z, 10240) << "sector " << s;
+        for (int i = 0; i < swing_door_count; i++)
+            if (swing_doors[i].sector == s) EXPECT_EQ(swing_doors[i].angle, swing_doors[i].open_angle);
+    }
+
+    bool trainat(int stop) {
+        const Train& t = trains[0];
+        return std::abs(t.velocity) <= 2 && std::abs(t.stops[stop] - t.position) < 64;
+    }
+
+    std::string path;
+    int ticks = 0;
+};
+
+TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
+    ASSERT_EQ(train_count, 1);
+    ASSERT_EQ(swing_door_count, 1);
+    ASSERT_EQ(rotator_count, 1);
+    ASSERT_EQ(platform_count, 1);
+    ASSERT_EQ(warp_count, 2);
+    for (int i = 0; i < nukeland_route_steps; i++) {
+        const RouteStep& s = nukeland_route[i];
+        SCOPED_TRACE(std::string("step ") + std::to_string(i) + ": " + s.what);
+        switch (s.action) {
+        case ROUTE_WALK: ASSERT_TRUE(walkto(s.x, s.y)) << "stuck at " << me().x << "," << me().y; break;
+        case ROUTE_USE:
+            ASSERT_TRUE(walkto(s.x, s.y, 96)) << "stuck at " << me().x << "," << me().y;
+            ASSERT_TRUE(face(s.aim_x, s.aim_y));
+            ASSERT_TRUE(use()) << "nothing moved";
+            expectopen(s.aim_x, s.aim_y);
+            break;
+        case ROUTE_BOARD: {
+            ASSERT_TRUE(walkto(s.aim_x, s.aim_y));
+            // Board once the train has just come to rest at its first stop.
+            int t = 0;
+            while (!(trainat(0) && trains[0].wait > TRAIN_WAIT - 60) && t++ < 4 * STEP_TICKS)
+                tick(InputPacket{});
+            ASSERT_TRUE(trainat(0)) << "the train never came back";
+            ASSERT_TRUE(walkto(s.x, s.y));
+            break;
+        }
+        case ROUTE_RIDE: {
+            const int32 x0 = me().x;
+            int t = 0;
+            while (!trainat(1) && t++ < 4 * STEP_TICKS) tick(InputPacket{});
+            ASSERT_TRUE(trainat(1)) << "the train never arrived";
+            EXPECT_GT(me().x - x0, 5000) << "the rider did not travel with the car";
+            break;
+        }
+        case ROUTE_WARP: {
+            int t = 0;
+            while (t++ < STEP_TICKS && me().x > 4096) steer(s.x, s.y, 0);
+            ASSERT_LT(me().x, 4096) << "no warp at " << me().x << "," << me().y;
+            EXPECT_EQ(sectors[me().sector].tag_lo, 10);
+            break;
+        }
+        }
+    }
+    std::printf("route walked in %d ticks\n", ticks);
+}
+
+} // namespace
