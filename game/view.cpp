@@ -349,14 +349,19 @@ void viewkeys() {
     localplayerkeys();
 }
 
+// Cells of the split screen above the status bar: two players one above the other, up to four
+// in a 2 x 2 grid, more in 4 x 4.
 void splitwindow(int index, int count, int32& x1, int32& y1, int32& x2, int32& y2) {
-    const int32 n = count > 4 ? 4 : 2;
-    const int32 w = screen_width / n, h = (screen_height - STATUS_BAR_HEIGHT) / n;
-    const int32 cx = index % n, cy = index / n;
-    x1 = cx * w;
-    y1 = cy * h;
+    const int32 cols = count <= 2 ? 1 : count <= 4 ? 2 : 4, rows = count <= 2 ? 2 : cols;
+    const int32 w = screen_width / cols, h = (screen_height - STATUS_BAR_HEIGHT) / rows;
+    x1 = (index % cols) * w;
+    y1 = (index / cols) * h;
     x2 = x1 + w - 1;
     y2 = y1 + h - 1;
+}
+
+int splitcells(int count) {
+    return count <= 2 ? 2 : count <= 4 ? 4 : 16;
 }
 
 } // namespace
@@ -449,6 +454,12 @@ void drawframe(int viewer, int32 fraction) {
                 splitwindow(index, player_count, x1, y1, x2, y2);
                 setviewport(x1, y1, x2, y2);
                 view3d(p, fraction);
+            }
+            for (; index < splitcells(player_count); index++) {
+                int32 x1, y1, x2, y2;
+                splitwindow(index, player_count, x1, y1, x2, y2);
+                setviewport(x1, y1, x2, y2);
+                fillviewwindow(0);
             }
             setviewport(sx1, sy1, sx2, sy2);
         } else {

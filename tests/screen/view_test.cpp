@@ -17,6 +17,7 @@
 #include "engine/resource/voxel.h"
 #include "engine/world/tables.h"
 #include "game/effects.h"
+#include "game/gamemain.h"
 #include "game/input.h"
 #include "game/interp.h"
 #include "game/loop.h"
@@ -232,6 +233,32 @@ TEST(ViewFrame, LineMapModes) {
         drawframe(0, 65536);
         goldencheck(f, c.name, c.hash);
     }
+}
+
+TEST(ViewFrame, LocalPlayersSplitTheScreen) {
+    scene(false);
+    multiplayer = 0;
+    TestFrame f = screen();
+    drawframe(0, 65536);
+    key_down[0xD2] = 1; // Insert: a second local player at the start
+    drawframe(0, 65536);
+    ASSERT_EQ(player_count, 2);
+    EXPECT_EQ(connect_next[0], 1);
+    EXPECT_GE(players[1].body, 0);
+    players[1].angle = players[1].prev_angle = 1024;
+    drawframe(0, 65536);
+    goldencheck(f, "view_split", 0x2b64457241b0cff0ull);
+    key_down[0x46] = 1; // Scroll Lock: control passes to the next player
+    drawframe(0, 65536);
+    EXPECT_EQ(my_player, 1);
+    EXPECT_EQ(view_player, 1);
+    key_down[0xD3] = 1; // Delete: the last player leaves, the single view comes back
+    drawframe(0, 65536);
+    EXPECT_EQ(player_count, 1);
+    EXPECT_EQ(my_player, 0);
+    EXPECT_EQ(view_player, 0);
+    EXPECT_EQ(connect_next[0], -1);
+    EXPECT_EQ(view_width, 320);
 }
 
 TEST(ViewFrame, FractionIsClamped) {
