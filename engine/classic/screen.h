@@ -29,7 +29,8 @@ struct FontTable {
 };
 extern const FontTable font_large;
 extern const FontTable font_small;
-// background -1 leaves the unset pixels alone; small 0 large font, 1 small font. No clipping.
+// background -1 leaves the unset pixels alone; small 0 large font, 1 small font. Pixels off the
+// screen are dropped.
 void drawtext8(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small);
 // End points in 20.12 screen pixels, clipped to the view window and its column bounds.
 void drawline(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour);

@@ -247,16 +247,22 @@ void drawtext8(int32 x, int32 y, int32 colour, int32 background, const char* tex
     const FontTable& font = small ? font_small : font_large;
     const int32 width = small ? 4 : 8, first = small ? -1 : 0;
     const uint8 fg = (uint8)colour, bg = (uint8)background;
+    // Callers keep their text on the screen; pixels beyond it are dropped all the same, so that
+    // a long line cannot write past the frame.
     for (const unsigned char* p = (const unsigned char*)text; *p; p++, x += width) {
+        if (x + first >= screen_width) break;
         const uint8* rows = font.glyph[*p];
         for (int r = 0; r < 8; r++) {
-            uint8* dest = frame_base + row_offset[y + r] + x + first;
+            if (y + r < 0 || y + r >= screen_height) continue;
+            uint8* dest = frame_base + row_offset[y + r];
             const uint8 bits = small ? (uint8)(rows[r] << 1) : rows[r];
             for (int i = 0; i < width; i++) {
+                const int32 px = x + first + i;
+                if (px < 0 || px >= screen_width) continue;
                 if (bits & (0x80 >> i))
-                    dest[i] = fg;
+                    dest[px] = fg;
                 else if (background >= 0)
-                    dest[i] = bg;
+                    dest[px] = bg;
             }
         }
     }
@@ -275,11 +281,12 @@ void drawline(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour) {
         if (low ? v >= bound : v < bound) return true;
         if (low ? w < bound : w >= bound) return false;
         const int64 b = low ? bound : bound - 1;
+        // Far end points can be 2^32 apart on both axes: the product needs 128 bits.
         if (vertical) {
-            py = py + (qy - py) * (b - px) / (qx - px);
+            py = py + (int64)((__int128)(qy - py) * (b - px) / (qx - px));
             px = b;
         } else {
-            px = px + (qx - px) * (b - py) / (qy - py);
+            px = px + (int64)((__int128)(qx - px) * (b - py) / (qy - py));
             py = b;
         }
         return true;

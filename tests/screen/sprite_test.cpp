@@ -196,4 +196,30 @@ TEST(ScreenSprite, FullQueueDropsTheOldest) {
     EXPECT_TRUE(guardsintact(f));
 }
 
+// Random placements, zooms, angles, flags and clip rectangles from the whole int32 range stay
+// inside the frame.
+TEST(ScreenSprite, ExtremeValuesStayInside) {
+    uint32 seed = 12345;
+    auto next = [&]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    auto pick = [&](int32 small) {
+        return (next() & 3) ? (int32)(next() % (2 * small + 1)) - small : (int32)next();
+    };
+    TestFrame f = frame();
+    for (int i = 0; i < 3000; i++) {
+        drawscreensprite(pick(400 * F), pick(300 * F), (next() & 1) ? (int32)next() : pick(8 * F),
+                         (int16)next(), (next() & 1) ? TILE_ARROW : TILE_ODD, (int8)next(), 0,
+                         (uint8)(next() & 0x7F), pick(400), pick(300), pick(400), pick(300));
+        ASSERT_TRUE(guardsintact(f)) << i;
+    }
+    for (int i = 0; i < 3000; i++) {
+        drawline(pick(400 * 4096), pick(300 * 4096), pick(400 * 4096), pick(300 * 4096),
+                 (int32)(next() & 255));
+        drawtext8(pick(400), pick(300), 15, (next() & 1) ? -1 : 3, "Text off the edges", (int32)(next() & 1));
+    }
+    EXPECT_TRUE(guardsintact(f));
+}
+
 } // namespace
