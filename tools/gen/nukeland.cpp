@@ -35,10 +35,11 @@ constexpr int16 AMMO_M = 171;
 
 // Sector tags.
 constexpr int16 ONCE_TRIGGER = 1, ENTRY_TRIGGER = 2, SLIME_POOL = 4, CEILING_DOOR = 6, FLOOR_DOOR = 7,
-                SPLIT_DOOR = 8, WARP = 10, SCROLLING = 11, PLATFORM = 12, SWINGING = 13, ROTATING = 14,
-                TRAIN = 15;
+                SPLIT_DOOR = 8, SLIDING = 9, WARP = 10, SCROLLING = 11, PLATFORM = 12, SWINGING = 13,
+                ROTATING = 14, TRAIN = 15, SLIDING_EDGES = 16;
 // Wall tags.
-constexpr int16 SCROLL_UP = 1, SWITCH = 2, LEADING = 3, HINGE = 4, STOP = 5, FAUCET_TAG = 7, BOUNCY = 8;
+constexpr int16 SCROLL_UP = 1, SWITCH = 2, LEADING = 3, HINGE = 4, STOP = 5, MOVING_EDGE = 6, FAUCET_TAG = 7,
+                BOUNCY = 8;
 // Sprite tags.
 constexpr int16 USABLE_POD = 1, TURRET = 2, SPINNING = 3, SWITCH_SPRITE = 4, TARGET = 5;
 
@@ -195,37 +196,54 @@ void hall(MapWriter& m) {
     item(m, 1024, 7168, HEALTH_SMALL);
 }
 
+// A sliding door in a doorway 256 deep (x) and 1024 wide (y) from (x, y): two halves 32
+// thick that meet at the centre, ending in a point, or in a flat edge with `flat`. The halves
+// are notches in the door's outline and slide into the jambs when opened.
+std::vector<MapPoint> slidingdoor(int32 x, int32 y, bool flat) {
+    const int32 a = x + 112, c = x + 128, b = x + 144, e = x + 256, m = y + 512, f = y + 1024;
+    if (!flat)
+        return {{x, y}, {a, y}, {a, m - 32}, {c, m}, {b, m - 32}, {b, y}, {e, y},
+                {e, f}, {b, f}, {b, m + 32}, {c, m}, {a, m + 32}, {a, f}, {x, f}};
+    return {{x, y}, {a, y}, {a, m - 32}, {a, m}, {b, m}, {b, m - 32}, {b, y}, {e, y},
+            {e, f}, {b, f}, {b, m + 32}, {b, m}, {a, m}, {a, m + 32}, {a, f}, {x, f}};
+}
+
 // The ceiling door, the corridor with its windows, and the courtyard.
 void courtyard(MapWriter& m) {
     const int door =
         room(m, {{4096, 1536}, {4352, 1536}, {4352, 2560}, {4096, 2560}}, 0, 0, T_DOOR, T_PLATE, T_PLATE, 6);
     m.sectors[door].tag_lo = CEILING_DOOR;
 
-    const int corr = room(m,
-                          {{4352, 1536},
-                           {5248, 1536},
-                           {6144, 1536},
-                           {6144, 2560},
-                           {5888, 2560},
-                           {5376, 2560},
-                           {5120, 2560},
-                           {4608, 2560},
-                           {4352, 2560}},
-                          -16384, -256, T_METAL, T_CONCRETE, T_METAL, 10, 8);
+    // The corridor in three lengths with a sliding door between each: halves ending in a
+    // point (tag 9), then halves ending in a flat edge (tag 16).
+    const int corr_a =
+        room(m, {{4352, 1536}, {4864, 1536}, {4864, 2560}, {4736, 2560}, {4480, 2560}, {4352, 2560}}, -16384,
+             -256, T_METAL, T_CONCRETE, T_METAL, 10, 8);
     doorfaces(m, door, T_DOOR);
-    const int fall = wallalong(m, corr, 5248, 1536, 6144, 1536);
+    const int slide = room(m, slidingdoor(4864, 1536, false), -16384, -256, T_DOOR, T_PLATE, T_METAL, 8);
+    m.sectors[slide].tag_lo = SLIDING;
+    const int corr_b =
+        room(m, {{5120, 1536}, {5632, 1536}, {5632, 2560}, {5504, 2560}, {5248, 2560}, {5120, 2560}}, -16384,
+             -256, T_METAL, T_CONCRETE, T_METAL, 10, 8);
+    const int edge = room(m, slidingdoor(5632, 1536, true), -16384, -256, T_DOOR, T_PLATE, T_METAL, 8);
+    m.sectors[edge].tag_lo = SLIDING_EDGES;
+    for (int w = m.sectors[edge].first_wall; w < m.sectors[edge].first_wall + m.sectors[edge].wall_count; w++)
+        if (m.walls[w].y == 2048 && m.walls[m.walls[w].next_point].y == 2048) tagwall(m, w, MOVING_EDGE);
+    room(m, {{5888, 1536}, {6144, 1536}, {6144, 2560}, {5888, 2560}}, -16384, -256, T_METAL, T_CONCRETE,
+         T_METAL, 10, 8);
+    const int fall = wallalong(m, corr_b, 5120, 1536, 5632, 1536);
     m.walls[fall].tile = T_LAVA;
     tagwall(m, fall, SCROLL_UP);
     // Two windows onto lit boxes: a grate that stops shots, and translucent panes.
-    const int box1 = room(m, {{4608, 2560}, {5120, 2560}, {5120, 3072}, {4608, 3072}}, -16384, -256, T_TECH,
+    const int box1 = room(m, {{4480, 2560}, {4736, 2560}, {4736, 3072}, {4480, 3072}}, -16384, -256, T_TECH,
                           T_CONCRETE, T_LIGHTPANEL, 0);
     m.sectors[box1].tag_lo = SCROLLING;
-    room(m, {{5376, 2560}, {5888, 2560}, {5888, 3072}, {5376, 3072}}, -16384, -256, T_PIPES, T_CONCRETE,
+    room(m, {{5248, 2560}, {5504, 2560}, {5504, 3072}, {5248, 3072}}, -16384, -256, T_PIPES, T_CONCRETE,
          T_LIGHTPANEL, 0);
-    const int g = wallalong(m, corr, 5120, 2560, 4608, 2560);
+    const int g = wallalong(m, corr_a, 4736, 2560, 4480, 2560);
     m.walls[g].flags = WALL_BLOCK | WALL_MASKED | WALL_STOPRAYS;
     m.walls[g].mask_tile = T_GRATE;
-    const int p = wallalong(m, corr, 5888, 2560, 5376, 2560);
+    const int p = wallalong(m, corr_b, 5504, 2560, 5248, 2560);
     m.walls[p].flags = WALL_BLOCK | WALL_MASKED | WALL_TRANSLUCENT | WALL_STOPRAYS;
     m.walls[p].mask_tile = T_WINDOW;
 
@@ -296,7 +314,7 @@ void courtyard(MapWriter& m) {
     const int pod = sprite(m, 9856, 3840, POD, SPR_BLOCK | SPR_STOPRAYS, 40);
     m.sprites[pod].tag_lo = USABLE_POD;
     item(m, 8192, 2048, HEALTH_MEDIUM);
-    item(m, 5120, 2048, AMMO_B);
+    item(m, 5376, 1792, AMMO_B);
 }
 
 // The split door, the two stations and the train between them.
@@ -413,7 +431,9 @@ void vault(MapWriter& m) {
 const RouteStep nukeland_route[] = {
     {ROUTE_WALK, 3328, 2048, 0, 0, "across the hall"},
     {ROUTE_USE, 3712, 2048, 4224, 2048, "the ceiling door"},
-    {ROUTE_WALK, 5120, 2048, 0, 0, "the corridor"},
+    {ROUTE_USE, 4608, 2048, 4992, 2048, "the sliding door"},
+    {ROUTE_USE, 5376, 2048, 5760, 2048, "the door with sliding edges"},
+    {ROUTE_WALK, 6016, 2048, 0, 0, "the corridor's end"},
     {ROUTE_WALK, 6912, 2048, 0, 0, "the one-shot trigger"},
     {ROUTE_WALK, 9728, 2048, 0, 0, "the entry trigger"},
     {ROUTE_USE, 9984, 2048, 10368, 2048, "the split door"},
