@@ -20,6 +20,11 @@ constexpr int GENE_BREEDS_BLIND = 0x40;
 constexpr int GENE_SHY = 0x80;
 constexpr uint8 NEWBORN_SIZE = 38;
 constexpr uint8 GROWN_SIZE = 64;
+// Breeding stops while this many creatures live: unchecked, they fill the whole sprite table
+// within minutes, after which nothing else can spawn and every tick crawls.
+constexpr int CREATURE_LIMIT = 512;
+
+int creature_count; // counted at the start of each tick's pass
 
 void facetoward(Sprite& c, int p) {
     c.angle = (int16)vecangle(players[p].x - c.x, players[p].y - c.y);
@@ -88,8 +93,11 @@ void creatureact(int i) {
         return sight == 1;
     };
     const int genes = c.tag_lo;
-    if ((genes & GENE_BREEDS) && r < 48 && p >= 0 && (((genes & GENE_BREEDS_BLIND) && r < 2) || sees()))
+    if ((genes & GENE_BREEDS) && r < 48 && p >= 0 && creature_count < CREATURE_LIMIT &&
+        (((genes & GENE_BREEDS_BLIND) && r < 2) || sees())) {
         reproduce(i);
+        creature_count++;
+    }
     if (p >= 0 && r >= ((genes & GENE_SHY) ? 240 : 208) && sees()) creatureshoot(i, p);
     int32 v = ((c.tag_lo & GENE_SPEED) + 2) * 256;
     if (c.tag_lo & GENE_BACKWARDS) v = -v;
@@ -117,6 +125,8 @@ void creatureact(int i) {
 } // namespace
 
 void creaturesadvance() {
+    creature_count = 0;
+    for (int i = status_sprite_head[STAT_CREATURE]; i >= 0; i = next_in_status[i]) creature_count++;
     for (int i = status_sprite_head[STAT_CREATURE], next; i >= 0; i = next) {
         next = next_in_status[i];
         Sprite& c = sprites[i];

@@ -10,6 +10,8 @@
 #include "engine/geometry/geometry.h"
 #include "engine/resource/tiles.h"
 #include "engine/start/mapload.h"
+#include "game/actor.h"
+#include "game/effects.h"
 #include "game/gamemain.h"
 #include "game/input.h"
 #include "game/interp.h"
@@ -94,6 +96,10 @@ void markreachable(int16 start) {
 } // namespace
 
 void gamemapprepare(const char* name) {
+    // The ray queries, the actors and the sector effects register themselves before any map
+    // is played.
+    actorsinstall();
+    sectorsinstall();
     if (mapprepare_hook) {
         mapprepare_hook(name);
         return;

@@ -37,6 +37,29 @@ TEST(Creature, GrowsFromNewbornSizeBeforeItsFirstStep) {
     EXPECT_EQ(sprites[small].x, 2000);
 }
 
+TEST(Creature, BreedsInSightOfThePlayerUpToThePopulationLimit) {
+    const auto breeder = [](int32 x, int32 y) {
+        const int c = scenesprite(x, y, TILE_CREATURE, STAT_CREATURE);
+        sprites[c].flags = SPR_BLOCK | SPR_STOPRAYS;
+        sprites[c].tag_lo = 0x20; // breeds when it sees a player; slow, no other genes
+        return c;
+    };
+    scenestart(room(), {{500, 500, 0}});
+    breeder(4000, 4000);
+    scenerun(400);
+    EXPECT_GT(scenelist(STAT_CREATURE).size(), 1u);
+    // At the limit no more are born: 511 unborn ones (below newborn size, they never act) fill
+    // the population with the breeder.
+    scenestart(room(), {{500, 500, 0}});
+    for (int n = 0; n < 511; n++) {
+        const int c = scenesprite(6000 + (n % 23) * 90, 6000 + (n / 23) * 90, TILE_CREATURE, STAT_CREATURE);
+        sprites[c].repeat_x = sprites[c].repeat_y = 30;
+    }
+    breeder(2000, 2000);
+    scenerun(400);
+    EXPECT_EQ(scenelist(STAT_CREATURE).size(), 512u);
+}
+
 TEST(Creature, DebrisKeepsTheGenesAndLivesAThirdOfThem) {
     scenestart(room(), {{500, 500, 0}});
     const int c = scenesprite(2000, 2000, TILE_CREATURE, STAT_CREATURE);
