@@ -1,4 +1,5 @@
 // Hands the sector effects, the animated values and map preparation to the game's seams.
+#include "game/actor.h"
 #include "game/animvalue.h"
 #include "game/effects.h"
 #include "game/mapprepare.h"
@@ -11,4 +12,5 @@ void sectorsinstall() {
     sectoreffects_hook = sectoreffects;
     animsaveprevious_hook = interpsaveprevious;
     mapprepare_hook = mapprepare;
+    warpsprite_hook = warpsprite;
 }

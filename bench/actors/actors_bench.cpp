@@ -12,7 +12,6 @@
 #include "engine/world/tables.h"
 #include "engine/start/engine.h"
 #include "game/actor.h"
-#include "game/effects.h"
 #include "game/loop.h"
 #include "game/player.h"
 #include "game/seams.h"
@@ -31,8 +30,6 @@ bool world() {
 
 // The map prepared with its effects and actors, the player standing in the courtyard.
 void prepare() {
-    sectorsinstall();
-    warpsprite_hook = warpsprite;
     gamemapprepare("nukeland.map");
     Player& p = players[0];
     p.x = 7047, p.y = 2304;
