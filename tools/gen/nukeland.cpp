@@ -103,6 +103,8 @@ void hall(MapWriter& m) {
                          {3328, 0},
                          {4096, 0},
                          {4096, 1536},
+                         {3968, 1536},
+                         {3968, 2560},
                          {4096, 2560},
                          {4096, 4096},
                          {3072, 4096},
@@ -210,6 +212,9 @@ std::vector<MapPoint> slidingdoor(int32 x, int32 y, bool flat) {
 
 // The ceiling door, the corridor with its windows, and the courtyard.
 void courtyard(MapWriter& m) {
+    // Doors stand in a frame as high as they open, so the wall above them is the room's own.
+    room(m, {{3968, 1536}, {4096, 1536}, {4096, 2560}, {3968, 2560}}, -16384, 0, T_METAL, T_FLOORTILE,
+         T_METAL, 6);
     const int door =
         room(m, {{4096, 1536}, {4352, 1536}, {4352, 2560}, {4096, 2560}}, 0, 0, T_DOOR, T_PLATE, T_PLATE, 6);
     m.sectors[door].tag_lo = CEILING_DOOR;
@@ -251,6 +256,8 @@ void courtyard(MapWriter& m) {
                           {{{6144, 0},
                             {10240, 0},
                             {10240, 1536},
+                            {10112, 1536},
+                            {10112, 2560},
                             {10240, 2560},
                             {10240, 4096},
                             {6144, 4096},
@@ -319,6 +326,8 @@ void courtyard(MapWriter& m) {
 
 // The split door, the two stations and the train between them.
 void railway(MapWriter& m) {
+    room(m, {{10112, 1536}, {10240, 1536}, {10240, 2560}, {10112, 2560}}, -16384, -512, T_METAL, T_EARTH,
+         T_METAL, 4);
     const int door = room(m, {{10240, 1536}, {10496, 1536}, {10496, 2560}, {10240, 2560}}, -8448, -8448,
                           T_DOOR, T_PLATE, T_PLATE, 6);
     m.sectors[door].tag_lo = SPLIT_DOOR;
