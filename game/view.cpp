@@ -20,6 +20,7 @@
 #include "game/input.h"
 #include "game/interp.h"
 #include "game/loop.h"
+#include "game/mapprepare.h"
 #include "game/netgame.h"
 #include "game/player.h"
 #include "game/seams.h"
@@ -410,6 +411,8 @@ void viewinstall() {
     drawframe_hook = drawframe;
     statusbarredraw_hook = statusbarredraw;
     statusbarflight_hook = statusbarflight;
+    // A new map keeps the video mode the player has; the first frame lays the view out again.
+    setgameview_hook = [] { game_view_width = 1 << 30; };
     // The roll and half-resolution views render into tile 9214; it is made here, before any
     // frame, large enough for every shape they use.
     if (!tile_pixels[ROLL_TILE]) tileallocpermanent(ROLL_TILE, 320, 320);
