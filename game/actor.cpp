@@ -15,10 +15,23 @@
 
 void (*warpsprite_hook)(int sprite);
 
+namespace {
+
+// What the rest of the game moves (the puff of a shot): a move that enters a warp sector
+// warps the sprite, as every actor's own moves do.
+int32 actormovewarping(int sprite, int32 dx, int32 dy, int32 dz, int32 ceildist, int32 floordist,
+                       uint32 clipmask) {
+    const int16 old = sprites[sprite].sector;
+    const int32 r = actormove(sprite, dx, dy, dz, ceildist, floordist, clipmask);
+    return actorwarped(sprite, old) ? 0 : r;
+}
+
+} // namespace
+
 void actorsinstall() {
     raycast_hook = raycast;
     findnearbytag_hook = findnearbytag;
-    actormove_hook = actormove;
+    actormove_hook = actormovewarping;
     actorsadvance_hook = actorsadvance;
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "engine/geometry/clip.h"
 #include "engine/geometry/geometry.h"
 #include "game/actor.h"
 #include "game/loop.h"
@@ -161,6 +163,30 @@ TEST(Projectile, ShotsAtPlainWallsEnd) {
     EXPECT_GT(rununtilquiet(20), 0);
     EXPECT_EQ(players[0].health, 100);
     EXPECT_TRUE(scenelist(STAT_EXPLOSION).empty());
+}
+
+TEST(Projectile, EnteringAWarpSectorWarpsIt) {
+    // A warp pad east of the room; the stand-in warp moves the sprite back to the room's middle.
+    MapWriter m;
+    mapaddsector(m, {{0, 0}, {8192, 0}, {8192, 5000}, {8192, 7000}, {8192, 8192}, {0, 8192}}, -32768, 0);
+    const int pad = mapaddsector(m, rectangle(8192, 5000, 9216, 7000), -32768, 0);
+    m.sectors[pad].tag_lo = SECTOR_WARP_TAG;
+    scenestart(m, {{7000, 6000, 0}});
+    static std::vector<int> warped;
+    warped.clear();
+    warpsprite_hook = [](int i) {
+        warped.push_back(i);
+        spritesetpos(i, 4000, 4000, sprites[i].z);
+    };
+    const Player& pl = players[0];
+    shoot(0, pl.x, pl.y, pl.z, 0, 100, pl.sector, 1);
+    const int s = scenelist(STAT_PROJECTILE).at(0);
+    scenerun(8);
+    warpsprite_hook = nullptr;
+    ASSERT_EQ(warped.size(), 1u);
+    EXPECT_EQ(warped[0], s);
+    EXPECT_EQ(sprites[s].status, STAT_PROJECTILE) << "a warped shot flies on";
+    EXPECT_EQ(sprites[s].sector, 0);
 }
 
 } // namespace
