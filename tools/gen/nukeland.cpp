@@ -14,6 +14,7 @@ namespace {
 // Tiles whose meaning the game fixes.
 constexpr int16 SWITCH_ONCE = 15;
 constexpr int16 SLIME = 34;
+constexpr int16 SHOOTABLE = 48;
 constexpr int16 SWITCH_A = 66;
 constexpr int16 HEALTH_SMALL = 76;
 constexpr int16 HEALTH_LARGE = 77;
@@ -134,6 +135,10 @@ void hall(MapWriter& m) {
     m.sectors[door].tag_hi = CH_CLOSET;
     room(m, {{-1280, 2560}, {-256, 2560}, {-256, 2816}, {-256, 3328}, {-256, 3584}, {-1280, 3584}}, -16384, 0,
          T_WOOD, T_WOOD, T_CEILPANEL, 14, 12);
+    const int closet = (int)m.sectors.size() - 1;
+    m.sectors[closet].floor_palette = 18;
+    // Its back wall gives way to a shot.
+    m.walls[wallalong(m, closet, -1280, 3584, -1280, 2560)].tile = SHOOTABLE;
     doorfaces(m, door, T_WOODDOOR);
 
     // Daises: one a climbable step, the other a step too high.
@@ -156,8 +161,16 @@ void hall(MapWriter& m) {
                           T_FLOORTILE, T_CEILPANEL, 8, 4);
     m.sectors[ramp].floor_flags = SURF_SLOPED | SURF_ALIGNWALL;
     m.sectors[ramp].floor_slope = -256;
-    const int loft = room(m, {{0, 6144}, {1024, 6144}, {3072, 6144}, {4096, 6144}, {4096, 8192}, {0, 8192}},
+    const int loft = room(m,
+                          {{{0, 6144}, {1024, 6144}, {3072, 6144}, {4096, 6144}, {4096, 8192}, {0, 8192}},
+                           {{3328, 7424}, {3840, 7424}, {3840, 7936}, {3328, 7936}}},
                           -20480, -2048, T_BRICK, T_CONCRETE, T_CEILPANEL, 10, 6);
+    // A crawl space too low to stand in, a wall of slime, and walls drawn mirrored.
+    room(m, {{3328, 7424}, {3840, 7424}, {3840, 7936}, {3328, 7936}}, -3584, -2048, T_PIPES, T_CONCRETE,
+         T_PIPES, 16);
+    m.walls[wallalong(m, loft, 4096, 6144, 4096, 8192)].tile = SLIME;
+    m.walls[wallalong(m, loft, 4096, 8192, 0, 8192)].flags |= WALL_FLIPX | WALL_FLIPY;
+    m.walls[wallalong(m, loft, 0, 8192, 0, 6144)].flags |= WALL_FLIPY;
     m.sectors[loft].ceil_flags = SURF_SLOPED;
     m.sectors[loft].ceil_slope = 512;
     m.sectors[loft].floor_flags = SURF_SWAPXY | SURF_FLIPX;
@@ -169,8 +182,10 @@ void hall(MapWriter& m) {
     const int body = item(m, 1536, 3584, BODY_HEALTH);
     m.sprites[body].repeat_x = m.sprites[body].repeat_y = 48;
     item(m, 3584, 3328, AMMO_B);
-    sprite(m, 1024, 1536, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 40);
-    sprite(m, 1280, 1536, T_CRATE, SPR_BLOCK | SPR_STOPRAYS | SPR_FLIPX, 40);
+    const int c1 = sprite(m, 1024, 1536, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 40);
+    m.sprites[c1].palette = 3;
+    const int c2 = sprite(m, 1280, 1536, T_CRATE, SPR_BLOCK | SPR_STOPRAYS | SPR_FLIPX, 40);
+    m.sprites[c2].palette = 5;
     const int tinted = sprite(m, 1152, 1792, T_CRATE, SPR_BLOCK | SPR_STOPRAYS | SPR_FLIPY, 40);
     m.sprites[tinted].palette = 16;
     // A lamp in the ceiling, a rug on the floor, a glowing beacon that spins.
@@ -182,7 +197,8 @@ void hall(MapWriter& m) {
     m.sprites[beacon].tag_lo = SPINNING;
     // A banner card hung across the room, readable from one side only, and a second one
     // blending the other way round.
-    sprite(m, 3584, 2048, T_SCREEN, SPR_WALL | SPR_ONESIDED, 48, 512);
+    const int banner = sprite(m, 3584, 2048, T_SCREEN, SPR_WALL | SPR_ONESIDED, 48, 512);
+    m.sprites[banner].offset_y = 8;
     sprite(m, 3584, 2560, T_SCREEN, SPR_WALL | SPR_TRANSLUCENT | SPR_TRANSREVERSE, 48, 512);
     // An unseen post that still blocks the way to the warp pad's back.
     sprite(m, 128, 3584, T_CRATE, SPR_BLOCK | SPR_INVISIBLE, 32);
@@ -343,6 +359,7 @@ void railway(MapWriter& m) {
               {{11392, 1152}, {12928, 1152}, {12928, 2944}, {11392, 2944}}},
              -20480, -256, T_PIPES, T_ROCK, T_CONCRETE, 16, 24);
     m.sectors[track].tag_lo = TRAIN;
+    m.sectors[track].floor_palette = 17; // grey fog in the tunnel
     tagwall(m, wallfrom(m, track, 11392, 1024), STOP);
     tagwall(m, wallfrom(m, track, 17792, 1024), STOP);
     tagwall(m, wallfrom(m, track, 11392, 1152), STOP);
@@ -351,9 +368,16 @@ void railway(MapWriter& m) {
     item(m, 12544, 2560, HEALTH_SMALL);
     sprite(m, 12672, 1408, T_CRATE, SPR_BLOCK, 32);
 
-    const int east = room(m, {{19456, 1024}, {20224, 1024}, {20224, 3072}, {19456, 3072}}, -16384, -512,
-                          T_CONCRETE, T_FLOORTILE, T_LIGHTPANEL, 6, 4);
+    const int east =
+        room(m, {{19456, 1024}, {20224, 1024}, {20224, 1536}, {20224, 2560}, {20224, 3072}, {19456, 3072}},
+             -16384, -512, T_CONCRETE, T_FLOORTILE, T_LIGHTPANEL, 6, 4);
     m.sectors[east].floor_flags = SURF_ALIGNWALL;
+    // A fence onto a lit store, blending the frame over the fence rather than the other way.
+    room(m, {{20224, 1536}, {20480, 1536}, {20480, 2560}, {20224, 2560}}, -16384, -512, T_CRATE, T_PLATE,
+         T_LIGHTPANEL, 0);
+    const int fence = wallalong(m, east, 20224, 1536, 20224, 2560);
+    m.walls[fence].flags = WALL_BLOCK | WALL_MASKED | WALL_TRANSLUCENT | WALL_TRANSREVERSE;
+    m.walls[fence].mask_tile = T_FENCE;
     item(m, 20000, 2816, AMMO_M);
 }
 
