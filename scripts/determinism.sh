@@ -5,7 +5,8 @@
 set -e
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
-ROUTE=tests/player/nukeland_route.txt
+# The player's route, and one that meets the monsters so that actors are in play.
+ROUTES="tests/player/nukeland_route.txt tests/actors/nukeland_route.txt"
 TICKS=${KOLTA_DET_TICKS:-2600}
 first=""
 hashes=""
@@ -26,18 +27,20 @@ for cc in gcc clang; do
     else
       cmake --build $dir -j "$JOBS" --target tamkolta >/dev/null
     fi
-    out=$(cd $dir && KOLTA_HEADLESS=1 KOLTA_DATA=$(pwd)/../$first/data KOLTA_SCRIPT=../$ROUTE KOLTA_TICKS=$TICKS \
-      ./bin/tamkolta nukeland 2>&1 | grep '^world hash' || true)
-    echo "$dir: $out"
-    if [ -z "$out" ]; then
-      status=1
-    fi
-    hashes="$hashes
-$out"
+    for route in $ROUTES; do
+      out=$(cd $dir && KOLTA_HEADLESS=1 KOLTA_DATA=$(pwd)/../$first/data KOLTA_SCRIPT=../$route \
+        KOLTA_TICKS=$TICKS ./bin/tamkolta nukeland 2>&1 | grep '^world hash' || true)
+      echo "$dir $route: $out"
+      if [ -z "$out" ]; then
+        status=1
+      fi
+      hashes="$hashes
+$route $out"
+    done
   done
 done
 distinct=$(printf '%s\n' "$hashes" | grep -v '^$' | sort -u | wc -l)
-if [ "$status" -ne 0 ] || [ "$distinct" -ne 1 ]; then
+if [ "$status" -ne 0 ] || [ "$distinct" -ne "$(echo $ROUTES | wc -w)" ]; then
   echo "determinism: 0 passed, 1 failed"
   exit 1
 fi
