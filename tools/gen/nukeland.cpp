@@ -195,11 +195,11 @@ void hall(MapWriter& m) {
     const int beacon = sprite(m, 2048, 2048, T_BEACON, SPR_TRANSLUCENT | SPR_CENTERED, 24);
     m.sprites[beacon].z = -12288;
     m.sprites[beacon].tag_lo = SPINNING;
-    // A banner card hung across the room, readable from one side only, and a second one
-    // blending the other way round.
-    const int banner = sprite(m, 3584, 2048, T_SCREEN, SPR_WALL | SPR_ONESIDED, 48, 512);
+    // Banner cards by the south wall, one readable from one side only, one blending the
+    // other way round.
+    const int banner = sprite(m, 1536, 3968, T_SCREEN, SPR_WALL | SPR_ONESIDED, 48, 0);
     m.sprites[banner].offset_y = 8;
-    sprite(m, 3584, 2560, T_SCREEN, SPR_WALL | SPR_TRANSLUCENT | SPR_TRANSREVERSE, 48, 512);
+    sprite(m, 2560, 3968, T_SCREEN, SPR_WALL | SPR_TRANSLUCENT | SPR_TRANSREVERSE, 48, 0);
     // An unseen post that still blocks the way to the warp pad's back.
     sprite(m, 128, 3584, T_CRATE, SPR_BLOCK | SPR_INVISIBLE, 32);
 
