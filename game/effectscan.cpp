@@ -57,6 +57,8 @@ void addplatform(int s) {
     pf.high_x = clamp32((int64)o.x2 + f.x - b.x2);
     pf.high_y = clamp32((int64)o.y2 + f.y - b.y2);
     pf.base_z = sec.floor_z;
+    // The bobbing floor is smoothed too.
+    interpadd(sectorfloorref(s));
     for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) interpaddpoint((int16)w);
 }
 

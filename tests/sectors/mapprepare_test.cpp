@@ -155,10 +155,13 @@ TEST(MapPrepare, UnworkableConstructionsAreLeftOutAndTheRestRuns) {
     EXPECT_EQ(geometryhash(), before);
 }
 
-// Every moving effect in one map, every door opened and caught closing after 320 ticks: the geometry must
-// come out the same from every compiler and build.
-TEST(MapPrepare, ALongRunOfEveryEffectIsTheSameEverywhere) {
-    MapWriter m;
+// Every moving effect in one map: two height doors, a platform, a rotating sector, a swinging
+// door and a train.
+struct Everything {
+    int door6, door8, swing;
+};
+
+Everything everything(MapWriter& m) {
     room(m, 0, 0, 2048, 1024);
     const int door6 = room(m, 2048, 0, 2304, 1024, 0, 0);
     const int door8 = room(m, 2304, 0, 2560, 1024, -8192, -8192);
@@ -192,14 +195,56 @@ TEST(MapPrepare, ALongRunOfEveryEffectIsTheSameEverywhere) {
     for (MapPoint stop : {MapPoint{21504, 16384}, MapPoint{24576, 16384}, MapPoint{21504, 16640}})
         m.walls[(size_t)wallat(m, track, stop.x, stop.y)].tag_lo = 5;
     mapsetstart(m, 512, 512, -8192, 0);
+    return {door6, door8, swing};
+}
+
+bool interpolated(const int32* v) {
+    for (int i = 0; i < interp_count; i++)
+        if (interp_values[i].target == v) return true;
+    return false;
+}
+
+TEST(MapPrepare, EveryCoordinateAnEffectMovesIsInterpolated) {
+    MapWriter m;
+    const Everything e = everything(m);
+    scenestart(m, "interp.map");
+    for (int s : {e.door6, e.door8, e.swing}) sectoractivate(s);
+    for (int t = 0; t < 5; t++) {
+        std::vector<Wall> before(walls, walls + num_walls);
+        std::vector<Sector> sbefore(sectors, sectors + num_sectors);
+        scenetick();
+        for (int w = 0; w < num_walls; w++) {
+            if (walls[w].x != before[(size_t)w].x) {
+                EXPECT_TRUE(interpolated(wallxref(w))) << "wall x " << w;
+            }
+            if (walls[w].y != before[(size_t)w].y) {
+                EXPECT_TRUE(interpolated(wallyref(w))) << "wall y " << w;
+            }
+        }
+        for (int s = 0; s < num_sectors; s++) {
+            if (sectors[s].ceil_z != sbefore[(size_t)s].ceil_z) {
+                EXPECT_TRUE(interpolated(sectorceilref(s))) << "ceiling " << s;
+            }
+            if (sectors[s].floor_z != sbefore[(size_t)s].floor_z) {
+                EXPECT_TRUE(interpolated(sectorfloorref(s))) << "floor " << s;
+            }
+        }
+    }
+}
+
+// Every door opened and caught closing after 320 ticks: the geometry must come out the same
+// from every compiler and build.
+TEST(MapPrepare, ALongRunOfEveryEffectIsTheSameEverywhere) {
+    MapWriter m;
+    const Everything e = everything(m);
     scenestart(m, "everything.map");
     ASSERT_EQ(platform_count, 1);
     ASSERT_EQ(rotator_count, 1);
     ASSERT_EQ(swing_door_count, 1);
     ASSERT_EQ(train_count, 1);
-    for (int s : {door6, door8, swing}) sectoractivate(s);
+    for (int s : {e.door6, e.door8, e.swing}) sectoractivate(s);
     sceneticks(300);
-    for (int s : {door6, door8, swing}) sectoractivate(s);
+    for (int s : {e.door6, e.door8, e.swing}) sectoractivate(s);
     sceneticks(20);
     EXPECT_EQ(geometryhash(), 0x7d68e312d8b9c936ull) << std::hex << geometryhash();
 }
