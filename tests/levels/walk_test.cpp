@@ -23,6 +23,7 @@ namespace {
 
 constexpr int STEP_TICKS = 1400; // about half a minute of play per step
 constexpr int32 NEAR = 160;
+constexpr int32 EYE = 8192;
 
 class Route : public testing::Test {
   protected:
@@ -136,7 +137,11 @@ TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
         const RouteStep& s = nukeland_route[i];
         SCOPED_TRACE(std::string("step ") + std::to_string(i) + ": " + s.what);
         switch (s.action) {
-        case ROUTE_WALK: ASSERT_TRUE(walkto(s.x, s.y)) << "stuck at " << me().x << "," << me().y; break;
+        case ROUTE_WALK:
+            ASSERT_TRUE(walkto(s.x, s.y)) << "stuck at " << me().x << "," << me().y;
+            // On the slope and in the loft the eye rides the floor under it.
+            EXPECT_NEAR(me().z, floorzat(me().sector, me().x, me().y) - EYE, 1024);
+            break;
         case ROUTE_USE:
             ASSERT_TRUE(walkto(s.x, s.y, 96)) << "stuck at " << me().x << "," << me().y;
             ASSERT_TRUE(face(s.aim_x, s.aim_y));

@@ -462,6 +462,10 @@ void vault(MapWriter& m) {
 } // namespace
 
 const RouteStep nukeland_route[] = {
+    {ROUTE_WALK, 2048, 3712, 0, 0, "to the ramp"},
+    {ROUTE_WALK, 2048, 5888, 0, 0, "up the ramp"},
+    {ROUTE_WALK, 1024, 7168, 0, 0, "the loft"},
+    {ROUTE_WALK, 2048, 4352, 0, 0, "down the ramp"},
     {ROUTE_WALK, 3328, 2048, 0, 0, "across the hall"},
     {ROUTE_USE, 3712, 2048, 4224, 2048, "the ceiling door"},
     {ROUTE_USE, 4608, 2048, 4992, 2048, "the sliding door"},
