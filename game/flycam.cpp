@@ -7,6 +7,7 @@
 #include "game/config.h"
 
 #include "engine/classic/scene.h"
+#include "engine/classic/sprites.h"
 #include "engine/classic/view.h"
 #include "engine/geometry/geometry.h"
 #include "engine/world/tables.h"
@@ -70,7 +71,7 @@ int flycamrun(int32 x, int32 y, int32 z, int16 angle16, int16 sector) {
 
         fillviewwindow(0);
         renderscene(x, y, z, angle, pitch, sector);
-        for (int i = num_masked_walls - 1; i >= 0; i--) drawmaskedwall(i);
+        rendermasks();
         presentframe();
     }
     mousesetgrab(0);

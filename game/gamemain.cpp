@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
+#include "engine/resource/voxel.h"
 #include "engine/start/engine.h"
 #include "engine/start/mapload.h"
 #include "game/loop.h"
@@ -79,8 +80,10 @@ int gamemain(int argc, char** argv) {
     // The classic renderer's sky defaults are set here.
 
     loadpics("tiles000.art", 1048576);
-    // The voxels "voxel000.kvx" (tile 120) and "voxel001.kvx" (tile 110) load here, then
-    // the definitions file "tamkolta.def".
+    // Each voxel replaces its tile only when it loads; the definitions file "tamkolta.def"
+    // loads here next.
+    if (voxelload(next_voxel_slot, "voxel000.kvx") == 0) tile_voxel[120] = next_voxel_slot++;
+    if (voxelload(next_voxel_slot, "voxel001.kvx") == 0) tile_voxel[110] = next_voxel_slot++;
 
     if (!tileallocpermanent(34, 128, 128)) {
         std::printf("Not enough memory for slime!\n");
