@@ -81,6 +81,23 @@ TEST(Projectile, PlainShotsWoundAndKillMonsters) {
     EXPECT_EQ(sprites[m].status, STAT_VANISH);
 }
 
+TEST(Projectile, InstantShotsHitThroughTheRayQuery) {
+    // Weapon 0 aimed level at a monster: 10 off its health and a puff drawn back toward the
+    // shooter from the hit point. The spread is random, so shoot until a shot lands.
+    scenestart(room(), {{1000, 6000, 0}});
+    const int m = scenemonster(2000, 6000, 1024, STAT_DORMANT);
+    const Player& pl = players[0];
+    int shots = 0;
+    while (sprites[m].tag_lo == 128 && shots < 20) {
+        shoot(0, pl.x, pl.y, sprites[m].z, 0, 100, pl.sector, 0);
+        shots++;
+    }
+    ASSERT_EQ(sprites[m].tag_lo, 118);
+    const std::vector<int> puffs = scenelist(STAT_PUFF);
+    ASSERT_FALSE(puffs.empty());
+    EXPECT_LT(sprites[puffs.back()].x, 2000) << "the puff is drawn back toward the shooter";
+}
+
 TEST(Projectile, BouncingBombExplodesOnceItHasSlowedDown) {
     scenestart(room(), {{1000, 6000, 0}});
     const int b = scenesprite(4000, 4000, TILE_BOMB, STAT_PROJECTILE);
