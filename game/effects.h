@@ -17,7 +17,8 @@ constexpr int SLIME_LIMIT = 64;
 constexpr int SPIN_LIMIT = 16;
 constexpr int PLATFORM_LIMIT = 16;
 constexpr int SWINGDOOR_LIMIT = 32;
-constexpr int SWINGDOOR_POINTS = 8;
+// A leaf is a block of at most five points, so a saved game can name each of its walls.
+constexpr int SWINGDOOR_POINTS = 5;
 constexpr int ROTATOR_LIMIT = 4;
 constexpr int ROTATOR_POINTS = 16;
 constexpr int TRAIN_LIMIT = 4;
