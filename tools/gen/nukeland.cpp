@@ -71,12 +71,16 @@ void wallswitch(MapWriter& m, int in, MapPoint a, MapPoint b, const std::vector<
     tagwall(m, w, SWITCH, channel);
 }
 
-// The faces a door shows are the walls of its neighbours that look into it.
+// The faces a door shows are the walls of its neighbours that look into it. A ceiling door's
+// faces hang from its lower edge, so the door seems to slide up into the frame.
 void doorfaces(MapWriter& m, int s, int16 tile) {
     const Sector& sec = m.sectors[s];
     for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) {
         m.walls[w].tile = tile;
-        if (m.walls[w].other_wall >= 0) m.walls[m.walls[w].other_wall].tile = tile;
+        const int o = m.walls[w].other_wall;
+        if (o < 0) continue;
+        m.walls[o].tile = tile;
+        if (sec.tag_lo == CEILING_DOOR) m.walls[o].flags |= WALL_ALIGNOTHER;
     }
 }
 
@@ -301,8 +305,10 @@ void courtyard(MapWriter& m) {
                          -49152, -256, T_ROCK, SKY_WIDE, SKY_WIDE, 6);
     sky(m, pit, SKY_WIDE);
     m.sectors[pit].floor_flags = SURF_SKY;
+    // Its deck is a grate: the sky below shows through the holes.
     const int plat = room(m, {{7040, 3200}, {8064, 3200}, {8064, 3840}, {7040, 3840}}, -49152, -2560,
-                          T_HAZARD, T_HAZARD, SKY_WIDE, 0);
+                          T_HAZARD, T_GRATE, SKY_WIDE, 0);
+    m.sectors[plat].floor_flags = SURF_MASKED;
     sky(m, plat, SKY_WIDE);
     m.sectors[plat].tag_lo = PLATFORM;
     tagwall(m, wallfrom(m, plat, 8064, 3200), LEADING);
@@ -363,8 +369,9 @@ void railway(MapWriter& m) {
     tagwall(m, wallfrom(m, track, 11392, 1024), STOP);
     tagwall(m, wallfrom(m, track, 17792, 1024), STOP);
     tagwall(m, wallfrom(m, track, 11392, 1152), STOP);
-    room(m, {{11392, 1152}, {12928, 1152}, {12928, 2944}, {11392, 2944}}, -12288, -512, T_PLATE, T_PLATE,
-         T_LIGHTPANEL, 0);
+    const int car = room(m, {{11392, 1152}, {12928, 1152}, {12928, 2944}, {11392, 2944}}, -12288, -512,
+                         T_PLATE, T_PLATE, T_LIGHTPANEL, 0);
+    m.sectors[car].floor_flags = SURF_FLIPY;
     item(m, 12544, 2560, HEALTH_SMALL);
     sprite(m, 12672, 1408, T_CRATE, SPR_BLOCK, 32);
 
@@ -416,7 +423,8 @@ void vault(MapWriter& m) {
     const int dais = room(m, {{19968, -4096}, {20992, -4096}, {20992, -3072}, {19968, -3072}}, -20480, -768,
                           T_PLATE, T_PLATE, T_METAL, 4);
     m.sectors[dais].tag_lo = ROTATING;
-    sprite(m, 20480, -3584, T_BEACON, SPR_CENTERED, 32);
+    // A beacon over the dais; a model drawn for it keeps a little in front of what it stands on.
+    sprite(m, 20480, -3584, T_BEACON, SPR_CENTERED | 0x0400, 32);
     monster(m, 21248, -4608, 1536);
 
     wallswitch(m, rot, {18944, -5120}, {19200, -5120},
