@@ -172,6 +172,42 @@ TEST(Projectile, AfterABounceAShotCanHitItsShooter) {
     EXPECT_EQ(players[0].health, 100 - 16);
 }
 
+TEST(Projectile, FloorsAndBumpersTurnShotsBack) {
+    struct Case {
+        const char* what;
+        int32 horizon;
+        int16 bumper_flags; // -1: no bumper
+        bool down_turns_up, back_turns_west;
+    } cases[] = {
+        {"fired at the floor", 0, -1, true, false},
+        {"at a face bumper", 100, SPR_STOPRAYS, false, true},
+        {"at a wall bumper", 100, SPR_STOPRAYS | SPR_WALL, false, true},
+    };
+    for (const Case& c : cases) {
+        scenestart(room(), {{1000, 6000, 0}});
+        if (c.bumper_flags >= 0) {
+            const int b = scenesprite(2000, 6000, TILE_BUMPER, STAT_STATIC);
+            sprites[b].flags = c.bumper_flags;
+            sprites[b].angle = 1024; // a wall bumper facing the shooter
+        }
+        const Player& pl = players[0];
+        shoot(0, pl.x, pl.y, pl.z, 0, c.horizon, pl.sector, 1);
+        const int s = scenelist(STAT_PROJECTILE).at(0);
+        bool bounced = false;
+        for (int t = 0; t < 12 && !bounced; t++) {
+            scenerun(1);
+            bounced = sprites[s].status == STAT_PROJECTILE && sprites[s].owner == -1;
+        }
+        ASSERT_TRUE(bounced) << c.what;
+        if (c.down_turns_up) {
+            EXPECT_LT(sprites[s].vel_z, 0) << c.what;
+        }
+        if (c.back_turns_west) {
+            EXPECT_LT(sprites[s].vel_x, 0) << c.what;
+        }
+    }
+}
+
 TEST(Projectile, ShotsAtPlainWallsEnd) {
     // Without the bounce tag the same shot just ends at the wall; the shooter is unharmed.
     scenestart(room(), {{1000, 6000, 1024}});
