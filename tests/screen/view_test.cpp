@@ -22,6 +22,7 @@
 #include "game/interp.h"
 #include "game/loop.h"
 #include "game/player.h"
+#include "engine/classic/sprites.h"
 #include "game/view.h"
 #include "platform/platform.h"
 #include "tests/screen/screenfix.h"
@@ -328,6 +329,20 @@ TEST(ViewFrame, ScreenshotKeyAndFormatVariable) {
     osdexecute("screencaptureformat 0");
     fs::current_path(old);
     fs::remove_all(dir);
+}
+
+TEST(ViewFrame, VoxelSwitchesAreConsoleVariables) {
+    viewinstall();
+    EXPECT_EQ(osdexecute("usevoxels 0"), 0);
+    EXPECT_EQ(usevoxels, 0);
+    osdexecute("usevoxels 2"); // out of range: refused
+    EXPECT_EQ(usevoxels, 0);
+    EXPECT_EQ(osdexecute("novoxmips 1"), 0);
+    EXPECT_EQ(novoxmips, 1);
+    osdexecute("usevoxels 1");
+    osdexecute("novoxmips 0");
+    EXPECT_EQ(usevoxels, 1);
+    EXPECT_EQ(novoxmips, 0);
 }
 
 TEST(ViewFrame, SlimeStaysOnItsRamp) {
