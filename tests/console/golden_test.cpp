@@ -1,6 +1,6 @@
 // The open console drawn over a game frame on the in-memory platform, keys and characters
 // arriving through the platform's event pump, compared with a golden frame hash. Set
-// KOLTA_WRITE_GOLDEN=1 to rewrite the PNG kept beside this test for looking at.
+// KOLTA_GOLDEN_WRITE=1 to rewrite the PNG kept beside this test for looking at.
 #include "consoletest.h"
 #include "platform/headless/headless.h"
 #include "tools/pngwrite/pngwrite.h"
@@ -122,7 +122,7 @@ TEST_F(Golden, OpenConsoleOverTheFrame) {
     std::vector<uint8_t> rgb(320 * 200 * 3);
     for (int i = 0; i < 320 * 200; i++)
         for (int k = 0; k < 3; k++) rgb[i * 3 + k] = palette[frame[i]][k];
-    if (const char* write = std::getenv("KOLTA_WRITE_GOLDEN"); write && *write == '1') {
+    if (const char* write = std::getenv("KOLTA_GOLDEN_WRITE"); write && *write == '1') {
         EXPECT_EQ(
             pngwrite(KOLTA_SOURCE_DIR "/tests/console/golden/console_open.png", rgb.data(), 320, 200, 3), 0);
     }
