@@ -111,11 +111,16 @@ class Route : public testing::Test {
     void expectopen(int32 x, int32 y) {
         int16 s = -1;
         findsector(x, y, &s);
-        if (s < 0) return; // a switch in its alcove: the walk on shows what it opened
+        if (s < 0) return;
         const Sector& sec = sectors[s];
-        if (sec.tag_lo >= 6 && sec.tag_lo <= 8) EXPECT_GE(sec.floor_z - sec.ceil_z, 10240) << "sector " << s;
-        for (int i = 0; i < swing_door_count; i++)
-            if (swing_doors[i].sector == s) EXPECT_EQ(swing_doors[i].angle, swing_doors[i].open_angle);
+        if (sec.tag_lo >= 6 && sec.tag_lo <= 8) {
+            EXPECT_GE(sec.floor_z - sec.ceil_z, 10240) << "sector " << s;
+        }
+        for (int i = 0; i < swing_door_count; i++) {
+            if (swing_doors[i].sector == s) {
+                EXPECT_EQ(swing_doors[i].angle, swing_doors[i].open_angle);
+            }
+        }
     }
 
     bool trainat(int stop) {
