@@ -9,6 +9,7 @@
 #include "engine/geometry/geometry.h"
 #include "engine/geometry/ray.h"
 #include "engine/resource/file.h"
+#include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
 #include "engine/start/engine.h"
 #include "game/actor.h"
@@ -23,7 +24,9 @@ bool world() {
         const char* env = std::getenv("KOLTA_DATA");
         const std::string data = env && *env ? env : KOLTA_DATA_DIR;
         grpinit((data + "/stuff.dat").c_str());
-        return tablesload() == 0;
+        if (tablesload() != 0) return false;
+        loadpics("tiles000.art", 1048576); // sprite heights and widths
+        return true;
     }();
     return ok;
 }
