@@ -180,6 +180,14 @@ TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
         }
         }
     }
+    // Crossing the courtyard spent the one-shot trigger; the entry trigger stays armed.
+    int16 once = -1, entry = -1;
+    findsector(6912, 2048, &once);
+    findsector(9728, 2048, &entry);
+    ASSERT_GE(once, 0);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(sectors[once].tag_lo, 0);
+    EXPECT_EQ(sectors[entry].tag_lo, 2);
     std::printf("route walked in %d ticks\n", ticks);
 }
 
