@@ -445,7 +445,8 @@ void vault(MapWriter& m) {
                          {19328, -5632},
                          {18688, -5632}},
                         {{20480, -7680}, {21504, -7680}, {21504, -6656}, {20480, -6656}},
-                        {{19200, -8192}, {19712, -8192}, {19712, -7680}, {19200, -7680}}},
+                        {{19200, -8192}, {19712, -8192}, {19712, -7680}, {19200, -7680}},
+                        {{20736, -8576}, {21632, -8576}, {21632, -8064}, {20736, -8064}}},
                        -32768, -512, T_ROCK, T_STONE, SKY_NARROW, 2, 2);
     sky(m, v, SKY_NARROW);
     doorfaces(m, fdoor, T_HAZARD);
@@ -462,7 +463,14 @@ void vault(MapWriter& m) {
     sky(m, pad, SKY_NARROW);
     m.sectors[pad].tag_lo = WARP;
     m.sectors[pad].tag_hi = CH_WARP;
-    monster(m, 21248, -8192, 1536);
+    // A monster keeps to its balcony: the drop to the vault's floor is more than it will take.
+    room(m, {{20736, -8576}, {21632, -8576}, {21632, -8064}, {20736, -8064}}, -32768, -13312, T_ROCK, T_PLATE,
+         SKY_NARROW, 4);
+    const int balcony = (int)m.sectors.size() - 1;
+    sky(m, balcony, SKY_NARROW);
+    for (int w = m.sectors[v].first_wall; w < m.sectors[v].first_wall + m.sectors[v].wall_count; w++)
+        if (m.walls[w].other_sector == balcony) m.walls[w].tile = T_CONCRETE;
+    monster(m, 21184, -8320, 512);
     item(m, 19072, -6144, HEALTH_LARGE);
     item(m, 21248, -6016, AMMO_G);
 }
