@@ -18,6 +18,10 @@ constexpr int16 STAT_FRAGMENT = 7;
 constexpr int16 STAT_BODY = 8;
 constexpr int16 STAT_DEBRIS = 9;
 constexpr int16 STAT_CREATURE = 10;
+// Breeding stops while this many creatures live: unchecked, they fill the sprite table within
+// minutes, and since each creature clips against the others in its sector, a crowd of several
+// hundred costs tens of milliseconds a tick, more than a tick lasts.
+constexpr int CREATURE_LIMIT = 128;
 constexpr int16 STAT_WAITING = 11;
 constexpr int16 STAT_VANISH = 12;
 

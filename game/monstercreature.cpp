@@ -20,9 +20,6 @@ constexpr int GENE_BREEDS_BLIND = 0x40;
 constexpr int GENE_SHY = 0x80;
 constexpr uint8 NEWBORN_SIZE = 38;
 constexpr uint8 GROWN_SIZE = 64;
-// Breeding stops while this many creatures live: unchecked, they fill the whole sprite table
-// within minutes, after which nothing else can spawn and every tick crawls.
-constexpr int CREATURE_LIMIT = 512;
 
 int creature_count; // counted at the start of each tick's pass
 

@@ -121,12 +121,12 @@ void TickWithMonsters(benchmark::State& state) {
 }
 BENCHMARK(TickWithMonsters)->Unit(benchmark::kMicrosecond);
 
-// Whole ticks with 512 grown creatures in the courtyard (the breeding limit).
+// Whole ticks with a crowd of grown creatures at the breeding limit in the courtyard.
 void TickWithCreatureCrowd(benchmark::State& state) {
     NEED_WORLD();
     const auto crowd = [] {
         prepare();
-        for (int n = 0; n < 512; n++) {
+        for (int n = 0; n < CREATURE_LIMIT; n++) {
             const int32 x = 6400 + (n % 32) * 110, y = 300 + (n / 32) * 150;
             int16 s = players[0].sector;
             findsector(x, y, &s);

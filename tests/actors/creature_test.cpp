@@ -48,16 +48,16 @@ TEST(Creature, BreedsInSightOfThePlayerUpToThePopulationLimit) {
     breeder(4000, 4000);
     scenerun(400);
     EXPECT_GT(scenelist(STAT_CREATURE).size(), 1u);
-    // At the limit no more are born: 511 unborn ones (below newborn size, they never act) fill
-    // the population with the breeder.
+    // At the limit no more are born: unborn ones (below newborn size, they never act) fill the
+    // population with the breeder.
     scenestart(room(), {{500, 500, 0}});
-    for (int n = 0; n < 511; n++) {
+    for (int n = 0; n < CREATURE_LIMIT - 1; n++) {
         const int c = scenesprite(6000 + (n % 23) * 90, 6000 + (n / 23) * 90, TILE_CREATURE, STAT_CREATURE);
         sprites[c].repeat_x = sprites[c].repeat_y = 30;
     }
     breeder(2000, 2000);
     scenerun(400);
-    EXPECT_EQ(scenelist(STAT_CREATURE).size(), 512u);
+    EXPECT_EQ(scenelist(STAT_CREATURE).size(), (size_t)CREATURE_LIMIT);
 }
 
 TEST(Creature, DebrisKeepsTheGenesAndLivesAThirdOfThem) {
