@@ -1,6 +1,7 @@
 // Scene traversal of the classic renderer: the camera set-up, the portal walk that turns the
 // walls of each reached sector into screen-column ranges grouped in bunches, and the choice of
 // the nearest bunch, front to back, until every column is closed.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/classic/internal.h"
@@ -436,10 +437,13 @@ void mirrorfinish() {
     }
     if (!mirror_ready) return;
     mirror_ready = false;
-    int32 lo = mirror_lo, hi = mirror_hi;
-    if (lo > 0) lo--;
-    if (hi < view_width - 2) hi++;
-    if (hi < lo) return;
+    const int32 w = view_width, m = 2 * view_half_width, lo = mirror_lo, hi = mirror_hi;
+    if (hi < lo || lo < 0 || hi >= w) return;
+    // Column c of the mirrored view looks along the reflection of column m - c of the real one
+    // (both measured from the centre column m / 2), so that is where it lands; the real view's
+    // projection may round the other way at the ends, so one column more on each side takes the
+    // nearest drawn column instead of one the mirrored scene closed.
+    const int32 d1 = std::max(0, m - hi - 1), d2 = std::min(w - 1, m - lo + 1);
     framelock();
     if (frame_base) {
         static uint8 row[VIEW_WIDTH_LIMIT];
@@ -447,10 +451,7 @@ void mirrorfinish() {
             if (r < 0) continue;
             uint8* p = frame_base + row_offset[r + view_y1] + view_x1;
             for (int32 c = lo; c <= hi; c++) row[c] = p[c];
-            for (int32 c = lo; c <= hi; c++) {
-                int32 d = view_width - 1 - c;
-                if (d >= 0 && d < view_width) p[d] = row[c];
-            }
+            for (int32 d = d1; d <= d2; d++) p[d] = row[std::clamp(m - d, lo, hi)];
             periodiccall();
         }
     }

@@ -377,4 +377,19 @@ TEST(ClassicScene, MirrorReflectsTheCameraAndFlipsTheRectangle) {
     mirrorbegin(0, 0, 0, 0, 100, portal, &x, &y, &a);
     mirrorfinish(); // armed but no scene drawn: only disarms
     EXPECT_EQ(flipped.memory, before);
+    // Every column the real view sees the portal in holds the reflection, its end columns too.
+    for (int32 angle : {100, 60, 1900}) {
+        TestFrame real = framemake(320, 200);
+        renderscene(1000, 2000, -8192, angle, 100, 0);
+        int32 x1 = -1, x2 = -2;
+        for (int i = 0; i < num_visible_walls; i++)
+            if (vw_wall[i] == portal) x1 = vw_x1[i], x2 = vw_x2[i];
+        ASSERT_LE(x1, x2) << angle;
+        TestFrame mirrored = framemake(320, 200);
+        mirrorbegin(1000, 2000, -8192, angle, 100, portal, &x, &y, &a);
+        renderscene(x, y, -8192, a, 100, 1);
+        mirrorfinish();
+        for (int32 c = x1; c <= x2; c++)
+            EXPECT_NE(mirrored.pixels()[100 * mirrored.pitch + c], SENTINEL) << angle << " " << c;
+    }
 }

@@ -195,7 +195,8 @@ TEST(ViewFrame, Mirror) {
     players[0].angle = players[0].prev_angle = 100;
     drawframe(0, 65536); // draws the mirror wall, which marks its tile
     drawframe(0, 65536); // reflects through it
-    goldencheck(f, "view_mirror", 0xe9eb62f2578de038ull);
+    EXPECT_EQ(sentinelcount(f), 0) << "every pixel drawn, the mirror's edge columns too";
+    goldencheck(f, "view_mirror", 0x8a533a90611392abull);
 }
 
 TEST(ViewFrame, WaterReflectionAndWeapon) {
