@@ -18,5 +18,5 @@ const char* gamedatadir(const char* argv0) {
         fs::path data = exe.parent_path() / ".." / "data";
         if (fs::exists(data / "stuff.dat", ec)) return (dir = data.lexically_normal().string()).c_str();
     }
-    return (dir = ".").c_str();
+    return dir.assign(1, '.').c_str();
 }

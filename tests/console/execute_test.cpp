@@ -14,7 +14,10 @@ char name_value[8];
 
 int recordcall(const char* name, int count, const char* const* args) {
     record += std::string(name) + "(" + std::to_string(count) + "):";
-    for (int i = 0; i < count; i++) record += (i ? "|" : "") + std::string(args[i]);
+    for (int i = 0; i < count; i++) {
+        if (i) record += '|';
+        record += args[i];
+    }
     record += ";";
     return 0;
 }

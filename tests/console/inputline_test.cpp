@@ -78,7 +78,10 @@ TEST_F(InputLine, HistoryBrowsing) {
     }
     // Sixteen lines are kept, newest first.
     for (int i = 0; i < 20; i++) {
-        type("l" + std::to_string(i) + "{ENTER}");
+        std::string line = "l";
+        line += std::to_string(i);
+        line += "{ENTER}";
+        type(line);
         osdrunqueued();
     }
     EXPECT_EQ(osd.history_count, 16);

@@ -62,7 +62,11 @@ TEST_F(BankTest, DamagedFilesGiveAMessageAndNoSounds) {
 
 TEST_F(BankTest, MoreThan256WavesKeepsTheFirst256) {
     std::vector<TestWave> w;
-    for (int i = 0; i < 300; i++) w.push_back({"w" + std::to_string(i), level(3, (uint8_t)i)});
+    for (int i = 0; i < 300; i++) {
+        std::string name = "w";
+        name += std::to_string(i);
+        w.push_back({name, level(3, (uint8_t)i)});
+    }
     EXPECT_EQ(soundbankparse(makebank(w), "WAVES.KWV"), 256);
     EXPECT_TRUE(saidsomething("300 waves, only the first 256"));
     EXPECT_EQ(wave_count, 256);

@@ -45,8 +45,11 @@ bool pointinwriter(const MapWriter& m, int sect, int32 x, int32 y) {
 }
 
 void put(std::vector<uint8>& out, const void* p, size_t n) {
-    const uint8* b = (const uint8*)p;
-    out.insert(out.end(), b, b + n);
+    // Grown then copied: inserting a raw byte range trips a false overflow warning in g++ 12.
+    if (n == 0) return;
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
 }
 
 } // namespace
