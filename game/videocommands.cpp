@@ -1,6 +1,8 @@
 // Console commands that reset or change the video mode.
 #include "console/console.h"
+#include "engine/classic/view.h"
 #include "game/gamemain.h"
+#include "game/view.h"
 #include "platform/platform.h"
 
 #include <cstdlib>
@@ -15,7 +17,10 @@ int restartvid(const OsdParams*) {
 }
 
 int vidmode(const OsdParams* p) {
-    int32 width = video_width, height = video_height, bpp = video_bpp, fullscreen = video_fullscreen;
+    // The renderer's mode once it has one, else what the platform was last set to.
+    const bool ready = mode_ready == MODE_READY;
+    int32 width = ready ? screen_width : video_width, height = ready ? screen_height : video_height;
+    int32 bpp = ready ? screen_bpp : video_bpp, fullscreen = ready ? screen_fullscreen : video_fullscreen;
     const char* const* a = p->args;
     switch (p->arg_count) {
     case 1: bpp = std::atoi(a[0]); break;
@@ -32,8 +37,10 @@ int vidmode(const OsdParams* p) {
         break;
     default: return OSD_USAGE;
     }
-    if (videomodeset(width, height, bpp, fullscreen) < 0) osdprint("vidmode: Mode change failed!\n");
-    // The view layout is rebuilt at the next frame once the view composition exists.
+    // Through the renderer, so that the screen size, the row tables and the view window follow.
+    if (changevideomode(fullscreen, width, height, bpp) < 0) osdprint("vidmode: Mode change failed!\n");
+    // Wider than any screen: the next frame lays the view and the status bar out again.
+    game_view_width = 1 << 30;
     return 0;
 }
 
