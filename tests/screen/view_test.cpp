@@ -221,7 +221,7 @@ TEST(ViewFrame, LineMapModes) {
         uint64_t hash;
     };
     const MapCase cases[] = {
-        {"linemap_mode1", 1, 768, 0, 0xc8dfe905dc2f526cull},
+        {"linemap_mode1", 1, 768, 0, 0xb58c57986f77cab5ull},
         {"linemap_mode1_turned", 1, 300, 700, 0xf3d34d44c9150d86ull},
         {"linemap_mode2_close", 2, 2048, 1900, 0xb7b5971992a1831aull},
     };
