@@ -1,19 +1,12 @@
 // World tables: the sector, wall and sprite records, their fixed-capacity global
 // tables, the per-sector and per-status sprite lists and the overhead-map seen bits.
-// Every other directory includes this header; it depends on nothing.
+// Every other directory includes this header; it depends only on the integer names.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-using int8 = std::int8_t;
-using uint8 = std::uint8_t;
-using int16 = std::int16_t;
-using uint16 = std::uint16_t;
-using int32 = std::int32_t;
-using uint32 = std::uint32_t;
-using int64 = std::int64_t;
-using uint64 = std::uint64_t;
+#include "platform/types.h"
 
 constexpr int SECTOR_LIMIT = 4096;
 constexpr int WALL_LIMIT = 16384;
