@@ -181,3 +181,26 @@ int roomadd(MapWriter& m, const std::vector<MapPoint>& outline, int32 ceil_z, in
     for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) m.walls[w].tile = TILE_WALL;
     return s;
 }
+
+MapWriter closedroom() {
+    MapWriter m;
+    roomadd(m, 0, 0, 4096, 4096, -16384, 0);
+    return m;
+}
+
+MapWriter tworooms(int32 ceil2, int32 floor2) {
+    MapWriter m;
+    roomadd(m, {{0, 0}, {4096, 0}, {4096, 1024}, {4096, 3072}, {4096, 4096}, {0, 4096}}, -16384, 0);
+    roomadd(m, 4096, 1024, 8192, 3072, ceil2, floor2);
+    return m;
+}
+
+MapWriter maskedportal() {
+    MapWriter m = tworooms(-16384, 0);
+    for (Wall& w : m.walls)
+        if (w.other_sector >= 0) {
+            w.flags |= WALL_MASKED;
+            w.mask_tile = TILE_MASK;
+        }
+    return m;
+}

@@ -39,3 +39,9 @@ void framepng(TestFrame& f, const std::string& name);
 // A square room with the fixture's tiles on every surface.
 int roomadd(MapWriter& m, int32 x1, int32 y1, int32 x2, int32 y2, int32 ceil_z, int32 floor_z);
 int roomadd(MapWriter& m, const std::vector<MapPoint>& outline, int32 ceil_z, int32 floor_z);
+// The worlds several renderer tests share: a closed 4096 x 4096 room (ceiling -16384, floor 0);
+// that room opening into room 1 through the wall at x = 4096 between y = 1024 and 3072, room 1
+// with the given heights; and the same opening (equal heights) as a masked wall of TILE_MASK.
+MapWriter closedroom();
+MapWriter tworooms(int32 ceil2, int32 floor2);
+MapWriter maskedportal();

@@ -6,24 +6,12 @@
 #include <fstream>
 #include <string>
 
+#include "tests/common/run.h"
+
 namespace {
 
-struct Ran {
-    int code;
-    std::string out;
-};
-
 Ran kolta(const std::string& args) {
-    std::string cmd = std::string(KOLTA_BIN) + " render " + args + " 2>&1";
-    Ran r{-1, ""};
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return runcommand(std::string(KOLTA_BIN) + " render " + args);
 }
 
 } // namespace

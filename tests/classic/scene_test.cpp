@@ -35,20 +35,6 @@ TestFrame draw(const MapWriter& m, View v, int32 w = 320, int32 h = 200) {
     return f;
 }
 
-MapWriter closedroom() {
-    MapWriter m;
-    roomadd(m, 0, 0, 4096, 4096, -16384, 0);
-    return m;
-}
-
-// Room 0 opens into room 1 through the wall at x = 4096; room 1 has the given heights.
-MapWriter tworooms(int32 ceil2, int32 floor2) {
-    MapWriter m;
-    roomadd(m, {{0, 0}, {4096, 0}, {4096, 1024}, {4096, 3072}, {4096, 4096}, {0, 4096}}, -16384, 0);
-    roomadd(m, 4096, 1024, 8192, 3072, ceil2, floor2);
-    return m;
-}
-
 MapWriter slopedroom() {
     MapWriter m;
     roomadd(m, 0, 0, 4096, 4096, -32768, 0);
@@ -67,16 +53,6 @@ MapWriter skyroom(int mode, int bits = 0) {
     sky_mode = (uint8)mode;
     sky_tile_bits = (int16)bits;
     for (int i = 0; i < 4; i++) sky_tile_offsets[i] = (int16)i;
-    return m;
-}
-
-MapWriter maskedportal() {
-    MapWriter m = tworooms(-16384, 0);
-    for (Wall& w : m.walls)
-        if (w.other_sector >= 0) {
-            w.flags |= WALL_MASKED;
-            w.mask_tile = TILE_MASK;
-        }
     return m;
 }
 

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/common/run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,16 +27,9 @@ std::string slurp(const fs::path& p) {
 // Runs the game on the in-memory platform in dir with a map that does not exist, so that it
 // stops right after start-up; returns what it printed.
 std::string rungame(const fs::path& dir) {
-    std::string cmd =
-        "cd '" + dir.string() + "' && KOLTA_HEADLESS=1 " + std::string(TAMKOLTA_BIN) + " nosuchmap 2>&1";
-    std::string out;
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
+    return runcommand("cd '" + dir.string() + "' && KOLTA_HEADLESS=1 " + std::string(TAMKOLTA_BIN) +
+                      " nosuchmap")
+        .out;
 }
 
 size_t count(const std::string& text, const std::string& what) {

@@ -1,6 +1,7 @@
 // The tamkolta executable end to end on the in-memory platform: start-up with the generated
 // data, the map named on the command line, and the exit when the map cannot be loaded.
 #include "tools/mapwriter/mapwriter.h"
+#include "tests/common/run.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,8 @@
 
 namespace {
 
-struct Ran {
-    int code;
-    std::string out;
-};
-
 Ran tamkolta(const std::string& dir, const std::string& args) {
-    std::string cmd =
-        "cd '" + dir + "' && KOLTA_HEADLESS=1 " + std::string(TAMKOLTA_BIN) + " " + args + " 2>&1";
-    Ran r{-1, ""};
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return runcommand("cd '" + dir + "' && KOLTA_HEADLESS=1 " + std::string(TAMKOLTA_BIN) + " " + args);
 }
 
 class Tamkolta : public testing::Test {

@@ -10,6 +10,7 @@
 
 #include "game/loop.h"
 #include "game/record.h"
+#include "tests/common/run.h"
 #include "tools/mapwriter/mapwriter.h"
 
 namespace {
@@ -109,23 +110,9 @@ TEST(Script, RawPacketsAndARecordingReadBack) {
     recorded_ticks = 0;
 }
 
-struct Ran {
-    int code;
-    std::string out;
-};
-
 Ran tamkolta(const std::string& dir, const std::string& env, const std::string& map) {
-    const std::string cmd =
-        "cd '" + dir + "' && KOLTA_HEADLESS=1 " + env + " " + std::string(TAMKOLTA_BIN) + " " + map + " 2>&1";
-    Ran r{-1, ""};
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return runcommand("cd '" + dir + "' && KOLTA_HEADLESS=1 " + env + " " + std::string(TAMKOLTA_BIN) + " " +
+                      map);
 }
 
 std::string line(const std::string& out, const char* start) {

@@ -17,30 +17,6 @@
 
 namespace {
 
-MapWriter room() {
-    MapWriter m;
-    roomadd(m, 0, 0, 4096, 4096, -16384, 0);
-    return m;
-}
-
-// Room 0 opens into room 1 through the wall at x = 4096 between y = 1024 and 3072.
-MapWriter tworooms(int32 ceil2, int32 floor2) {
-    MapWriter m;
-    roomadd(m, {{0, 0}, {4096, 0}, {4096, 1024}, {4096, 3072}, {4096, 4096}, {0, 4096}}, -16384, 0);
-    roomadd(m, 4096, 1024, 8192, 3072, ceil2, floor2);
-    return m;
-}
-
-MapWriter maskedportal() {
-    MapWriter m = tworooms(-16384, 0);
-    for (Wall& w : m.walls)
-        if (w.other_sector >= 0) {
-            w.flags |= WALL_MASKED;
-            w.mask_tile = TILE_MASK;
-        }
-    return m;
-}
-
 Sprite shaded(Sprite s, int shade) {
     s.shade = (int8)shade;
     return s;
@@ -60,7 +36,7 @@ std::vector<Golden> goldens() {
     const int T = SPR_TRANSLUCENT, W = SPR_WALL, F = SPR_FLOOR, FX = SPR_FLIPX, FY = SPR_FLIPY;
     return {
         {"face_sprites",
-         room,
+         closedroom,
          {spritemake(2600, 1500, 0, TILE_FIGURE, 0, 64),
           spritemake(2600, 2600, -8192, TILE_FIGURE, SPR_CENTERED, 32),
           spritemake(1800, 2048, 0, TILE_SMALL, 0, 64),
@@ -68,21 +44,21 @@ std::vector<Golden> goldens() {
          ahead,
          0x3801eecdd9911addull},
         {"flipped",
-         room,
+         closedroom,
          {spritemake(2400, 1400, 0, TILE_FIGURE, 0, 32), spritemake(2400, 1850, 0, TILE_FIGURE, FX, 32),
           spritemake(2400, 2300, 0, TILE_FIGURE, FY, 32), spritemake(2400, 2750, 0, TILE_FIGURE, FX | FY, 32),
           spritemake(2400, 3300, -6000, TILE_CARD, W | FX, 32, 1024 - 100)},
          ahead,
          0xcd7eb130aaaf2851ull},
         {"translucent",
-         room,
+         closedroom,
          {spritemake(2800, 2048, 0, TILE_FIGURE, 0, 48), spritemake(2200, 1800, 0, TILE_FIGURE, T, 48),
           spritemake(2200, 2300, 0, TILE_FIGURE, T | SPR_TRANSREVERSE, 48),
           spritemake(1900, 2900, -3000, TILE_CARD, W | T, 32, 1024)},
          ahead,
          0x5992dd432fcf2217ull},
         {"wall_sprites",
-         room,
+         closedroom,
          {spritemake(2600, 1300, -5000, TILE_CARD, W, 48, 1024 - 200),
           spritemake(2600, 2200, -5000, TILE_CARD, W | SPR_CENTERED, 48, 0),
           spritemake(2600, 3100, -5000, TILE_CARD, W | SPR_ONESIDED, 48, 0),
@@ -90,7 +66,7 @@ std::vector<Golden> goldens() {
          ahead,
          0xe4945dc3ada8b235ull},
         {"floor_sprites",
-         room,
+         closedroom,
          {spritemake(1500, 1400, 0, TILE_DECAL, F, 64, 0), spritemake(1500, 2700, 0, TILE_DECAL, F, 64, 512),
           spritemake(2300, 2048, 0, TILE_DECAL, F | FX, 64, 1024),
           spritemake(1500, 2048, -15000, TILE_DECAL, F | SPR_ONESIDED | FY, 64, 0),
@@ -111,17 +87,17 @@ std::vector<Golden> goldens() {
          {1500, 2000, -8192, 0, 100},
          0x627d0589fc935ffcull},
         {"voxel_front",
-         room,
+         closedroom,
          {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024)},
          {512, 2048, -8192, 0, 100},
          0x9d190d9e18629b69ull},
         {"voxel_diagonal",
-         room,
+         closedroom,
          {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024)},
          {800, 800, -9000, 256, 100},
          0x08fe6fec7df7a6b6ull},
         {"voxel_behind_above",
-         room,
+         closedroom,
          {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024)},
          {2898, 2348, -11000, 1134, 20},
          0xb25bef7682305c9full},
@@ -276,7 +252,7 @@ TEST(SpriteOrder, MaskedWallsInterleave) {
 }
 
 TEST(SpriteVisibility, HiddenSpritesDrawNothing) {
-    const MapWriter m = room();
+    const MapWriter m = closedroom();
     // One-sided wall card seen from behind; one-sided floor decal seen from its hidden side;
     // face sprite too near; zero repeat; invisible sprite.
     Sprite zero = spritemake(2600, 2048, 0, TILE_FIGURE, 0, 64);
@@ -297,7 +273,7 @@ TEST(SpriteVisibility, HiddenSpritesDrawNothing) {
 }
 
 TEST(SpriteVisibility, SeenBitsAndPolygonalHandOver) {
-    const MapWriter m = room();
+    const MapWriter m = closedroom();
     const std::vector<Sprite> list = {spritemake(2600, 1500, 0, TILE_FIGURE),
                                       spritemake(514, 2048, -4000, TILE_FIGURE),
                                       spritemake(2600, 2500, 0, TILE_DECAL, SPR_FLOOR)};
@@ -326,7 +302,7 @@ TEST(SpriteVisibility, SeenBitsAndPolygonalHandOver) {
 }
 
 TEST(SpriteVoxels, SwitchesAndLevels) {
-    const MapWriter m = room();
+    const MapWriter m = closedroom();
     const View v{512, 2048, -8192, 0, 100};
     const Sprite standin = spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024);
     scenesinit();
