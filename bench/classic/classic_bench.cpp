@@ -2,43 +2,15 @@
 // column and span kernels on their own (pixels per second).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
+#include "bench/common/nukeland.h"
 #include "engine/classic/kernels.h"
 #include "engine/classic/scene.h"
 #include "engine/classic/view.h"
-#include "engine/resource/file.h"
-#include "engine/resource/tiles.h"
 #include "engine/start/engine.h"
-#include "engine/start/mapload.h"
-#include "engine/world/tables.h"
 
 namespace {
-
-struct Start {
-    int32 x, y, z;
-    int16 angle, sector;
-    bool ok;
-};
-
-const Start& world() {
-    static Start s = [] {
-        Start r{};
-        const char* env = std::getenv("KOLTA_DATA");
-        std::string data = env && *env ? env : KOLTA_DATA_DIR;
-        grpinit((data + "/stuff.dat").c_str());
-        if (tablesload()) return r;
-        paletteload();
-        loadpics("tiles000.art", 32 * 1048576);
-        char name[] = "nukeland.map";
-        r.ok = palette_loaded && maploadfile(name, 0, &r.x, &r.y, &r.z, &r.angle, &r.sector) == 0;
-        return r;
-    }();
-    return s;
-}
 
 // Fixed views: the start, turned toward the rooms beyond, and looking down a little.
 struct ViewPoint {
@@ -47,7 +19,7 @@ struct ViewPoint {
 const ViewPoint views[] = {{0, 0, 0, 0, 100}, {0, 0, 0, 300, 100}, {-600, 300, -2000, 1800, 70}};
 
 void Frame(benchmark::State& state) {
-    const Start& s = world();
+    const BenchStart& s = benchnukeland();
     if (!s.ok) {
         state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
         return;

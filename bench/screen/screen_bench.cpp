@@ -2,48 +2,22 @@
 // and translucent (pixels per second), text, and the textured overhead map of the whole map.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "bench/common/nukeland.h"
 #include "engine/classic/screen.h"
 #include "engine/classic/view.h"
-#include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
 #include "engine/start/engine.h"
-#include "engine/start/mapload.h"
-#include "engine/world/tables.h"
 
 namespace {
-
-struct Start {
-    int32 x, y, z;
-    int16 angle, sector;
-    bool ok;
-};
-
-const Start& world() {
-    static Start s = [] {
-        Start r{};
-        const char* env = std::getenv("KOLTA_DATA");
-        std::string data = env && *env ? env : KOLTA_DATA_DIR;
-        grpinit((data + "/stuff.dat").c_str());
-        if (tablesload()) return r;
-        paletteload();
-        loadpics("tiles000.art", 32 * 1048576);
-        char name[] = "nukeland.map";
-        r.ok = palette_loaded && maploadfile(name, 0, &r.x, &r.y, &r.z, &r.angle, &r.sector) == 0;
-        return r;
-    }();
-    return s;
-}
 
 constexpr int32 W = 640, H = 480;
 
 // Tile 75 (the title plaque) across the screen: range 0 angle, 1 zoom in 1/16, 2 flags.
 void Sprite(benchmark::State& state) {
-    if (!world().ok) {
+    if (!benchnukeland().ok) {
         state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
         return;
     }
@@ -82,7 +56,7 @@ BENCHMARK(Text)->Arg(0)->Arg(1);
 
 // The whole map seen, drawn from above at a zoom (range 0) and turn (range 1).
 void OverheadMap(benchmark::State& state) {
-    const Start& s = world();
+    const BenchStart& s = benchnukeland();
     if (!s.ok) {
         state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
         return;

@@ -1,0 +1,27 @@
+// Loads the generated data and the first map once for the renderer benchmarks.
+#include "bench/common/nukeland.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/resource/file.h"
+#include "engine/resource/tiles.h"
+#include "engine/start/engine.h"
+#include "engine/start/mapload.h"
+#include "engine/world/tables.h"
+
+const BenchStart& benchnukeland() {
+    static const BenchStart s = [] {
+        BenchStart r{};
+        const char* env = std::getenv("KOLTA_DATA");
+        const std::string data = env && *env ? env : KOLTA_DATA_DIR;
+        grpinit((data + "/stuff.dat").c_str());
+        if (tablesload()) return r;
+        paletteload();
+        loadpics("tiles000.art", 32 * 1048576);
+        char name[] = "nukeland.map";
+        r.ok = palette_loaded && maploadfile(name, 0, &r.x, &r.y, &r.z, &r.angle, &r.sector) == 0;
+        return r;
+    }();
+    return s;
+}
