@@ -3,37 +3,18 @@
 // clock is simulated, so the figures depend only on the transport, not on this machine's load.
 // Counters: wire bytes per tick per player (UDP payload, and with 28 bytes of IPv4 and UDP
 // headers), and the delay from send to delivery in ticks (mean, 99th percentile, worst).
+#include "bench/common/netbench.h"
 #include "net/net.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <arpa/inet.h>
 #include <cstring>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 static uint32 sim_clock = 1000;
 static uint32 simclock() {
     return sim_clock;
-}
-
-static int32 freeport(const std::vector<int32>& taken) {
-    for (;;) {
-        int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t size = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-        close(fd);
-        int32 p = ntohs(a.sin_port);
-        if (std::find(taken.begin(), taken.end(), p) == taken.end()) return p;
-    }
 }
 
 static int init(const std::vector<std::string>& words) {
@@ -59,7 +40,7 @@ static void run(benchmark::State& state, bool peer_to_peer) {
     int64 bytes = 0, datagrams = 0;
     for (auto _ : state) {
         std::vector<int32> ports;
-        for (int32 k = 0; k < n; k++) ports.push_back(freeport(ports));
+        for (int32 k = 0; k < n; k++) ports.push_back(benchfreeport(ports));
         auto address = [&](int32 k) { return "127.0.0.1:" + std::to_string(ports[size_t(k)]); };
         std::vector<int> waiting(static_cast<size_t>(n));
         for (int32 k = 0; k < n; k++) {
@@ -113,24 +94,13 @@ static void run(benchmark::State& state, bool peer_to_peer) {
                 }
             }
         }
-        for (int32 k = 0; k < n; k++) {
-            netselect(k);
-            bytes += net_stats.bytes_sent;
-            datagrams += net_stats.datagrams_sent;
-            netshutdown();
-        }
-        netselect(0);
+        benchnetclose(n, bytes, datagrams);
     }
     net_clock_hook = nullptr;
-    std::sort(lag.begin(), lag.end());
-    double mean = 0;
-    for (double v : lag) mean += v;
     double runs = double(state.iterations());
     state.counters["wire_bytes_per_tick_player"] = double(bytes) / runs / ticks / n;
     state.counters["with_headers"] = double(bytes + 28 * datagrams) / runs / ticks / n;
-    state.counters["lag_mean_ticks"] = lag.empty() ? 0 : mean / double(lag.size());
-    state.counters["lag_p99_ticks"] = lag.empty() ? 0 : lag[lag.size() * 99 / 100];
-    state.counters["lag_max_ticks"] = lag.empty() ? 0 : lag.back();
+    benchlagcounters(state, lag);
 }
 
 static void BM_MasterSlave(benchmark::State& state) {

@@ -5,17 +5,14 @@
 // message bytes per tick per player, and the ticks from a tick's sampling on the machine that
 // makes it (the master, or each peer) until every other machine has its input for that tick.
 #include "game/netmsg.h"
+#include "bench/common/netbench.h"
 #include "net/net.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cstring>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,21 +20,6 @@ namespace {
 uint32 sim_clock = 1000;
 uint32 simclock() {
     return sim_clock;
-}
-
-int32 freeport(const std::vector<int32>& taken) {
-    for (;;) {
-        int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t size = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-        close(fd);
-        int32 p = ntohs(a.sin_port);
-        if (std::find(taken.begin(), taken.end(), p) == taken.end()) return p;
-    }
 }
 
 // Keyboard play: runs of a few ticks holding keys; the accumulators ramp and decay, so the
@@ -87,7 +69,7 @@ void run(benchmark::State& state, bool peer_to_peer) {
     int64 bytes = 0, datagrams = 0, message_bytes = 0;
     for (auto _ : state) {
         std::vector<int32> ports;
-        for (int32 k = 0; k < n; k++) ports.push_back(freeport(ports));
+        for (int32 k = 0; k < n; k++) ports.push_back(benchfreeport(ports));
         auto address = [&](int32 k) { return "127.0.0.1:" + std::to_string(ports[size_t(k)]); };
         std::vector<int> waiting(size_t(n), 0);
         for (int32 k = 0; k < n; k++) {
@@ -192,25 +174,14 @@ void run(benchmark::State& state, bool peer_to_peer) {
             }
             if (tick) sampled++;
         }
-        for (int32 k = 0; k < n; k++) {
-            netselect(k);
-            bytes += net_stats.bytes_sent;
-            datagrams += net_stats.datagrams_sent;
-            netshutdown();
-        }
-        netselect(0);
+        benchnetclose(n, bytes, datagrams);
     }
     net_clock_hook = nullptr;
-    std::sort(lag.begin(), lag.end());
-    double mean = 0;
-    for (double v : lag) mean += v;
     const double runs = double(state.iterations());
     state.counters["wire_bytes_per_tick_player"] = double(bytes) / runs / ticks / n;
     state.counters["with_headers"] = double(bytes + 28 * datagrams) / runs / ticks / n;
     state.counters["message_bytes_per_tick_player"] = double(message_bytes) / runs / ticks / n;
-    state.counters["lag_mean_ticks"] = lag.empty() ? 0 : mean / double(lag.size());
-    state.counters["lag_p99_ticks"] = lag.empty() ? 0 : lag[lag.size() * 99 / 100];
-    state.counters["lag_max_ticks"] = lag.empty() ? 0 : lag.back();
+    benchlagcounters(state, lag);
 }
 
 void BM_ProtocolMasterSlave(benchmark::State& state) {
