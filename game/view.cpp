@@ -146,9 +146,11 @@ void overlays(const Player& pl, const Camera& cam) {
     const int32 x1 = view_x1, y1 = view_y1, x2 = view_x2, y2 = view_y2;
     if ((pl.ammo_b > 0 || pl.ammo_m > 0 || pl.ammo_g > 0) && chase_distance < 0 &&
         tile_height[WEAPON_TILE] > 0 && pl.health > 0) {
-        // The weapon's lower edge on the view's lower edge, in the 320-wide units of the view.
+        // The weapon's lower edge on the view's lower edge, in the 320-wide units of the view. The
+        // tile is anchored at its centre moved down by its vertical offset, so its lower edge lies
+        // half its height less that offset below the anchor.
         const int32 bottom = 100 + (int32)(((int64)(view_height / 2) << 16) / std::max(1, y_scale_by_width));
-        const int32 y = bottom - tile_height[WEAPON_TILE] / 2 - (int8)((tile_anim[WEAPON_TILE] >> 16) & 255);
+        const int32 y = bottom - tile_height[WEAPON_TILE] / 2 + (int8)((tile_anim[WEAPON_TILE] >> 16) & 255);
         const Sector& s = sectors[cam.sector >= 0 && cam.sector < num_sectors ? cam.sector : 0];
         drawscreensprite(160 << 16, y << 16, 65536, 0, WEAPON_TILE, s.floor_shade, s.floor_palette,
                          OVERLAY_FLAGS, x1, y1, x2, y2);

@@ -212,6 +212,21 @@ TEST(ViewFrame, WaterReflectionAndWeapon) {
     clockticks = 0;
 }
 
+// The weapon tile may carry a vertical offset (the game's art anchors it at its bottom); its
+// lower edge stays on the view's lower edge whatever the offset.
+TEST(ViewFrame, WeaponOffsetKeepsItOnTheViewBottom) {
+    scene(false);
+    TestFrame f = screen();
+    players[0].ammo_b = 5;
+    const int32 anim = tile_anim[WEAPON_TILE];
+    drawframe(0, 65536);
+    const std::vector<uint8> plain(f.memory);
+    tile_anim[WEAPON_TILE] = (anim & ~(255 << 16)) | (12 << 16);
+    drawframe(0, 65536);
+    tile_anim[WEAPON_TILE] = anim;
+    EXPECT_TRUE(f.memory == plain) << "the offset moved the weapon off the view's lower edge";
+}
+
 TEST(ViewFrame, LineMapModes) {
     struct MapCase {
         const char* name;
