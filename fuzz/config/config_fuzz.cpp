@@ -2,14 +2,13 @@
 // file written from the result must read back to the same settings and write the same text.
 #include "console/console.h"
 #include "game/config.h"
+#include "fuzz/common/scratch.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -30,24 +29,11 @@ std::string slurp(const std::string& path) {
     return s;
 }
 
-const std::string& scratch() {
-    static const std::string dir = [] {
-        std::string d = "/tmp/kolta_config_fuzz_" + std::to_string(getpid());
-        std::string cmd = "mkdir -p '" + d + "'";
-        if (std::system(cmd.c_str()) != 0) std::abort();
-        return d;
-    }();
-    return dir;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string in = scratch() + "/in.cfg", out = scratch() + "/out.cfg";
-    std::FILE* f = std::fopen(in.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string in = fuzzscratch("config") + "/in.cfg", out = fuzzscratch("config") + "/out.cfg";
+    fuzzwrite(in, data, size);
 
     configdefaults();
     osdsetkey(OSD_DEFAULT_KEY);

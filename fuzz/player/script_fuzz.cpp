@@ -3,13 +3,12 @@
 // back to the same packets.
 #include "game/loop.h"
 #include "game/record.h"
+#include "fuzz/common/scratch.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -19,24 +18,11 @@ void require(bool ok, const char* what) {
     std::abort();
 }
 
-const std::string& scratch() {
-    static const std::string dir = [] {
-        std::string d = "/tmp/kolta_script_fuzz_" + std::to_string(getpid());
-        std::string cmd = "mkdir -p '" + d + "'";
-        if (std::system(cmd.c_str()) != 0) std::abort();
-        return d;
-    }();
-    return dir;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string in = scratch() + "/in.txt", rec = scratch() + "/out.rec";
-    std::FILE* f = std::fopen(in.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const std::string in = fuzzscratch("script") + "/in.txt", rec = fuzzscratch("script") + "/out.rec";
+    fuzzwrite(in, data, size);
 
     InputPacket* packets = nullptr;
     int32 count = -1;
