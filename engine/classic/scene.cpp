@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/classic/internal.h"
+#include "engine/classic/wedge.h"
 #include "engine/geometry/geometry.h"
 #include "engine/world/hooks.h"
 #include "platform/platform.h"
@@ -71,24 +72,6 @@ bool mirror_ready;
 
 using i128 = __int128;
 
-struct Frac {
-    int64 num, den; // den > 0
-};
-bool fracless(Frac a, Frac b) {
-    return (i128)a.num * b.den < (i128)b.num * a.den;
-}
-
-int32 lerpfrac(int64 a, int64 b, Frac t) {
-    return (int32)(a + (int64)((i128)(b - a) * t.num / t.den));
-}
-
-int32 projectcolumn(int64 lat, int64 depth, bool start) {
-    int64 q = lat * view_half_width / depth + view_half_width;
-    int64 x = start ? (lat >= 0 ? q + 1 : q) : (lat >= 0 ? q : q - 1);
-    if (x > view_width - 1) x = view_width - 1;
-    if (x < -1) x = -1;
-    return (int32)x;
-}
 
 void collectsprites(int s) {
     for (int i = sector_sprite_head[s]; i >= 0 && i < SPRITE_LIMIT; i = next_in_sector[i]) {
@@ -114,30 +97,12 @@ bool sectorpush(int s, int& top) {
 // Clips the wall to the view wedge and the near depth and adds it to the visible list.
 void addwall(int w, int s, int64 l1, int64 d1, int64 l2, int64 d2) {
     if (num_visible_walls >= VISIBLE_WALL_LIMIT) return;
-    // Constraints g(t) = p + q t >= 0 along the wall: right of the left edge, left of the right
-    // edge, beyond the near depth.
-    const int64 p[3] = {l1 + d1, d1 - l1, d1 - 256};
-    const int64 q[3] = {(l2 + d2) - (l1 + d1), (d2 - l2) - (d1 - l1), d2 - d1};
-    Frac t0{0, 1}, t1{1, 1};
-    int c0 = -1, c1 = -1;
-    for (int k = 0; k < 3; k++) {
-        if (q[k] == 0) {
-            if (p[k] < 0) return;
-        } else if (q[k] > 0) {
-            Frac t{-p[k], q[k]};
-            if (fracless(t0, t)) t0 = t, c0 = k;
-        } else {
-            Frac t{p[k], -q[k]};
-            if (fracless(t, t1)) t1 = t, c1 = k;
-        }
-    }
-    if (fracless(t1, t0)) return;
-    int64 sl = c0 < 0 ? l1 : lerpfrac(l1, l2, t0), sd = c0 < 0 ? d1 : lerpfrac(d1, d2, t0);
-    int64 el = c1 < 0 ? l2 : lerpfrac(l1, l2, t1), ed = c1 < 0 ? d2 : lerpfrac(d1, d2, t1);
-    if (sd < 1) sd = 1;
-    if (ed < 1) ed = 1;
-    int32 x1 = c0 == 0 ? 0 : projectcolumn(sl, sd, true);
-    int32 x2 = c1 == 1 ? view_width - 1 : projectcolumn(el, ed, false);
+    WedgeClip clip;
+    if (!wedgeclip(l1, d1, l2, d2, &clip)) return;
+    const Frac t0 = clip.t0, t1 = clip.t1;
+    const int c0 = clip.c0, c1 = clip.c1;
+    const int64 sd = clip.sd, ed = clip.ed;
+    int32 x1 = clip.x1, x2 = clip.x2;
     // A wall cut by the near depth still covers the columns between the cut and the view edge
     // (or its own end point there), only closer than one unit: without this a camera pressed
     // into a corner sees through the gap.

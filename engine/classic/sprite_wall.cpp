@@ -5,29 +5,12 @@
 
 #include "engine/classic/kernels.h"
 #include "engine/classic/sprite_internal.h"
+#include "engine/classic/wedge.h"
 #include "platform/platform.h"
 
 namespace {
 
 using i128 = __int128;
-
-struct Frac {
-    int64 num, den; // den > 0
-};
-bool fracless(Frac a, Frac b) {
-    return (i128)a.num * b.den < (i128)b.num * a.den;
-}
-int64 lerpfrac(int64 a, int64 b, Frac t) {
-    return a + (int64)((i128)(b - a) * t.num / t.den);
-}
-
-int32 projectcolumn(int64 lat, int64 depth, bool start) {
-    int64 q = lat * view_half_width / depth + view_half_width;
-    int64 x = start ? (lat >= 0 ? q + 1 : q) : (lat >= 0 ? q : q - 1);
-    if (x > view_width - 1) x = view_width - 1;
-    if (x < -1) x = -1;
-    return (int32)x;
-}
 
 inline int64 viewlat(int64 x, int64 y) {
     return ((y - cam_y) * cam_cos - (x - cam_x) * cam_sin) >> 6;
@@ -73,28 +56,10 @@ void drawwallsprite(const Sprite& s) {
     }
 
     // Clip to the view wedge and the near depth, as walls are.
-    const int64 p[3] = {l1 + d1, d1 - l1, d1 - 256};
-    const int64 q[3] = {(l2 + d2) - (l1 + d1), (d2 - l2) - (d1 - l1), d2 - d1};
-    Frac t0{0, 1}, t1{1, 1};
-    int c0 = -1, c1 = -1;
-    for (int k = 0; k < 3; k++) {
-        if (q[k] == 0) {
-            if (p[k] < 0) return;
-        } else if (q[k] > 0) {
-            Frac t{-p[k], q[k]};
-            if (fracless(t0, t)) t0 = t, c0 = k;
-        } else {
-            Frac t{p[k], -q[k]};
-            if (fracless(t, t1)) t1 = t, c1 = k;
-        }
-    }
-    if (fracless(t1, t0)) return;
-    int64 sl = c0 < 0 ? l1 : lerpfrac(l1, l2, t0), sd = c0 < 0 ? d1 : lerpfrac(d1, d2, t0);
-    int64 el = c1 < 0 ? l2 : lerpfrac(l1, l2, t1), ed = c1 < 0 ? d2 : lerpfrac(d1, d2, t1);
-    if (sd < 1) sd = 1;
-    if (ed < 1) ed = 1;
-    int32 x1 = c0 == 0 ? 0 : projectcolumn(sl, sd, true);
-    int32 x2 = c1 == 1 ? view_width - 1 : projectcolumn(el, ed, false);
+    WedgeClip clip;
+    if (!wedgeclip(l1, d1, l2, d2, &clip)) return;
+    const int64 sd = clip.sd, ed = clip.ed;
+    int32 x1 = clip.x1, x2 = clip.x2;
     if (x1 < 0) x1 = 0;
     if (x2 < x1) return;
 
