@@ -1,4 +1,5 @@
 // `kolta render` end to end: argument checks, and a frame of the generated map written as PNG.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,7 +41,7 @@ TEST(ClassicRenderVerb, RefusesBadArguments) {
 TEST(ClassicRenderVerb, DrawsTheGeneratedMap) {
     if (!std::filesystem::exists(std::string(KOLTA_DATA_DIR) + "/stuff.dat"))
         GTEST_SKIP() << "no generated data";
-    std::string out = testing::TempDir() + "kolta_render_test.png";
+    std::string out = testing::TempDir() + "kolta_render_test_" + std::to_string(getpid()) + ".png";
     std::filesystem::remove(out);
     Ran r = kolta("nukeland.map --pos 2048,2048,-8192 --angle 0 --horizon 100 --size 320x200 --out " + out);
     ASSERT_EQ(r.code, 0) << r.out;

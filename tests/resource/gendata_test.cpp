@@ -6,6 +6,7 @@
 #include "engine/start/mapload.h"
 #include "tools/gen/writers.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -93,7 +94,7 @@ TEST(GenDataBytes, SameBytesEveryRun) {
     // The build wrote stuff.dat; the generator run again writes the same file.
     std::vector<uint8_t> built = slurp(KOLTA_DATA_DIR "/stuff.dat");
     ASSERT_FALSE(built.empty());
-    std::string again = testing::TempDir() + "/stuff_again.dat";
+    std::string again = testing::TempDir() + "/stuff_again_" + std::to_string(getpid()) + ".dat";
     ASSERT_EQ(std::system((std::string(KOLTA_GEN) + " " + again).c_str()), 0);
     EXPECT_EQ(slurp(again.c_str()), built);
     std::remove(again.c_str());

@@ -1,4 +1,6 @@
 // Scene helpers for the sector effect tests.
+#include <unistd.h>
+
 #include "tests/sectors/fixture.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +37,8 @@ int worldwallat(int s, int32 x, int32 y) {
 }
 
 void scenestart(MapWriter& m, const std::string& name) {
-    const std::string path = testing::TempDir() + name;
+    // Per-process names: ctest runs the cases of one suite in parallel processes.
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
     ASSERT_EQ(mapwrite(m, path, 7), 0);
     connect_head = 0;
     connect_next[0] = -1;
