@@ -50,26 +50,8 @@ void gamefindnearbytag(int32 x, int32 y, int32 z, int16 sector, int16 angle, int
 
 int32 gameactormove(int sprite, int32 dx, int32 dy, int32 dz, int32 ceildist, int32 floordist,
                     uint32 clipmask) {
-    if (actormove_hook) return actormove_hook(sprite, dx, dy, dz, ceildist, floordist, clipmask);
-    Sprite& s = sprites[sprite];
-    const int t = s.tile >= 0 && s.tile < TILE_LIMIT ? s.tile : 0;
-    const int32 h = s.flags & SPR_CENTERED ? 0 : -2 * tile_height[t] * s.repeat_y;
-    const int32 walldist = s.clip_radius * 4;
-    int16 sect = s.sector;
-    int32 x = s.x, y = s.y;
-    int32 r = slidemove(&x, &y, s.z + h, &sect, dx, dy, walldist, ceildist, floordist, clipmask);
-    s.x = x, s.y = y;
-    if (sect < 0) return -1;
-    if (sect != s.sector) spritesetsector(sprite, sect);
-    const int16 saved = s.flags;
-    s.flags &= ~SPR_BLOCK;
-    zrangeat(s.x, s.y, s.z - 1, sect, &clip_ceil_z, &clip_ceil_hit, &clip_floor_z, &clip_floor_hit, walldist,
-             clipmask);
-    s.flags = saved;
-    const int64 nz = (int64)s.z + h + dz;
-    if (clip_ceil_z >= nz || clip_floor_z < nz) return r ? r : HIT_SECTOR + sect;
-    s.z += dz;
-    return r;
+    // Nothing moves before the actors are installed.
+    return actormove_hook ? actormove_hook(sprite, dx, dy, dz, ceildist, floordist, clipmask) : 0;
 }
 
 namespace {
