@@ -14,6 +14,7 @@
 #include "game/soundlog.h"
 
 bool music_playing = false;
+bool music_loop = true;
 
 namespace {
 OggVorbis_File vorbis;
@@ -123,6 +124,9 @@ void musicupdate() {
     // One packet decodes to at most 2048 frames (4096 bytes of mono).
     while (mixerstreamspace() >= 2048) {
         if (!decodesome()) {
+            // Back to the start for a seamless loop; a stream that cannot seek, or that decodes
+            // nothing from its start, ends instead.
+            if (music_loop && ov_seekable(&vorbis) && ov_raw_seek(&vorbis, 0) == 0 && decodesome()) continue;
             decode_done = true;
             mixerstreamend();
             return;

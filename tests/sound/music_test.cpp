@@ -50,6 +50,7 @@ TEST_F(MusicTest, StreamsFromTheGroupFileAtItsOwnPitchAndLength) {
         int source_rate, channels, out_rate;
         double seconds;
     } cases[] = {{22050, 1, 22050, 2.0}, {44100, 2, 22050, 4.0}, {22050, 2, 48000, 1.0}};
+    music_loop = false; // a single pass, to measure its length
     for (const Case& c : cases) {
         group({{"WAVES.KWV", makebank({})},
                {"neatsong.ogg", makeogg(c.source_rate, c.channels, c.seconds, 440)}});
@@ -71,9 +72,25 @@ TEST_F(MusicTest, StreamsFromTheGroupFileAtItsOwnPitchAndLength) {
         soundshutdown();
         grpshutdown();
     }
+    music_loop = true;
 }
 
-// A stream longer than the ring keeps flowing when only the platform's event pump runs.
+// The piece starts over at its end without a gap: a 1 s tone keeps its pitch across the seams.
+TEST_F(MusicTest, TheMusicLoopsBackToItsStart) {
+    group({{"neatsong.ogg", makeogg(22050, 1, 1.0, 440)}});
+    soundinit(1, 22050);
+    musicopen("neatsong.ogg");
+    musicplay();
+    std::vector<int16_t> left = playout(22050 * 4);
+    EXPECT_TRUE(mixerstreamplaying());
+    ASSERT_GE(left.size(), (size_t)22050 * 4);
+    // Each second of the output holds the tone: 880 sign changes.
+    for (size_t second = 0; second < 4; second++)
+        EXPECT_NEAR(crossings(left, second * 22050, 22050), 880, 12) << "second " << second;
+}
+
+// A stream longer than the ring keeps flowing, across its loop, when only the platform's event
+// pump runs.
 TEST_F(MusicTest, TheEventPumpKeepsALongStreamFed) {
     group({{"neatsong.ogg", makeogg(44100, 2, 6.0, 440)}});
     ASSERT_EQ(platformstart(), 0);
@@ -86,7 +103,9 @@ TEST_F(MusicTest, TheEventPumpKeepsALongStreamFed) {
         left.insert(left.end(), part.begin(), part.end());
         pumpevents();
     }
-    EXPECT_NEAR((double)left.size(), 6.0 * 44100, 2048 + 900);
+    // The 6 s piece loops, so the stream is still going when the 10 s are taken.
+    EXPECT_TRUE(mixerstreamplaying());
+    EXPECT_GE(left.size(), (size_t)44100 * 10);
     size_t silent = 0;
     for (size_t i = 44100; i + 44100 < left.size(); i++) silent += left[i] == 0 && left[i - 1] == 0;
     EXPECT_LT(silent, 100u) << "no gaps while the decoder is pumped";
