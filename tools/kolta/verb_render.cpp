@@ -121,6 +121,11 @@ int verb_render(int argc, char** argv) {
     const int32 w = size[0], h = size[1];
     std::vector<uint8> frame((size_t)w * h, 0);
     viewsetbuffer(frame.data(), w, h, w);
+    // The game sets the sky's repeat from the sky tiles its previous frame drew: a first pass
+    // finds them, so the picture matches what a player sees from there.
+    renderscene(pos[0], pos[1], pos[2], angle, horizon, ss >= 0 ? ss : 0);
+    if (seenget(tile_drawn, 89)) sky_tile_bits = 1;
+    if (seenget(tile_drawn, 93)) sky_tile_bits = 3;
     renderscene(pos[0], pos[1], pos[2], angle, horizon, ss >= 0 ? ss : 0);
     rendermasks();
 
