@@ -19,6 +19,7 @@
 #include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 #include "tools/pngwrite/pngwrite.h"
+#include "game/view.h"
 
 namespace {
 
@@ -124,8 +125,8 @@ int verb_render(int argc, char** argv) {
     // The game sets the sky's repeat from the sky tiles its previous frame drew: a first pass
     // finds them, so the picture matches what a player sees from there.
     renderscene(pos[0], pos[1], pos[2], angle, horizon, ss >= 0 ? ss : 0);
-    if (seenget(tile_drawn, 89)) sky_tile_bits = 1;
-    if (seenget(tile_drawn, 93)) sky_tile_bits = 3;
+    if (seenget(tile_drawn, SKY2_TILE)) sky_tile_bits = 1;
+    if (seenget(tile_drawn, SKY8_TILE)) sky_tile_bits = 3;
     renderscene(pos[0], pos[1], pos[2], angle, horizon, ss >= 0 ? ss : 0);
     rendermasks();
 
