@@ -82,8 +82,8 @@ int gamemain(int argc, char** argv) {
     loadpics("tiles000.art", 1048576);
     // Each voxel replaces its tile only when it loads; the definitions file "tamkolta.def"
     // loads here next.
-    if (voxelload(next_voxel_slot, "voxel000.kvx") == 0) tile_voxel[120] = next_voxel_slot++;
-    if (voxelload(next_voxel_slot, "voxel001.kvx") == 0) tile_voxel[110] = next_voxel_slot++;
+    voxelloadfortile("voxel000.kvx", 120);
+    voxelloadfortile("voxel001.kvx", 110);
 
     if (!tileallocpermanent(34, 128, 128)) {
         std::printf("Not enough memory for slime!\n");

@@ -166,3 +166,9 @@ int voxelload(int slot, const char* name) {
     }
     return 0;
 }
+
+int voxelloadfortile(const char* name, int tile) {
+    if (tile < 0 || tile >= TILE_LIMIT || voxelload(next_voxel_slot, name) != 0) return -1;
+    tile_voxel[tile] = next_voxel_slot;
+    return next_voxel_slot++;
+}

@@ -53,3 +53,6 @@ void voxelcell(const VoxelMip& m, int32 x, int32 y, const uint8** begin, const u
 // Loads a ".kvx" file into a slot: 0 on success, -1 when the file cannot be opened or is
 // refused as malformed (with a message); on failure the slot is unchanged.
 int voxelload(int slot, const char* name);
+// Loads a ".kvx" file into the next free slot and draws the tile with it: the slot, or -1
+// (the tile keeps its flat sprite).
+int voxelloadfortile(const char* name, int tile);

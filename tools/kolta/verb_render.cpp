@@ -101,12 +101,8 @@ int verb_render(int argc, char** argv) {
     }
     loadpics("tiles000.art", 32 * 1048576);
     voxelreset();
-    const struct {
-        const char* file;
-        int tile;
-    } voxels[] = {{"voxel000.kvx", 120}, {"voxel001.kvx", 110}};
-    for (const auto& v : voxels)
-        if (voxelload(next_voxel_slot, v.file) == 0) tile_voxel[v.tile] = next_voxel_slot++;
+    voxelloadfortile("voxel000.kvx", 120);
+    voxelloadfortile("voxel001.kvx", 110);
 
     std::vector<char> name(map, map + std::strlen(map) + 1);
     int32 sx, sy, sz;
