@@ -16,13 +16,10 @@
 #include "game/interp.h"
 #include "game/loop.h"
 #include "game/netgame.h"
-#include "game/netgame.h"
 #include "game/player.h"
 
 void (*maphackload_hook)(const char*);
 void (*setgameview_hook)();
-
-namespace {
 
 void markreachable(int16 start) {
     if (start < 0 || start >= num_sectors) return;
@@ -31,7 +28,7 @@ void markreachable(int16 start) {
     while (!todo.empty()) {
         const Sector& sec = sectors[todo.back()];
         todo.pop_back();
-        for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) {
+        for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count && w < num_walls; w++) {
             const int16 n = walls[w].other_sector;
             if (n >= 0 && n < num_sectors && !seenget(sector_seen, n)) {
                 seenset(sector_seen, n);
@@ -40,8 +37,6 @@ void markreachable(int16 start) {
         }
     }
 }
-
-} // namespace
 
 void maphackname(const char* name, char* out, int size) {
     if (size <= 0) return;

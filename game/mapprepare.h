@@ -2,11 +2,15 @@
 // not found"), its companion file, the view, the players, the effect tables and the seen bits.
 #pragma once
 
+#include "engine/world/world.h"
+
 // Seams to later pieces. Null: no companion file is read; the view keeps its settings.
 extern void (*maphackload_hook)(const char* path);
 extern void (*setgameview_hook)();
 
 void mapprepare(const char* name);
+// Marks every sector reachable through portals from `start` as seen on the overhead map.
+void markreachable(int16 start);
 // The companion file's name: the map name with its extension replaced by ".mhk" (appended
 // when there is no '.'), cut to fit `size` bytes.
 void maphackname(const char* name, char* out, int size);

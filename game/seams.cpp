@@ -1,22 +1,10 @@
-// The seam hooks and their fall-backs: what the game does while the ray queries, the actors,
-// the sector effects and map preparation are not there yet.
+// The seam hooks and their fall-backs: what the game does while the ray queries, the actors
+// and the sector effects are not there yet; map preparation installs them.
 #include "game/seams.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
-
-#include "engine/geometry/clip.h"
-#include "engine/geometry/geometry.h"
-#include "engine/resource/tiles.h"
-#include "engine/start/mapload.h"
 #include "game/actor.h"
 #include "game/effects.h"
-#include "game/gamemain.h"
-#include "game/input.h"
-#include "game/interp.h"
-#include "game/loop.h"
-#include "game/player.h"
+#include "game/mapprepare.h"
 
 void (*findnearbytag_hook)(int32, int32, int32, int16, int16, int16*, int16*, int16*, int32*, int32, int);
 int (*raycast_hook)(int32, int32, int32, int16, int32, int32, int32, int16*, int16*, int16*, int32*, int32*,
@@ -28,7 +16,6 @@ void (*activatetag_hook)(int);
 void (*animatevalues_hook)();
 void (*sectoreffects_hook)();
 void (*animsaveprevious_hook)();
-void (*mapprepare_hook)(const char*);
 void (*drawframe_hook)(int, int32);
 void (*statusbarredraw_hook)(int);
 void (*statusbarflight_hook)();
@@ -54,54 +41,10 @@ int32 gameactormove(int sprite, int32 dx, int32 dy, int32 dz, int32 ceildist, in
     return actormove_hook ? actormove_hook(sprite, dx, dy, dz, ceildist, floordist, clipmask) : 0;
 }
 
-namespace {
-
-// Marks every sector reachable through portals from one sector as seen on the overhead map.
-void markreachable(int16 start) {
-    if (start < 0 || start >= num_sectors) return;
-    std::vector<int16> todo{start};
-    seenset(sector_seen, start);
-    while (!todo.empty()) {
-        const int16 s = todo.back();
-        todo.pop_back();
-        const Sector& sec = sectors[s];
-        for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) {
-            const int16 n = walls[w].other_sector;
-            if (n >= 0 && n < num_sectors && !seenget(sector_seen, n)) {
-                seenset(sector_seen, n);
-                todo.push_back(n);
-            }
-        }
-    }
-}
-
-} // namespace
-
 void gamemapprepare(const char* name) {
     // The ray queries, the actors and the sector effects register themselves before any map
     // is played.
     actorsinstall();
     sectorsinstall();
-    if (mapprepare_hook) {
-        mapprepare_hook(name);
-        return;
-    }
-    random_seed = 17;
-    chat_typing = 0;
-    selected_weapon = 0;
-    keypad_weapon = 0;
-    char buf[MAP_NAME_SIZE];
-    std::snprintf(buf, sizeof(buf), "%s", name);
-    int32 x, y, z;
-    int16 angle, sector;
-    if (maploadfile(buf, 0, &x, &y, &z, &angle, &sector) < 0) {
-        gameshutdown();
-        std::printf("Board not found\n");
-        std::fflush(stdout);
-        std::exit(0);
-    }
-    playersreset(x, y, z, angle, sector);
-    loopreset();
-    for (int i = 0; i < SPRITE_LIMIT; i++) sprite_prev[i] = {sprites[i].x, sprites[i].y, sprites[i].z};
-    markreachable(players[connect_head].sector);
+    mapprepare(name);
 }

@@ -1,5 +1,5 @@
 // Seams to the game's later pieces: the ray and nearby-tag queries, the actors, the sector
-// effects and their animated values, map preparation, the composed frame, the status bar and
+// effects and their animated values, the composed frame, the status bar and
 // the multiplayer messages. Each is a hook that its owner registers when it lands; a null hook
 // means the piece is not there yet, and the callers fall back as noted.
 #pragma once
@@ -17,8 +17,8 @@ extern void (*findnearbytag_hook)(int32 x, int32 y, int32 z, int16 sector, int16
 extern int (*raycast_hook)(int32 x, int32 y, int32 z, int16 sector, int32 vx, int32 vy, int32 vz,
                            int16* out_sector, int16* out_wall, int16* out_sprite, int32* hit_x, int32* hit_y,
                            int32* hit_z, uint32 clipmask);
-// Moves a sprite with clipping (slidemove encoding; -1 when it lost its sector). Null: the game
-// moves the sprite with slidemove and zrangeat itself.
+// Moves a sprite with clipping (slidemove encoding; -1 when it lost its sector). Null: nothing
+// moves (the move returns 0).
 extern int32 (*actormove_hook)(int sprite, int32 dx, int32 dy, int32 dz, int32 ceildist, int32 floordist,
                                uint32 clipmask);
 // One tick of every actor (monsters, projectiles, effects). Null: actors stand still.
@@ -31,8 +31,6 @@ extern void (*activatetag_hook)(int tag);
 extern void (*animatevalues_hook)();
 extern void (*sectoreffects_hook)();
 extern void (*animsaveprevious_hook)();
-// Loads and prepares a map for play. Null: mapprepare loads it and resets the players.
-extern void (*mapprepare_hook)(const char* name);
 // Draws one frame for a viewer at a tick fraction (0..65536). Null: drawframe draws the
 // interpolated view with the classic renderer directly.
 extern void (*drawframe_hook)(int viewer, int32 fraction);
@@ -56,4 +54,5 @@ void gamefindnearbytag(int32 x, int32 y, int32 z, int16 sector, int16 angle, int
                        int16* out_wall, int16* out_sprite, int32* out_distance, int32 range, int which);
 int32 gameactormove(int sprite, int32 dx, int32 dy, int32 dz, int32 ceildist, int32 floordist,
                     uint32 clipmask);
+// Installs the actors and the sector effects, then prepares the map.
 void gamemapprepare(const char* name);

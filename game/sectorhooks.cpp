@@ -1,8 +1,7 @@
-// Hands the sector effects, the animated values and map preparation to the game's seams.
+// Hands the sector effects, the animated values and the warp to the game's seams.
 #include "game/actor.h"
 #include "game/animvalue.h"
 #include "game/effects.h"
-#include "game/mapprepare.h"
 #include "game/seams.h"
 
 void sectorsinstall() {
@@ -11,6 +10,5 @@ void sectorsinstall() {
     animatevalues_hook = animatevalues;
     sectoreffects_hook = sectoreffects;
     animsaveprevious_hook = interpsaveprevious;
-    mapprepare_hook = mapprepare;
     warpsprite_hook = warpsprite;
 }

@@ -232,24 +232,6 @@ void view3d(int viewer, int32 fraction) {
     overlays(pl, cam);
 }
 
-// Marks every sector reachable from s through portals as seen.
-void markreachable(int s) {
-    static int16 stack[SECTOR_LIMIT];
-    int top = 0;
-    seenset(sector_seen, s);
-    stack[top++] = (int16)s;
-    while (top > 0) {
-        const Sector& sec = sectors[stack[--top]];
-        for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count && w < num_walls; w++) {
-            const int o = walls[w].other_sector;
-            if (o >= 0 && o < num_sectors && !seenget(sector_seen, o) && top < SECTOR_LIMIT) {
-                seenset(sector_seen, o);
-                stack[top++] = (int16)o;
-            }
-        }
-    }
-}
-
 // Text in rows of 40 characters from (x, y).
 void textrows(int32 x, int32 y, const char* text, int32 length, bool cursor) {
     char row[48];
