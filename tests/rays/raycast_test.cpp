@@ -182,20 +182,12 @@ class Raycast : public ::testing::Test {
 
 TEST_F(Raycast, RandomRaysMatchTheExactWalk) {
     std::mt19937 rng(12345);
-    const int sects[] = {map.a, map.b, map.c, map.d, map.e};
     int compared = 0, kinds[4] = {0, 0, 0, 0}, sprite_hits[5] = {0, 0, 0, 0, 0};
     for (int n = 0; n < 12000; n++) {
-        const int s = sects[rng() % 5];
-        const Sector& sec = sectors[s];
-        int32 x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-        for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++)
-            x0 = std::min(x0, walls[w].x), y0 = std::min(y0, walls[w].y), x1 = std::max(x1, walls[w].x),
-            y1 = std::max(y1, walls[w].y);
-        const int32 x = x0 + 8 + (int32)(rng() % (x1 - x0 - 16)),
-                    y = y0 + 8 + (int32)(rng() % (y1 - y0 - 16));
-        if (!insideexact(s, x, y)) continue;
-        const double c = ceilexact(s, x, y), f = floorexact(s, x, y);
-        const int32 z = (int32)(c + 16 + (rng() % (uint32)(f - c - 32)));
+        RayPoint p;
+        if (!drawpoint(rng, map, p)) continue;
+        const int32 x = p.x, y = p.y, z = p.z;
+        const int s = p.s;
         const double ang = (rng() % 4096) * M_PI / 2048;
         const int32 scale = (rng() & 1) ? 16384 : 256 + (int32)(rng() % 2048);
         const int32 vx = (int32)std::lround(std::cos(ang) * scale),

@@ -2,6 +2,8 @@
 #include "tests/rays/rayworld.h"
 
 #include <cmath>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "engine/resource/tiles.h"
@@ -91,4 +93,19 @@ RayMap buildraymap() {
     r.floor_sprite = add(7000, 2500, -6000, SPR_STOPRAYS | SPR_FLOOR, 100, 64, 64);
     worldload(m);
     return r;
+}
+
+bool drawpoint(std::mt19937& rng, const RayMap& map, RayPoint& p) {
+    const int sects[] = {map.a, map.b, map.c, map.d, map.e};
+    const int s = sects[rng() % 5];
+    const Sector& sec = sectors[s];
+    int32 x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++)
+        x0 = std::min(x0, walls[w].x), y0 = std::min(y0, walls[w].y), x1 = std::max(x1, walls[w].x),
+        y1 = std::max(y1, walls[w].y);
+    const int32 x = x0 + 8 + (int32)(rng() % (x1 - x0 - 16)), y = y0 + 8 + (int32)(rng() % (y1 - y0 - 16));
+    if (!insideexact(s, x, y)) return false;
+    const double c = ceilexact(s, x, y), f = floorexact(s, x, y);
+    p = {x, y, (int32)(c + 16 + (rng() % (uint32)(f - c - 32))), s};
+    return true;
 }

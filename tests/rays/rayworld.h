@@ -2,6 +2,7 @@
 // linked, and exact double-precision references for the walk along a ray.
 #pragma once
 
+#include <random>
 #include <vector>
 
 #include "tools/mapwriter/mapwriter.h"
@@ -24,3 +25,11 @@ struct RayMap {
     int face_a, wall_sprite, face_b, onesided, floor_sprite;
 };
 RayMap buildraymap();
+
+// A point in one of the map's five sectors, kept 8 units inside its bounding box and 16 clear
+// of its ceiling and floor. One draw: false when the point falls outside the sector.
+struct RayPoint {
+    int32 x, y, z;
+    int s;
+};
+bool drawpoint(std::mt19937& rng, const RayMap& map, RayPoint& p);

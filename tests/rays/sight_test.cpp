@@ -51,26 +51,11 @@ int refsight(double x1, double y1, double z1, int s1, double x2, double y2, doub
     return -1;
 }
 
-struct Point {
-    int32 x, y, z;
-    int s;
-};
-
-Point randompoint(std::mt19937& rng, const RayMap& map) {
-    const int sects[] = {map.a, map.b, map.c, map.d, map.e};
-    for (;;) {
-        const int s = sects[rng() % 5];
-        const Sector& sec = sectors[s];
-        int32 x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
-        for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++)
-            x0 = std::min(x0, walls[w].x), y0 = std::min(y0, walls[w].y), x1 = std::max(x1, walls[w].x),
-            y1 = std::max(y1, walls[w].y);
-        const int32 x = x0 + 8 + (int32)(rng() % (x1 - x0 - 16)),
-                    y = y0 + 8 + (int32)(rng() % (y1 - y0 - 16));
-        if (!insideexact(s, x, y)) continue;
-        const double c = ceilexact(s, x, y), f = floorexact(s, x, y);
-        return {x, y, (int32)(c + 16 + (rng() % (uint32)(f - c - 32))), s};
+RayPoint randompoint(std::mt19937& rng, const RayMap& map) {
+    RayPoint p;
+    while (!drawpoint(rng, map, p)) {
     }
+    return p;
 }
 
 TEST(LineOfSight, RandomPairsMatchTheExactWalk) {
@@ -78,7 +63,7 @@ TEST(LineOfSight, RandomPairsMatchTheExactWalk) {
     std::mt19937 rng(99);
     int outcomes[2] = {0, 0};
     for (int n = 0; n < 20000; n++) {
-        const Point p = randompoint(rng, map), q = randompoint(rng, map);
+        const RayPoint p = randompoint(rng, map), q = randompoint(rng, map);
         const int ref = refsight(p.x, p.y, p.z, p.s, q.x, q.y, q.z, q.s);
         if (ref < 0) continue;
         ASSERT_EQ(lineofsight(p.x, p.y, p.z, (int16)p.s, q.x, q.y, q.z, (int16)q.s), ref)
