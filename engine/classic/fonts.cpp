@@ -103,7 +103,8 @@ constexpr uint8 LARGE[95][7] = {
     {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00}, // '~'
 };
 
-// Printable ASCII 32..126: rows of 3 pixels, at bits 5..3, 5 rows.
+// Printable ASCII 32..126: rows of 3 pixels, at bits 5..3, 5 rows. Lower case repeats the
+// capitals at this size.
 constexpr uint8 SMALL[95][5] = {
     {0x00, 0x00, 0x00, 0x00, 0x00}, // ' '
     {0x10, 0x10, 0x10, 0x00, 0x10}, // '!'
@@ -206,9 +207,7 @@ constexpr FontTable buildfont(bool small) {
     FontTable f{};
     for (int c = 32; c < 127; c++) {
         if (small) {
-            // Lower case shares the capitals at this size.
-            const int g = (c >= 'a' && c <= 'z') ? c - 32 : c;
-            for (int r = 0; r < 5; r++) f.glyph[c][r + 1] = SMALL[g - 32][r];
+            for (int r = 0; r < 5; r++) f.glyph[c][r + 1] = SMALL[c - 32][r];
         } else {
             for (int r = 0; r < 7; r++) f.glyph[c][r] = (uint8)(LARGE[c - 32][r] << 2);
         }
