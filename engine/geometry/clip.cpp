@@ -1,6 +1,7 @@
 // The shared clip sector and line lists, the box-against-segment test, sprite footprints and
 // spritesetpos.
 #include "engine/geometry/clip.h"
+#include "engine/geometry/clipstep.h"
 
 #include "engine/geometry/geometry.h"
 #include "engine/resource/tiles.h"
@@ -116,4 +117,16 @@ int spritesetpos(int sprite, int32 x, int32 y, int32 z) {
     if (sect < 0) return -1;
     if (sect != s.sector) spritesetsector(sprite, sect);
     return 0;
+}
+
+bool steptoohigh(int16 from, int16 to, int32 px, int32 py, int32 z, int32 ceildist, int32 floordist) {
+    int32 fc, ff, tc, tf;
+    ceilfloorzat(from, px, py, &fc, &ff);
+    ceilfloorzat(to, px, py, &tc, &tf);
+    const Sector& n = sectors[to];
+    if ((int64)ff - tf > 256 && !(n.floor_flags & SURF_SKY) && (int64)z >= (int64)tf - floordist + 1)
+        return true;
+    if ((int64)tc - fc > 256 && !(n.ceil_flags & SURF_SKY) && (int64)z <= (int64)tc + ceildist - 1)
+        return true;
+    return false;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/geometry/clip.h"
+#include "engine/geometry/clipstep.h"
 #include "engine/geometry/geometry.h"
 
 namespace {
@@ -42,19 +43,6 @@ void meetpoint(int32 x, int32 y, int32 dx, int32 dy, int32 x1, int32 y1, int32 x
     if (t < 0 || t > d || u < 0 || u > d) return;
     *mx = (int32)(x + (int64)dx * t / d);
     *my = (int32)(y + (int64)dy * t / d);
-}
-
-// Whether a portal's step or overhang stops an object at height z.
-bool steptoohigh(int16 from, int16 to, int32 px, int32 py, int32 z, int32 ceildist, int32 floordist) {
-    int32 fc, ff, tc, tf;
-    ceilfloorzat(from, px, py, &fc, &ff);
-    ceilfloorzat(to, px, py, &tc, &tf);
-    const Sector& n = sectors[to];
-    if ((int64)ff - tf > 256 && !(n.floor_flags & SURF_SKY) && (int64)z >= (int64)tf - floordist + 1)
-        return true;
-    if ((int64)tc - fc > 256 && !(n.ceil_flags & SURF_SKY) && (int64)z <= (int64)tc + ceildist - 1)
-        return true;
-    return false;
 }
 
 void collectsprites(int16 sect, int32 x, int32 y, int32 z, int32 dx, int32 dy, int32 bx, int32 by, int32 rad,

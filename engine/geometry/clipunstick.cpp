@@ -1,6 +1,7 @@
 // unstick: pushes an object out of the walls (and too-high steps) that its square overlaps,
 // alternating the direction of the wall walk between passes.
 #include "engine/geometry/clip.h"
+#include "engine/geometry/clipstep.h"
 #include "engine/geometry/geometry.h"
 #include "engine/world/tables.h"
 
@@ -27,17 +28,9 @@ void nearestpoint(int w, int32 x, int32 y, int32* nx, int32* ny) {
 }
 
 bool portalblocks(int16 from, int w, int32 x, int32 y, int32 z, int32 ceildist, int32 floordist) {
-    int32 px, py, fc, ff, tc, tf;
+    int32 px, py;
     nearestpoint(w, x, y, &px, &py);
-    const int16 to = walls[w].other_sector;
-    ceilfloorzat(from, px, py, &fc, &ff);
-    ceilfloorzat(to, px, py, &tc, &tf);
-    const Sector& n = sectors[to];
-    if ((int64)ff - tf > 256 && !(n.floor_flags & SURF_SKY) && (int64)z >= (int64)tf - floordist + 1)
-        return true;
-    if ((int64)tc - fc > 256 && !(n.ceil_flags & SURF_SKY) && (int64)z <= (int64)tc + ceildist - 1)
-        return true;
-    return false;
+    return steptoohigh(from, walls[w].other_sector, px, py, z, ceildist, floordist);
 }
 
 } // namespace
