@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -13,8 +14,9 @@
 inline const std::string& fuzzscratch(const char* tag) {
     static const std::string dir = [tag] {
         std::string d = std::string("/tmp/kolta_") + tag + "_fuzz_" + std::to_string(getpid());
-        std::string cmd = "mkdir -p '" + d + "'";
-        if (std::system(cmd.c_str()) != 0) std::abort();
+        std::error_code e;
+        std::filesystem::create_directories(d, e);
+        if (e) std::abort();
         return d;
     }();
     return dir;

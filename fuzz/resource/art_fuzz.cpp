@@ -1,5 +1,6 @@
 // Fuzz target: any bytes as "tiles000.art". loadpics either refuses the file with a message
 // or every tile that fits the arena loads, animates and copies without leaving its buffer.
+#include "fuzz/common/scratch.h"
 #include "engine/resource/cache.h"
 #include "engine/resource/tileload.h"
 #include "engine/resource/tiles.h"
@@ -16,19 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::filesystem::path home, dir;
     if (dir.empty()) {
         home = std::filesystem::current_path();
-        dir = "/tmp/fuzz_art_" + std::to_string(getpid());
-        std::filesystem::create_directories(dir);
+        dir = fuzzscratch("art");
         std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
         (void)quiet;
     }
     std::filesystem::current_path(dir);
-    std::FILE* f = std::fopen("tiles000.art", "wb");
-    if (!f) {
-        std::filesystem::current_path(home);
-        return 0;
-    }
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzzwrite("tiles000.art", data, size);
     if (loadpics("tiles000.art", 65536) == 0) {
         int loaded = 0;
         for (int t = 0; t < TILE_LIMIT && loaded < 64; t++) {

@@ -1,5 +1,6 @@
 // Fuzz target: any bytes registered as a group file. Registration either refuses the file
 // or every entry can be opened by its name and read, sought and measured within bounds.
+#include "fuzz/common/scratch.h"
 #include "engine/resource/file.h"
 #include "engine/resource/grpfile.h"
 
@@ -9,11 +10,8 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string path = "/tmp/fuzz_grpfile_" + std::to_string(getpid()) + ".grp";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    static const std::string path = fuzzscratch("grpfile") + "/in.grp";
+    fuzzwrite(path, data, size);
     std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
     (void)quiet;
     if (grpinit(path.c_str()) >= 0) {

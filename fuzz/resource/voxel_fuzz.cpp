@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/common/scratch.h"
 #include "engine/classic/scene.h"
 #include "engine/classic/sprites.h"
 #include "engine/classic/view.h"
@@ -38,16 +39,13 @@ void setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string path;
     if (path.empty()) {
-        path = "/tmp/fuzz_voxel_" + std::to_string(getpid()) + ".kvx";
+        path = fuzzscratch("voxel") + "/in.kvx";
         std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
         (void)quiet;
     }
     setup();
     voxelreset();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzzwrite(path, data, size);
     if (voxelload(0, path.c_str()) != 0) return 0;
 
     uint32 sum = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/common/scratch.h"
 #include "engine/start/mapload.h"
 #include "game/animvalue.h"
 #include "game/effects.h"
@@ -14,13 +15,10 @@
 #include "net/net.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string path = "/tmp/kolta_fuzz_sectors_" + std::to_string(getpid()) + ".map";
+    static const std::string path = fuzzscratch("sectors") + "/in.map";
     static bool quiet = (std::freopen("/dev/null", "w", stdout), true);
     (void)quiet;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzzwrite(path, data, size);
     std::string name = path;
     int32 x, y, z;
     int16 angle, start;

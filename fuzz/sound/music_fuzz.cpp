@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/common/scratch.h"
 #include "game/mixer.h"
 #include "game/music.h"
 #include "game/sound.h"
@@ -17,17 +18,14 @@ volatile int sink;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string path = "/tmp/kolta-music-fuzz-" + std::to_string(getpid()) + ".ogg";
+    static const std::string path = fuzzscratch("music") + "/in.ogg";
     if (!sound_ready) {
         sound_print_hook = quiet;
         setenv("KOLTA_HEADLESS", "1", 1);
         soundinit(1, 22050);
         if (!sound_ready) std::abort();
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzzwrite(path, data, size);
     musicopen(path.c_str());
     musicplay();
     int16_t out[2 * 1024];

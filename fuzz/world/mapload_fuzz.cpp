@@ -1,5 +1,6 @@
 // Fuzz target: any bytes given to the map loader. A load either fails or leaves a world
 // whose every link stays inside the tables; the target walks them all to prove it.
+#include "fuzz/common/scratch.h"
 #include "engine/geometry/geometry.h"
 #include "engine/start/mapload.h"
 
@@ -63,11 +64,8 @@ void walkworld(int32 x, int32 y, int16 start) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string path = "/tmp/kolta_fuzz_map_" + std::to_string(getpid()) + ".map";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    static const std::string path = fuzzscratch("map") + "/in.map";
+    fuzzwrite(path, data, size);
     std::string name = path;
     int32 x, y, z;
     int16 angle, start;
