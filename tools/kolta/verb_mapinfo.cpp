@@ -2,38 +2,16 @@
 #include "engine/geometry/geometry.h"
 #include "engine/resource/file.h"
 #include "engine/start/mapload.h"
+#include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The file on disk, else inside the data directory's "stuff.dat" (KOLTA_DATA, or the
-// data directory beside bin/).
-bool readfile(const char* path, std::vector<uint8>& out) {
-    std::string data;
-    const char* env = std::getenv("KOLTA_DATA");
-    std::error_code ec;
-    if (env && *env)
-        data = env;
-    else
-        data = (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "data").string();
-    grpinit((data + "/stuff.dat").c_str());
-    int h = fileopen(path, 0);
-    if (h < 0) return false;
-    int size = filesize(h);
-    out.resize(size > 0 ? (size_t)size : 0);
-    int got = out.empty() ? 0 : fileread(h, out.data(), (int)out.size());
-    out.resize(got > 0 ? (size_t)got : 0);
-    fileclose(h);
-    grpshutdown();
-    return true;
-}
 
 struct Reader {
     const std::vector<uint8>& bytes;
@@ -60,7 +38,7 @@ int verb_mapinfo(int argc, char** argv) {
     }
     const char* path = argv[1];
     std::vector<uint8> bytes;
-    if (!readfile(path, bytes)) {
+    if (!readresource(path, bytes)) {
         std::fprintf(stderr, "kolta mapinfo: cannot open %s\n", path);
         return 2;
     }
