@@ -351,8 +351,12 @@ TEST(ViewFrame, VoxelSwitchesAreConsoleVariables) {
     viewinstall();
     EXPECT_EQ(osdexecute("usevoxels 0"), 0);
     EXPECT_EQ(usevoxels, 0);
-    osdexecute("usevoxels 2"); // out of range: refused
-    EXPECT_EQ(usevoxels, 0);
+    EXPECT_EQ(osdexecute("usevoxels 2"), 0); // any non-zero value switches it on
+    EXPECT_EQ(usevoxels, 1);
+    EXPECT_EQ(osdexecute("usevoxels 0"), 0);
+    EXPECT_EQ(osdexecute("screencaptureformat 7"), 0); // any value: non-zero is PCX
+    EXPECT_EQ(screencaptureformat, 7);
+    osdexecute("screencaptureformat 0");
     EXPECT_EQ(osdexecute("novoxmips 1"), 0);
     EXPECT_EQ(novoxmips, 1);
     osdexecute("usevoxels 1");
