@@ -73,10 +73,14 @@ void drawsloped(int sector, int32 x1, int32 x2, int which) {
         uo = (int64)cam_x * 256;
         vo = -(int64)cam_y * 256;
     }
-    auto gradients = [&](int32 x, int64& gu, int64& gv) {
+    // The ray of a column in the view's frame (q along the view, s across it) and the texture
+    // gradients along it.
+    auto ray = [&](int32 x, int64& q, int64& s) {
         int32 frac = (int32)((uint32)(x - hw) * (uint32)vwr);
-        int64 q = ((16 * (int64)cam_cos * vrr) >> 16) - (((int64)cam_sin * frac) >> 27);
-        int64 s = ((16 * (int64)cam_sin * vrr) >> 16) + (((int64)cam_cos * frac) >> 27);
+        q = ((16 * (int64)cam_cos * vrr) >> 16) - (((int64)cam_sin * frac) >> 27);
+        s = ((16 * (int64)cam_sin * vrr) >> 16) + (((int64)cam_cos * frac) >> 27);
+    };
+    auto gradients = [&](int64 q, int64 s, int64& gu, int64& gv) {
         int64 u = q, v = s;
         if (flags & SURF_ALIGNWALL) {
             u = (q * ux + s * uy) >> 16;
@@ -111,16 +115,12 @@ void drawsloped(int sector, int32 x1, int32 x2, int which) {
         }
         if ((x & 15) == 0) periodiccall();
         if (f > m) continue;
-        int64 gu, gv;
-        gradients(x, gu, gv);
-        if (swap) {
-            std::swap(gu, gv);
-        }
+        int64 q, s, gu, gv;
+        ray(x, q, s);
+        gradients(q, s, gu, gv);
+        if (swap) std::swap(gu, gv);
         if (flags & SURF_FLIPX) gu = -gu;
         if (flags & SURF_FLIPY) gv = -gv;
-        int32 frac = (int32)((uint32)(x - hw) * (uint32)vwr);
-        int64 q = ((16 * (int64)cam_cos * vrr) >> 16) - (((int64)cam_sin * frac) >> 27);
-        int64 s = ((16 * (int64)cam_sin * vrr) >> 16) + (((int64)cam_cos * frac) >> 27);
         int64 D = (((1 - horizon_row) * DZ) >> 10) - ((hx * s - hy * q) >> 17);
         auto depth = [&](int32 y) { return (D >> 6) + ((y * DZ) >> 16); };
         for (int32 y = f; y <= m; y++) {
