@@ -4,27 +4,14 @@
 
 #include <cstring>
 
-static uint32 get16(const uint8* p) {
-    return uint32(p[0]) | uint32(p[1]) << 8;
-}
-static int32 get32(const uint8* p) {
-    return int32(uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24);
-}
-static void put16(uint8* p, uint32 v) {
-    p[0] = uint8(v);
-    p[1] = uint8(v >> 8);
-}
-static void put32(uint8* p, int32 v) {
-    uint32 u = uint32(v);
-    for (int i = 0; i < 4; i++) p[i] = uint8(u >> (8 * i));
-}
+#include "platform/bytes.h"
 
 int netparse(const uint8* data, int32 length, NetDatagram* out) {
     if (!data || length < NET_HELLO_BYTES || length > NET_DATAGRAM_LIMIT) return -1;
-    int32 crc_at = int32(get16(data));
+    int32 crc_at = int32(readle16(data));
     if (crc_at + 2 != length) return -1;
-    if (netcrc(data, crc_at) != get16(data + crc_at)) return -1;
-    int32 ack_base = get32(data + 2);
+    if (netcrc(data, crc_at) != readle16(data + crc_at)) return -1;
+    int32 ack_base = int32(readle32(data + 2));
     out->record_count = 0;
     if (ack_base == -1) {
         if (data[6] == NET_HELLO_BYTE && length == NET_HELLO_BYTES) {
@@ -46,10 +33,10 @@ int netparse(const uint8* data, int32 length, NetDatagram* out) {
     int32 at = NET_HEADER_BYTES;
     for (;;) {
         if (at + 2 > crc_at) return -1;
-        int32 n = int32(get16(data + at));
+        int32 n = int32(readle16(data + at));
         if (n == 0) break;
         if (at + 6 + n + 2 > crc_at || out->record_count == NET_DATAGRAM_RECORDS) return -1;
-        int32 sequence = get32(data + at + 2);
+        int32 sequence = int32(readle32(data + at + 2));
         if (sequence < 0) return -1;
         NetRecord* r = &out->records[out->record_count++];
         r->sequence = sequence;
@@ -62,19 +49,19 @@ int netparse(const uint8* data, int32 length, NetDatagram* out) {
 }
 
 static int32 seal(uint8* out, int32 crc_at) {
-    put16(out, uint32(crc_at));
-    put16(out + crc_at, netcrc(out, crc_at));
+    writele16(out, uint32(crc_at));
+    writele16(out + crc_at, netcrc(out, crc_at));
     return crc_at + 2;
 }
 
 int32 netbuildhello(uint8* out) {
-    put32(out + 2, -1);
+    writele32(out + 2, uint32(-1));
     out[6] = NET_HELLO_BYTE;
     return seal(out, 7);
 }
 
 int32 netbuildwelcome(uint8* out, int32 player, int32 count) {
-    put32(out + 2, -1);
+    writele32(out + 2, uint32(-1));
     out[6] = NET_WELCOME_BYTE;
     out[7] = uint8(player);
     out[8] = uint8(count);
@@ -82,7 +69,7 @@ int32 netbuildwelcome(uint8* out, int32 player, int32 count) {
 }
 
 int32 netbuildbegin(uint8* out, int32 ack_base, const uint8 bitmap[32]) {
-    put32(out + 2, ack_base);
+    writele32(out + 2, uint32(ack_base));
     std::memcpy(out + 6, bitmap, 32);
     return NET_HEADER_BYTES;
 }
@@ -92,13 +79,13 @@ int netrecordfits(int32 used, int32 length) {
 }
 
 int32 netbuildrecord(uint8* out, int32 used, int32 sequence, const uint8* bytes, int32 length) {
-    put16(out + used, uint32(length));
-    put32(out + used + 2, sequence);
+    writele16(out + used, uint32(length));
+    writele32(out + used + 2, uint32(sequence));
     std::memcpy(out + used + 6, bytes, size_t(length));
     return used + 6 + length;
 }
 
 int32 netbuildend(uint8* out, int32 used) {
-    put16(out + used, 0);
+    writele16(out + used, 0);
     return seal(out, used + 2);
 }

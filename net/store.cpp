@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/bytes.h"
+
 uint64 netstoreput(NetEndpoint* ep, const uint8* bytes, int32 length) {
     if (!ep->store) {
         ep->store = static_cast<uint8*>(std::malloc(size_t(NET_STORE_SIZE)));
@@ -18,8 +20,7 @@ uint64 netstoreput(NetEndpoint* ep, const uint8* bytes, int32 length) {
     if (offset + need > uint64(NET_STORE_SIZE)) ep->store_head += uint64(NET_STORE_SIZE) - offset + 1;
     uint64 position = ep->store_head;
     uint8* at = ep->store + position % uint64(NET_STORE_SIZE);
-    at[0] = uint8(length);
-    at[1] = uint8(length >> 8);
+    writele16(at, uint32(length));
     std::memcpy(at + 2, bytes, size_t(length));
     ep->store_head += need;
     return position;
@@ -28,7 +29,7 @@ uint64 netstoreput(NetEndpoint* ep, const uint8* bytes, int32 length) {
 int32 netstoreget(NetEndpoint* ep, uint64 position, uint8* out) {
     if (!ep->store || position == 0 || ep->store_head > position + uint64(NET_STORE_SIZE)) return -1;
     const uint8* at = ep->store + position % uint64(NET_STORE_SIZE);
-    int32 length = int32(at[0] | at[1] << 8);
+    int32 length = readle16(at);
     if (out) std::memcpy(out, at + 2, size_t(length));
     return length;
 }

@@ -136,7 +136,7 @@ TEST_F(GroupTest, AtMostFourGroups) {
 
 std::vector<uint8_t> header(int32_t count) {
     std::vector<uint8_t> b = bytesof("QuarvelDepot");
-    put32(b, count);
+    appendle32(b, count);
     return b;
 }
 

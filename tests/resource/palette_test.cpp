@@ -132,7 +132,7 @@ TEST_F(PaletteTest, DamagedOrMissingPaletteIsNotLoaded) {
     std::vector<uint8_t> base(768, 1);
     for (int shades : {0, -3, 300, 32}) {
         std::vector<uint8_t> b = base;
-        put16(b, shades);
+        appendle16(b, shades);
         b.resize(b.size() + 1000); // far too short for the tables
         writebytes("palette.dat", b);
         testing::internal::CaptureStdout();

@@ -12,13 +12,13 @@ std::vector<uint8_t> artbytes(const std::vector<GenTile>& tiles, int first, int 
         slot[t.number - first] = &t; // a later tile of the same number wins
     }
     std::vector<uint8_t> out;
-    put32(out, 1);
-    put32(out, n);
-    put32(out, first);
-    put32(out, last);
-    for (const GenTile* t : slot) put16(out, t ? t->width : 0);
-    for (const GenTile* t : slot) put16(out, t ? t->height : 0);
-    for (const GenTile* t : slot) put32(out, t ? t->anim : 0);
+    appendle32(out, 1);
+    appendle32(out, n);
+    appendle32(out, first);
+    appendle32(out, last);
+    for (const GenTile* t : slot) appendle16(out, t ? t->width : 0);
+    for (const GenTile* t : slot) appendle16(out, t ? t->height : 0);
+    for (const GenTile* t : slot) appendle32(out, t ? t->anim : 0);
     for (const GenTile* t : slot)
         if (t) out.insert(out.end(), t->pixels.begin(), t->pixels.end());
     return out;

@@ -3,21 +3,11 @@
 
 #include <cstdio>
 
-void put16(std::vector<uint8_t>& out, int32_t v) {
-    out.push_back((uint8_t)v);
-    out.push_back((uint8_t)(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, int32_t v) {
-    put16(out, v);
-    put16(out, v >> 16);
-}
-
 std::vector<uint8_t> grpbytes(const std::vector<GenFile>& entries) {
     std::vector<uint8_t> out;
     const char magic[] = "QuarvelDepot";
     out.insert(out.end(), magic, magic + 12);
-    put32(out, (int32_t)entries.size());
+    appendle32(out, (int32_t)entries.size());
     for (const GenFile& e : entries) {
         if (e.name.empty() || e.name.size() > 12) return {};
         for (char c : e.name)
@@ -25,7 +15,7 @@ std::vector<uint8_t> grpbytes(const std::vector<GenFile>& entries) {
         uint8_t name[12] = {};
         for (size_t i = 0; i < e.name.size(); i++) name[i] = (uint8_t)e.name[i];
         out.insert(out.end(), name, name + 12);
-        put32(out, (int32_t)e.bytes.size());
+        appendle32(out, (int32_t)e.bytes.size());
     }
     for (const GenFile& e : entries) out.insert(out.end(), e.bytes.begin(), e.bytes.end());
     return out;

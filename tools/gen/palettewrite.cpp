@@ -7,7 +7,7 @@ std::vector<uint8_t> palettebytes(const GenPalette& pal) {
         return {};
     std::vector<uint8_t> out(pal.rgb, pal.rgb + 768);
     for (uint8_t& c : out) c &= 63;
-    put16(out, pal.num_shades);
+    appendle16(out, pal.num_shades);
     out.insert(out.end(), pal.shades.begin(), pal.shades.end());
     out.insert(out.end(), pal.translucency.begin(), pal.translucency.end());
     return out;

@@ -18,7 +18,7 @@ int16_t arctanentry(int k) {
 
 std::vector<uint8_t> tablesbytes() {
     std::vector<uint8_t> out;
-    for (int a = 0; a < 2048; a++) put16(out, sineentry(a));
-    for (int k = 0; k < 640; k++) put16(out, arctanentry(k));
+    for (int a = 0; a < 2048; a++) appendle16(out, sineentry(a));
+    for (int k = 0; k < 640; k++) appendle16(out, arctanentry(k));
     return out;
 }

@@ -2,6 +2,7 @@
 // "tables.dat", each returned as the file's bytes. Tests use them to build fixtures.
 #pragma once
 
+#include "platform/bytes.h"
 #include "tools/gen/content.h"
 
 #include <cstdint>
@@ -22,8 +23,5 @@ std::vector<uint8_t> tablesbytes();
 int16_t sineentry(int angle);
 int16_t arctanentry(int k); // k = 0..1279
 
-// Little-endian appenders.
-void put16(std::vector<uint8_t>& out, int32_t v);
-void put32(std::vector<uint8_t>& out, int32_t v);
 // Writes bytes to path; 0 on success, -1 on failure.
 int writefile(const std::string& path, const std::vector<uint8_t>& bytes);

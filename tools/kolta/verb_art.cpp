@@ -2,6 +2,7 @@
 // an art file's tiles with their sizes and animation words, one tile as a PNG (index 255
 // transparent), or every tile of the game's art files on one contact sheet with its number,
 // drawn in the game palette (the labels use the font sheet tile).
+#include "platform/bytes.h"
 #include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 #include "tools/pngwrite/pngwrite.h"
@@ -23,20 +24,13 @@ struct SheetTile {
     std::vector<uint8_t> pixels; // column-major
 };
 
-int32_t le32(const uint8_t* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-int16_t le16(const uint8_t* p) {
-    return int16_t(uint16_t(p[0] | p[1] << 8));
-}
-
 // One art file's tiles; false (with a message) when the file is malformed.
 bool parseart(const char* name, const std::vector<uint8_t>& b, std::vector<SheetTile>& out) {
-    if (b.size() < 16 || le32(&b[0]) != 1) {
+    if (b.size() < 16 || readle32(&b[0]) != 1) {
         std::fprintf(stderr, "kolta art: %s is not an art file\n", name);
         return false;
     }
-    int32_t first = le32(&b[8]), last = le32(&b[12]);
+    int32_t first = int32_t(readle32(&b[8])), last = int32_t(readle32(&b[12]));
     if (first < 0 || last < first || last - first >= 9216) {
         std::fprintf(stderr, "kolta art: %s has a bad tile range %d..%d\n", name, first, last);
         return false;
@@ -49,9 +43,9 @@ bool parseart(const char* name, const std::vector<uint8_t>& b, std::vector<Sheet
     for (size_t i = 0; i < n; i++) {
         SheetTile t;
         t.number = first + int(i);
-        t.width = le16(&b[16 + i * 2]);
-        t.height = le16(&b[16 + n * 2 + i * 2]);
-        t.anim = le32(&b[16 + n * 4 + i * 4]);
+        t.width = int16_t(readle16(&b[16 + i * 2]));
+        t.height = int16_t(readle16(&b[16 + n * 2 + i * 2]));
+        t.anim = int32_t(readle32(&b[16 + n * 4 + i * 4]));
         if (t.width <= 0 || t.height <= 0) continue;
         size_t size = size_t(t.width) * size_t(t.height);
         if (b.size() - pos < size) {

@@ -1,5 +1,6 @@
 // `kolta wave list` and `kolta wave export NAME OUT.wav`: the effects of the wave bank
 // "WAVES.KWV", listed or written out as a WAV file to listen to.
+#include "platform/bytes.h"
 #include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 
@@ -18,17 +19,13 @@ struct BankWave {
     uint32_t length;
 };
 
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // The bank's waves; false (with a message) when it is malformed.
 bool parsebank(const std::vector<uint8_t>& b, std::vector<BankWave>& out) {
-    if (b.size() < 8 || le32(&b[0]) != 0 || le32(&b[4]) > 256) {
+    if (b.size() < 8 || readle32(&b[0]) != 0 || readle32(&b[4]) > 256) {
         std::fprintf(stderr, "kolta wave: WAVES.KWV has a bad header\n");
         return false;
     }
-    uint32_t count = le32(&b[4]);
+    uint32_t count = readle32(&b[4]);
     size_t pos = 8 + size_t(count) * 32;
     if (b.size() < pos) {
         std::fprintf(stderr, "kolta wave: WAVES.KWV is cut short in its headers\n");
@@ -39,7 +36,7 @@ bool parsebank(const std::vector<uint8_t>& b, std::vector<BankWave>& out) {
         BankWave w;
         std::memcpy(w.name, h, 16);
         w.name[16] = 0;
-        w.length = le32(h + 16);
+        w.length = readle32(h + 16);
         if (b.size() - pos < w.length) {
             std::fprintf(stderr, "kolta wave: WAVES.KWV is cut short at \"%s\"\n", w.name);
             return false;
@@ -62,24 +59,20 @@ bool samename(const char* a, const char* b) {
     return true;
 }
 
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 0; i < 4; i++) v.push_back(uint8_t(x >> (8 * i)));
-}
-
 std::vector<uint8_t> wav(const BankWave& w) {
     uint32_t pad = w.length & 1;
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-    put32(out, 36 + w.length + pad);
+    appendle32(out, 36 + w.length + pad);
     for (const char* s = "WAVEfmt "; *s; s++) out.push_back(uint8_t(*s));
-    put32(out, 16);
+    appendle32(out, 16);
     const uint8_t fmt[] = {1, 0, 1, 0}; // PCM, mono
     out.insert(out.end(), fmt, fmt + 4);
-    put32(out, 11025);
-    put32(out, 11025);
+    appendle32(out, 11025);
+    appendle32(out, 11025);
     const uint8_t align[] = {1, 0, 8, 0}; // one byte a frame, 8 bits unsigned
     out.insert(out.end(), align, align + 4);
     for (const char* s = "data"; *s; s++) out.push_back(uint8_t(*s));
-    put32(out, w.length);
+    appendle32(out, w.length);
     out.insert(out.end(), w.data, w.data + w.length);
     if (pad) out.push_back(128);
     return out;

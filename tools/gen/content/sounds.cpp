@@ -1,6 +1,7 @@
 // The 26 sound effects, each synthesised to suit what it accompanies, and the wave bank.
 #include "tools/gen/content/sounds.h"
 
+#include "platform/bytes.h"
 #include "tools/gen/content/synth.h"
 
 namespace {
@@ -391,26 +392,18 @@ std::vector<GenWave> makewaves() {
     return w;
 }
 
-namespace {
-
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; i++) b.push_back(uint8_t(v >> (8 * i)));
-}
-
-} // namespace
-
 std::vector<uint8_t> wavebankfile(const std::vector<GenWave>& waves) {
     std::vector<uint8_t> out;
-    put32(out, 0);
-    put32(out, uint32_t(waves.size()));
+    appendle32(out, 0);
+    appendle32(out, uint32_t(waves.size()));
     for (const GenWave& w : waves) {
         char name[16] = {};
         for (size_t i = 0; i < w.name.size() && i < 16; i++) name[i] = w.name[i];
         out.insert(out.end(), name, name + 16);
-        put32(out, uint32_t(w.samples.size()));
-        put32(out, 0); // loop start
-        put32(out, 0); // loop length: the game's effects are one-shots
-        put32(out, 0);
+        appendle32(out, uint32_t(w.samples.size()));
+        appendle32(out, 0); // loop start
+        appendle32(out, 0); // loop length: the game's effects are one-shots
+        appendle32(out, 0);
     }
     for (const GenWave& w : waves) out.insert(out.end(), w.samples.begin(), w.samples.end());
     return out;
@@ -419,21 +412,21 @@ std::vector<uint8_t> wavebankfile(const std::vector<GenWave>& waves) {
 std::vector<uint8_t> wavfile(const GenWave& w) {
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
     size_t pad = w.samples.size() & 1;
-    put32(out, uint32_t(36 + w.samples.size() + pad));
+    appendle32(out, uint32_t(36 + w.samples.size() + pad));
     for (char c : std::string("WAVEfmt ")) out.push_back(uint8_t(c));
-    put32(out, 16);
+    appendle32(out, 16);
     out.push_back(1); // PCM
     out.push_back(0);
     out.push_back(1); // mono
     out.push_back(0);
-    put32(out, WAVE_RATE);
-    put32(out, WAVE_RATE);
+    appendle32(out, WAVE_RATE);
+    appendle32(out, WAVE_RATE);
     out.push_back(1); // block align
     out.push_back(0);
     out.push_back(8); // bits
     out.push_back(0);
     for (char c : std::string("data")) out.push_back(uint8_t(c));
-    put32(out, uint32_t(w.samples.size()));
+    appendle32(out, uint32_t(w.samples.size()));
     out.insert(out.end(), w.samples.begin(), w.samples.end());
     if (pad) out.push_back(128);
     return out;

@@ -2,13 +2,10 @@
 // columns of exposed runs with their face bits.
 #include "tools/gen/content/voxel.h"
 
+#include "platform/bytes.h"
 #include "tools/gen/content/draw.h"
 
 namespace {
-
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; i++) b.push_back(uint8_t(v >> (8 * i)));
-}
 
 // Colour of a cell of `ramp` between steps lo and hi, lit from above and the front left.
 uint8_t litcell(const VoxelGrid& g, int ramp, int lo, int hi, int x, int y, int z) {
@@ -128,12 +125,12 @@ VoxelGrid voxelhalve(const VoxelGrid& g) {
 
 std::vector<uint8_t> voxelencodemip(const VoxelGrid& g) {
     std::vector<uint8_t> out;
-    put32(out, uint32_t(g.sx));
-    put32(out, uint32_t(g.sy));
-    put32(out, uint32_t(g.sz));
-    put32(out, uint32_t(g.sx * 128)); // pivot at the centre; the sprite's z then meets the feet
-    put32(out, uint32_t(g.sy * 128));
-    put32(out, uint32_t(g.sz * 128));
+    appendle32(out, uint32_t(g.sx));
+    appendle32(out, uint32_t(g.sy));
+    appendle32(out, uint32_t(g.sz));
+    appendle32(out, uint32_t(g.sx * 128)); // pivot at the centre; the sprite's z then meets the feet
+    appendle32(out, uint32_t(g.sy * 128));
+    appendle32(out, uint32_t(g.sz * 128));
     // Column data first, offsets afterwards once the sizes are known.
     std::vector<std::vector<uint8_t>> columns(size_t(g.sx));
     std::vector<std::vector<uint16_t>> cellstart(size_t(g.sx));
@@ -175,7 +172,7 @@ std::vector<uint8_t> voxelencodemip(const VoxelGrid& g) {
     }
     uint32_t pos = uint32_t(4 * (g.sx + 1) + 2 * g.sx * (g.sy + 1));
     for (int x = 0; x <= g.sx; x++) {
-        put32(out, pos);
+        appendle32(out, pos);
         if (x < g.sx) pos += uint32_t(columns[size_t(x)].size());
     }
     // cell_start is relative to the column's own start
@@ -193,7 +190,7 @@ std::vector<uint8_t> voxelfile(const VoxelGrid& full, int levels, const GenPalet
     VoxelGrid g = full;
     for (int l = 0; l < levels; l++) {
         std::vector<uint8_t> mip = voxelencodemip(g);
-        put32(out, uint32_t(mip.size()));
+        appendle32(out, uint32_t(mip.size()));
         out.insert(out.end(), mip.begin(), mip.end());
         if (l + 1 < levels) g = voxelhalve(g);
     }
