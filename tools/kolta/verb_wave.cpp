@@ -1,6 +1,7 @@
 // `kolta wave list` and `kolta wave export NAME OUT.wav`: the effects of the wave bank
 // "WAVES.KWV", listed or written out as a WAV file to listen to.
 #include "platform/bytes.h"
+#include "tools/gen/content/sounds.h"
 #include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 
@@ -59,25 +60,6 @@ bool samename(const char* a, const char* b) {
     return true;
 }
 
-std::vector<uint8_t> wav(const BankWave& w) {
-    uint32_t pad = w.length & 1;
-    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
-    appendle32(out, 36 + w.length + pad);
-    for (const char* s = "WAVEfmt "; *s; s++) out.push_back(uint8_t(*s));
-    appendle32(out, 16);
-    const uint8_t fmt[] = {1, 0, 1, 0}; // PCM, mono
-    out.insert(out.end(), fmt, fmt + 4);
-    appendle32(out, 11025);
-    appendle32(out, 11025);
-    const uint8_t align[] = {1, 0, 8, 0}; // one byte a frame, 8 bits unsigned
-    out.insert(out.end(), align, align + 4);
-    for (const char* s = "data"; *s; s++) out.push_back(uint8_t(*s));
-    appendle32(out, w.length);
-    out.insert(out.end(), w.data, w.data + w.length);
-    if (pad) out.push_back(128);
-    return out;
-}
-
 } // namespace
 
 int verb_wave(int argc, char** argv) {
@@ -96,7 +78,7 @@ int verb_wave(int argc, char** argv) {
     if (!parsebank(bank, waves)) return 1;
     if (list) {
         for (const BankWave& w : waves)
-            std::printf("%-16s %6u bytes  %.2f s\n", w.name, w.length, w.length / 11025.0);
+            std::printf("%-16s %6u bytes  %.2f s\n", w.name, w.length, w.length / double(WAVE_RATE));
         return 0;
     }
     const BankWave* found = nullptr;
@@ -106,7 +88,7 @@ int verb_wave(int argc, char** argv) {
         std::fprintf(stderr, "kolta wave: no wave named \"%s\"\n", argv[2]);
         return 1;
     }
-    std::vector<uint8_t> out = wav(*found);
+    std::vector<uint8_t> out = wavfile({found->name, {found->data, found->data + found->length}});
     std::FILE* f = std::fopen(argv[3], "wb");
     if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size()) {
         if (f) std::fclose(f);
