@@ -232,11 +232,7 @@ void gameloopstep() {
         runpeerticks();
     else
         while (tickready()) tickadvance();
-    const int32 f = framefraction();
-    if (drawframe_hook)
-        drawframe_hook(view_player, f);
-    else
-        interpdrawview(view_player, f);
+    gamedrawframe(view_player, framefraction());
 }
 
 void gameloop() {

@@ -9,7 +9,6 @@
 #include "engine/world/hooks.h"
 #include "game/config.h"
 #include "game/gamemain.h"
-#include "game/interp.h"
 #include "game/loop.h"
 #include "game/netgame.h"
 #include "game/player.h"
@@ -42,13 +41,6 @@ void startplayers() {
     sample_clock = last_sample_clock = 0;
     clockticks = 0;
     tick_count = 0;
-}
-
-void drawnow(int32 fraction) {
-    if (drawframe_hook)
-        drawframe_hook(view_player, fraction);
-    else
-        interpdrawview(view_player, fraction);
 }
 
 } // namespace
@@ -88,7 +80,7 @@ int gamerun() {
     if (mode_ready != MODE_READY && changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, 8) != 0)
         logprintf("The video mode could not be set; the game runs without a view.\n");
     startplayers();
-    drawnow(65536);
+    gamedrawframe(view_player, 65536);
     sampling_enabled = 1;
     // Long loading and drawing loops sample input through this, so slow frames never stall it.
     inputsample_hook = inputsample;

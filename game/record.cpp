@@ -10,7 +10,6 @@
 
 #include "engine/geometry/geometry.h"
 #include "game/gamemain.h"
-#include "game/interp.h"
 #include "game/loop.h"
 #include "game/player.h"
 #include "game/seams.h"
@@ -73,10 +72,7 @@ void gameplayback() {
             Player& v = players[view_player];
             v.view_mode = (uint8)(v.view_mode % 3 + 1);
         }
-        if (drawframe_hook)
-            drawframe_hook(view_player, framefraction());
-        else
-            interpdrawview(view_player, framefraction());
+        gamedrawframe(view_player, framefraction());
     }
     gameshutdown();
     std::exit(0);

@@ -4,6 +4,7 @@
 
 #include "game/actor.h"
 #include "game/effects.h"
+#include "game/interp.h"
 #include "game/mapprepare.h"
 
 void (*findnearbytag_hook)(int32, int32, int32, int16, int16, int16*, int16*, int16*, int32*, int32, int);
@@ -39,6 +40,13 @@ int32 gameactormove(int sprite, int32 dx, int32 dy, int32 dz, int32 ceildist, in
                     uint32 clipmask) {
     // Nothing moves before the actors are installed.
     return actormove_hook ? actormove_hook(sprite, dx, dy, dz, ceildist, floordist, clipmask) : 0;
+}
+
+void gamedrawframe(int viewer, int32 fraction) {
+    if (drawframe_hook)
+        drawframe_hook(viewer, fraction);
+    else
+        interpdrawview(viewer, fraction);
 }
 
 void gamemapprepare(const char* name) {

@@ -31,7 +31,7 @@ extern void (*activatetag_hook)(int tag);
 extern void (*animatevalues_hook)();
 extern void (*sectoreffects_hook)();
 extern void (*animsaveprevious_hook)();
-// Draws one frame for a viewer at a tick fraction (0..65536). Null: drawframe draws the
+// Draws one frame for a viewer at a tick fraction (0..65536). Null: gamedrawframe draws the
 // interpolated view with the classic renderer directly.
 extern void (*drawframe_hook)(int viewer, int32 fraction);
 // Status bar fields: redraw all of p's fields, or the flight time once per tick.
@@ -54,5 +54,6 @@ void gamefindnearbytag(int32 x, int32 y, int32 z, int16 sector, int16 angle, int
                        int16* out_wall, int16* out_sprite, int32* out_distance, int32 range, int which);
 int32 gameactormove(int sprite, int32 dx, int32 dy, int32 dz, int32 ceildist, int32 floordist,
                     uint32 clipmask);
+void gamedrawframe(int viewer, int32 fraction);
 // Installs the actors and the sector effects, then prepares the map.
 void gamemapprepare(const char* name);
