@@ -3,6 +3,7 @@
 // that each is drawn after whatever lies behind it.
 #include "engine/classic/internal.h"
 #include "engine/classic/sprites.h"
+#include "engine/geometry/clip.h"
 #include "platform/platform.h"
 
 int32 sprite_depth[RENDER_SPRITE_LIMIT];
@@ -45,9 +46,7 @@ int64 heightkey(const Sprite& s) {
 
 // The masked wall test: the sprite's position strictly behind the wall's line.
 bool behindwall(int wall, int32 x, int32 y) {
-    const Wall& w = walls[wall];
-    const Wall& n = walls[w.next_point];
-    return ((int64)n.x - w.x) * ((int64)y - w.y) + ((int64)w.x - x) * ((int64)n.y - w.y) < 0;
+    return !wallfront(wall, x, y);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ inline int64 clamp64(i128 v) {
 int64 wallside(int wall, int64 px, int64 py) {
     const Wall& w = walls[wall];
     const Wall& n = walls[w.next_point];
-    return (py - w.y) * ((int64)n.x - w.x) - (px - w.x) * ((int64)n.y - w.y);
+    return lineside(w.x, w.y, n.x, n.y, px, py);
 }
 
 bool clipbydrawnwalls(int32 x1, int32 x2, int32 depth, int32 px, int32 py, bool floorrule, int16* tops,

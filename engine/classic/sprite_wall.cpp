@@ -19,11 +19,6 @@ inline int64 viewdepth(int64 x, int64 y) {
     return ((x - cam_x) * cam_cos_range + (y - cam_y) * cam_sin_range) >> 6;
 }
 
-// Signed side of p against the line a -> b, >= 0 in front.
-inline int64 lineside(int64 ax, int64 ay, int64 bx, int64 by, int64 px, int64 py) {
-    return (py - ay) * (bx - ax) - (px - ax) * (by - ay);
-}
-
 inline int16 rowof(int64 z, int64 depth) {
     if (depth < 1) depth = 1;
     int64 r = (((int64)horizon_row << 16) + (((z - cam_z) * 128 * y_scale_by_width) / depth) * 16) >> 16;

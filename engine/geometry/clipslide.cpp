@@ -24,10 +24,6 @@ void addcaps(int32 px, int32 py, int32 d, int32 dx, int32 dy, int32 hit) {
     addline((int64)px + k, (int64)py - k, (int64)px - k, (int64)py - k, hit);
 }
 
-int64 sidevalue(int64 x1, int64 y1, int64 x2, int64 y2, int64 px, int64 py) {
-    return (py - y1) * (x2 - x1) - (px - x1) * (y2 - y1);
-}
-
 // Where the move from (x, y) by (dx, dy) meets the segment; the start when it does not.
 void meetpoint(int32 x, int32 y, int32 dx, int32 dy, int32 x1, int32 y1, int32 x2, int32 y2, int32* mx,
                int32* my) {
@@ -66,7 +62,7 @@ void collectsprites(int16 sect, int32 x, int32 y, int32 z, int32 dx, int32 dy, i
             int32 x1, y1, x2, y2;
             wallspriteends(s, &x1, &y1, &x2, &y2);
             if (!boxtouchesline(bx, by, rad, x1, y1, x2, y2)) continue;
-            int64 side = sidevalue(x1, y1, x2, y2, x, y);
+            int64 side = lineside(x1, y1, x2, y2, x, y);
             if (side <= 0) {
                 if (s.flags & SPR_ONESIDED) continue;
                 std::swap(x1, x2), std::swap(y1, y2);
@@ -95,11 +91,11 @@ void collectsprites(int16 sect, int32 x, int32 y, int32 z, int32 dx, int32 dy, i
             floorspritecorners(s, cx, cy);
             // Order the corners so each edge's front side faces out of the rectangle.
             const int64 mx = ((int64)cx[0] + cx[2]) / 2, my = ((int64)cy[0] + cy[2]) / 2;
-            if (sidevalue(cx[0], cy[0], cx[1], cy[1], mx, my) > 0)
+            if (lineside(cx[0], cy[0], cx[1], cy[1], mx, my) > 0)
                 std::swap(cx[1], cx[3]), std::swap(cy[1], cy[3]);
             for (int e = 0; e < 4; e++) {
                 const int64 x1 = cx[e], y1 = cy[e], x2 = cx[(e + 1) & 3], y2 = cy[(e + 1) & 3];
-                if (sidevalue(x1, y1, x2, y2, x, y) <= 0) continue;
+                if (lineside(x1, y1, x2, y2, x, y) <= 0) continue;
                 if (!boxtouchesline(bx, by, rad, (int32)x1, (int32)y1, (int32)x2, (int32)y2)) continue;
                 const int64 lx = x2 - x1, ly = y2 - y1;
                 const int64 len = intsqrt((uint32)std::min<int64>(lx * lx + ly * ly, 0xffffffffLL));
@@ -190,12 +186,12 @@ int32 slidemove(int32* x, int32* y, int32 z, int16* sector, int32 vel_x, int32 v
         int64 best = std::llabs(mx) + std::llabs(my);
         for (int i = num_clip_lines - 1; i >= 0; i--) {
             const ClipLine& l = clip_lines[i];
-            const int64 s0 = sidevalue(l.x1, l.y1, l.x2, l.y2, sx, sy);
-            const int64 s1 = sidevalue(l.x1, l.y1, l.x2, l.y2, tx, ty);
+            const int64 s0 = lineside(l.x1, l.y1, l.x2, l.y2, sx, sy);
+            const int64 s1 = lineside(l.x1, l.y1, l.x2, l.y2, tx, ty);
             if (s0 <= 0 || s1 > 0) continue;
             // The line's ends must lie on both sides of (or on) the move.
-            const int64 e1 = sidevalue(sx, sy, tx, ty, l.x1, l.y1);
-            const int64 e2 = sidevalue(sx, sy, tx, ty, l.x2, l.y2);
+            const int64 e1 = lineside(sx, sy, tx, ty, l.x1, l.y1);
+            const int64 e2 = lineside(sx, sy, tx, ty, l.x2, l.y2);
             if ((e1 > 0 && e2 > 0) || (e1 < 0 && e2 < 0)) continue;
             // Crossing as a fraction of the move in unit steps, pulled back until in front.
             int64 num = (int64)((__int128)s0 * steps / (s0 - s1));
@@ -205,7 +201,7 @@ int32 slidemove(int32* x, int32* y, int32 z, int16* sector, int32 vel_x, int32 v
                 if (num < 0) num = 0;
                 px = (int32)(sx + mx * num / steps);
                 py = (int32)(sy + my * num / steps);
-                if (sidevalue(l.x1, l.y1, l.x2, l.y2, px, py) > 0) break;
+                if (lineside(l.x1, l.y1, l.x2, l.y2, px, py) > 0) break;
             }
             if (tries > 256) px = sx, py = sy;
             const int64 d = std::llabs((int64)px - sx) + std::llabs((int64)py - sy);
@@ -235,7 +231,7 @@ int32 slidemove(int32* x, int32* y, int32 z, int16* sector, int32 vel_x, int32 v
         // Nudge the new target off the line toward its front.
         const int64 stepx = (-ly > 0) - (-ly < 0), stepy = (lx > 0) - (lx < 0);
         bool yturn = std::llabs(ly) >= std::llabs(lx);
-        for (int n = 0; n < 64 && sidevalue(l.x1, l.y1, l.x2, l.y2, ntx, nty) <= 0; n++, yturn = !yturn) {
+        for (int n = 0; n < 64 && lineside(l.x1, l.y1, l.x2, l.y2, ntx, nty) <= 0; n++, yturn = !yturn) {
             if (yturn)
                 nty += stepy;
             else

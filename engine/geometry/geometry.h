@@ -18,6 +18,12 @@ int32 ceilzat(int16 sector, int32 x, int32 y);
 int32 floorzat(int16 sector, int32 x, int32 y);
 void ceilfloorzat(int16 sector, int32 x, int32 y, int32* ceil_height, int32* floor_height);
 
+// Signed side of (px, py) against the line (x1, y1) -> (x2, y2): positive on its front side (the
+// side a wall's own sector lies on), 0 on the line.
+inline int64 lineside(int64 x1, int64 y1, int64 x2, int64 y2, int64 px, int64 py) {
+    return (py - y1) * (x2 - x1) - (px - x1) * (y2 - y1);
+}
+
 // Angle of a vector, 0..2047 (0 along +x, 512 along +y).
 int32 vecangle(int32 dx, int32 dy);
 // Rotates (px, py) about (cx, cy) by the angle.

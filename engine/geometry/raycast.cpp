@@ -84,10 +84,6 @@ void wallhits(RayState& r, int16 s, uint32 clipmask) {
     }
 }
 
-int64 sideof(int64 x1, int64 y1, int64 x2, int64 y2, int64 px, int64 py) {
-    return (py - y1) * (x2 - x1) - (px - x1) * (y2 - y1);
-}
-
 void spritehits(RayState& r, int16 s, uint32 clipmask) {
     const int32 mask = (int32)(clipmask >> 16);
     for (int i = sector_sprite_head[s]; i >= 0; i = next_in_sector[i]) {
@@ -99,7 +95,7 @@ void spritehits(RayState& r, int16 s, uint32 clipmask) {
         if (kind == SPR_WALL) {
             int32 x1, y1, x2, y2;
             wallspriteends(sp, &x1, &y1, &x2, &y2);
-            if ((sp.flags & SPR_ONESIDED) && sideof(x1, y1, x2, y2, r.x, r.y) <= 0) continue;
+            if ((sp.flags & SPR_ONESIDED) && lineside(x1, y1, x2, y2, r.x, r.y) <= 0) continue;
             int128 num, den;
             if (!raycrossing(r.x, r.y, r.vx, r.vy, x1, y1, x2, y2, &num, &den)) continue;
             const int64 px = rayalong(r.x, r.vx, num, den), py = rayalong(r.y, r.vy, num, den);
@@ -116,7 +112,7 @@ void spritehits(RayState& r, int16 s, uint32 clipmask) {
             floorspritecorners(sp, cx, cy);
             int positive = 0, negative = 0;
             for (int e = 0; e < 4; e++) {
-                const int64 v = sideof(cx[e], cy[e], cx[(e + 1) & 3], cy[(e + 1) & 3], px, py);
+                const int64 v = lineside(cx[e], cy[e], cx[(e + 1) & 3], cy[(e + 1) & 3], px, py);
                 positive += v > 0, negative += v < 0;
             }
             if (positive == 0 || negative == 0) take(r, px, py, sp.z, s, -1, (int16)i);
