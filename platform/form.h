@@ -11,6 +11,11 @@ struct DisplayMode {
     int32 refresh; // Hz, 0 when unknown
 };
 
+// The sizes offered when the display cannot list its modes, largest first (video.cpp); the
+// in-memory display offers them by default.
+constexpr int STANDARD_SIZE_COUNT = 12;
+extern const int32 standard_sizes[STANDARD_SIZE_COUNT][2];
+
 struct PlatformForm {
     const char* name;
     int (*start)();     // 0, or -1 when the form cannot run (no display)

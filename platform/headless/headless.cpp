@@ -157,12 +157,9 @@ void runscriptline(const ScriptLine& l) {
 }
 
 void defaultmodes() {
-    static const int32 sizes[12][2] = {{1280, 1024}, {1280, 960}, {1152, 864}, {1024, 768},
-                                       {800, 600},   {640, 480},  {640, 400},  {512, 384},
-                                       {480, 360},   {400, 300},  {320, 240},  {320, 200}};
     display_modes.clear();
     for (int bpp : {8, 32})
-        for (const auto& s : sizes) display_modes.push_back({s[0], s[1], bpp, 60});
+        for (const auto& s : standard_sizes) display_modes.push_back({s[0], s[1], bpp, 60});
     display_listable = 1;
 }
 
