@@ -35,7 +35,7 @@ void interpdrawview(int viewer, int32 fraction) {
     const Player& pl = players[viewer];
     int32 x, y, z, horizon, angle;
     int16 sector = pl.sector;
-    if (viewer == my_player && (net_mode == 1 || my_player != connect_head)) {
+    if (viewer == my_player && predicting()) {
         x = predict.x, y = predict.y, z = predict.z, horizon = predict.horizon, angle = predict.angle;
         sector = predict.sector;
     } else {

@@ -35,10 +35,6 @@ namespace {
 constexpr int SC_ESCAPE = 0x01;
 int32 chase_clock_prev;
 
-bool predicting() {
-    return net_mode == 1 || my_player != connect_head;
-}
-
 void chasecameraclock() {
     const int32 dt = clockticks - chase_clock_prev;
     if (chase_distance >= 0) {
@@ -89,6 +85,10 @@ void savedgamekeys() {
 }
 
 } // namespace
+
+bool predicting() {
+    return multiplayer && (net_mode == 1 || my_player != connect_head);
+}
 
 int32 framefraction() {
     return (int32)std::clamp<int64>(((int64)clockticks - last_sample_clock) * 21845, 0, 0x7fffffff);

@@ -42,6 +42,9 @@ extern PredictState predict;
 extern int32 predict_done; // mod 256
 extern PredictEntry predict_history[FIFO_SIZE];
 
+// Whether the own view runs ahead on prediction: a networked slave, or any peer of a
+// peer-to-peer game. A single machine never predicts.
+bool predicting();
 // Interpolation fraction of the frame being drawn: 65536 is a whole tick past the last sample.
 int32 framefraction();
 // Whether every player in the connection list has a packet for the next tick.

@@ -44,10 +44,6 @@ struct Camera {
     int16 sector;
 };
 
-bool predicting() {
-    return multiplayer && (net_mode == 1 || my_player != connect_head);
-}
-
 Camera cameraof(int viewer, int32 fraction) {
     const Player& pl = players[viewer];
     if (viewer == my_player && predicting())
