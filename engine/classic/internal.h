@@ -30,8 +30,7 @@ inline int32 clampshade(int64 shade) {
 
 // Tile number as drawn: out-of-range numbers become 0, then the animation frame.
 inline int drawtile(int tile) {
-    if (tile < 0 || tile >= TILE_LIMIT) tile = 0;
-    return tileanimated(tile);
+    return tileanimated(validtile(tile));
 }
 
 // Loads a tile's pixels if needed and marks it as drawn; false when it has nothing to draw.

@@ -34,8 +34,8 @@ void spritecopy(int to, int from) {
 // Height used to order sprites at equal depth: nearer the eye is drawn later.
 int64 heightkey(const Sprite& s) {
     if ((s.flags & SPR_ORIENT_MASK) == SPR_FLOOR) return s.z;
-    const int t = (s.tile >= 0 && s.tile < TILE_LIMIT) ? s.tile : 0;
-    const int64 yoff = (int8)(tile_anim[t] >> 16) + s.offset_y;
+    const int t = validtile(s.tile);
+    const int64 yoff = tileyoffset(t) + s.offset_y;
     const int64 half = (int64)tile_height[t] * s.repeat_y * 2;
     int64 key = s.z - yoff * s.repeat_y * 4;
     if (!(s.flags & SPR_CENTERED)) key -= half;

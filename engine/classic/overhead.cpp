@@ -224,8 +224,8 @@ void drawfloorsprite(int i) {
     const int tile = drawtile(sp.tile);
     const int32 w = tile_width[tile], h = tile_height[tile];
     if (w <= 0 || h <= 0) return;
-    int64 xo = (int8)((tile_anim[tile] >> 8) & 255) + sp.offset_x;
-    int64 yo = (int8)((tile_anim[tile] >> 16) & 255) + sp.offset_y;
+    int64 xo = tilexoffset(tile) + sp.offset_x;
+    int64 yo = tileyoffset(tile) + sp.offset_y;
     if (sp.flags & SPR_FLIPX) xo = -xo;
     if (sp.flags & SPR_FLIPY) yo = -yo;
     const int64 c = sine_table[(sp.angle + 512) & 2047], s = sine_table[sp.angle & 2047];

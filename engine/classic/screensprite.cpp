@@ -66,8 +66,8 @@ void drawsprite(const QueuedScreenSprite& e) {
     // Anchor texel point and the forward mapping texel -> screen (16.16).
     int64 ox = 0, oy = 0;
     if (!(flags & SS_TOPLEFT)) {
-        ox = (int8)((tile_anim[tile] >> 8) & 255) + w / 2;
-        oy = (int8)((tile_anim[tile] >> 16) & 255) + h / 2;
+        ox = tilexoffset(tile) + w / 2;
+        oy = tileyoffset(tile) + h / 2;
     }
     if (flags & SS_FLIPY) oy = h - oy;
     const int64 cosv = sine_table[(e.angle + 512) & 2047], sinv = sine_table[e.angle & 2047];

@@ -44,10 +44,3 @@ void drawfacesprite(const Sprite& s);
 void drawwallsprite(const Sprite& s);
 void drawfloorsprite(const Sprite& s);
 void drawvoxelsprite(const Sprite& s, int slot);
-
-inline int tilexoffset(int tile) {
-    return (int8)(tile_anim[tile] >> 8);
-}
-inline int tileyoffset(int tile) {
-    return (int8)(tile_anim[tile] >> 16);
-}

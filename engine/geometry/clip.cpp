@@ -56,16 +56,6 @@ bool wallfront(int w, int32 x, int32 y) {
     return ((int64)y - a.y) * ((int64)b.x - a.x) >= ((int64)x - a.x) * ((int64)b.y - a.y);
 }
 
-static int32 tilexoffset(int tile) {
-    return (int8)((tile_anim[tile] >> 8) & 255);
-}
-static int32 tileyoffset(int tile) {
-    return (int8)((tile_anim[tile] >> 16) & 255);
-}
-static int validtile(int tile) {
-    return tile >= 0 && tile < TILE_LIMIT ? tile : 0;
-}
-
 void spriteextent(const Sprite& s, int32* top, int32* bottom) {
     const int t = validtile(s.tile);
     const int32 h = tile_height[t] * s.repeat_y * 4;

@@ -47,7 +47,7 @@ inline bool facespritenear(int64 x, int64 y, int64 vx, int64 vy, const Sprite& s
     if (gg <= 0 || ll <= 0) return false;
     const int128 m = sy * vx - sx * vy;
     const int128 px = (int128)vy * m / ll, py = (int128)vx * m / ll;
-    const int tile = s.tile >= 0 && s.tile < TILE_LIMIT ? s.tile : 0;
+    const int tile = validtile(s.tile);
     const int128 w = (int128)tile_width[tile] * s.repeat_x;
     if (px * px + py * py > w * w / 128) return false;
     *g = gg;
