@@ -1,11 +1,10 @@
 // The audio output calls: picks the SDL or the in-memory form at open time.
 #include "platform/audio.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/audioform.h"
-#include "platform/platform.h"
+#include "platform/form.h"
 
 void (*audio_pump_hook)() = nullptr;
 
@@ -15,8 +14,7 @@ int out_rate = 0;
 char error_text[256];
 
 bool wantheadless() {
-    const char* env = std::getenv("KOLTA_HEADLESS");
-    return platform_headless || (env && std::strcmp(env, "1") == 0);
+    return platform_headless || headlessrequested();
 }
 } // namespace
 

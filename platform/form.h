@@ -42,6 +42,8 @@ struct PlatformForm {
 extern const PlatformForm sdl_form;
 extern const PlatformForm headless_form;
 extern const PlatformForm* platform_form; // null before platformstart
+// KOLTA_HEADLESS=1 is set: the in-memory forms serve video, input and audio.
+int headlessrequested();
 
 // Event entry points, called by a form from inside its poll.
 void platformkey(int code, int pressed); // key hook, key_down, auto-repeat bookkeeping

@@ -26,14 +26,18 @@ static int maxrefreshfreqcommand(int argc, const char* const* argv) {
     return 0;
 }
 
+int headlessrequested() {
+    const char* env = getenv("KOLTA_HEADLESS");
+    return env && strcmp(env, "1") == 0;
+}
+
 static void shutdownatexit() {
     platformshutdown();
 }
 
 int platformstart() {
     if (platform_started) return 0;
-    const char* env = getenv("KOLTA_HEADLESS");
-    int headless = env && strcmp(env, "1") == 0;
+    int headless = headlessrequested();
     if (!headless) {
         if (sdl_form.start() == 0) {
             platform_form = &sdl_form;
