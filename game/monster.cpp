@@ -76,7 +76,7 @@ void dormantthink(int i) {
         if (actorcos(m.angle) * dx + actorsin(m.angle) * dy < 0) continue;
         if (!spriteseesplayer(m, p)) continue;
         spritesetstatus(i, STAT_AWAKE);
-        soundplay("iseeyou.wav", (krandom() & 127) + 4032, 256, m.x, m.y, 0);
+        soundplay("iseeyou.wav", basepitch(), 256, m.x, m.y, 0);
         return;
     }
 }
@@ -142,7 +142,7 @@ void monstershoot(int i, int p) {
 
 void monsterdie(int i, int32 x, int32 y, int32 z, int16 owner) {
     Sprite& m = sprites[i];
-    soundplay("mondie.wav", (krandom() & 127) + 4032, 256, m.x, m.y, 0);
+    soundplay("mondie.wav", basepitch(), 256, m.x, m.y, 0);
     m.z += tileheight(m) * m.repeat_y * 2;
     m.tile = TILE_DEAD_MONSTER;
     m.flags &= 0x7C;

@@ -25,9 +25,6 @@ namespace {
 int32 sine(int32 a) {
     return sine_table[a & 2047];
 }
-int32 basepitch() {
-    return (krandom() & 127) + 4032;
-}
 
 void respawn(int p) {
     Player& pl = players[p];

@@ -29,11 +29,11 @@ void pickupat(int p, int32 x, int32 y, int32 z, int sector) {
         switch (s.tile) {
         case 76:
             healthchange(p, 5);
-            pitch = (krandom() & 127) + 4032, volume = 192, delay = 7200;
+            pitch = basepitch(), volume = 192, delay = 7200;
             break;
         case 77:
             healthchange(p, 25);
-            pitch = (krandom() & 127) + 4032, delay = 21600;
+            pitch = basepitch(), delay = 21600;
             break;
         case 78:
             healthchange(p, std::max(rx * ry / 256, 1));
@@ -41,7 +41,7 @@ void pickupat(int p, int32 x, int32 y, int32 z, int sector) {
             break;
         case 79:
             healthchange(p, 15);
-            pitch = (krandom() & 127) + 4032, delay = 14400;
+            pitch = basepitch(), delay = 14400;
             break;
         case 101:
             ammochangeb(p, (rx + ry) / 2);
@@ -51,7 +51,7 @@ void pickupat(int p, int32 x, int32 y, int32 z, int sector) {
         case 148:
             pl.flight_deadline = std::max(pl.flight_deadline, game_clock) + (rx + ry) * 60;
             if (statusbarflight_hook) statusbarflight_hook();
-            pitch = (krandom() & 127) + 4032, delay = (rx + ry) * 120;
+            pitch = basepitch(), delay = (rx + ry) * 120;
             break;
         case 168:
             ammochangeg(p, (rx + ry) / 2);

@@ -22,10 +22,6 @@ int16 clampint16(int64 v) {
     return (int16)std::clamp<int64>(v, -32768, 32767);
 }
 
-int32 basepitch() {
-    return (krandom() & 127) + 4032;
-}
-
 // The player who fired a projectile, or -1 for a monster's, a creature's or a bounced one.
 int shooterplayer(const Sprite& p) {
     const int v = p.owner - PLAYER_OWNER_BASE;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/geometry/geometry.h"
 #include "game/music.h"
 #include "game/soundbank.h"
 #include "game/soundlog.h"
@@ -61,6 +62,10 @@ void soundplay(const char* name, int pitch, int volume, int32_t, int32_t, int) {
     int handle = mixerplay(waves[w].sample, (int)frequency, volume);
     if (handle < 0) return;
     voice_slots[slot] = handle;
+}
+
+int basepitch() {
+    return (krandom() & 127) + 4032;
 }
 
 void soundplayflat(const char* name, int pitch, int a, int b) {

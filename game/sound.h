@@ -23,5 +23,8 @@ void soundinit(int music, int rate);
 void soundplay(const char* name, int pitch, int volume, int32_t x, int32_t y, int flag);
 // The same at volume (a x b) / 2.
 void soundplayflat(const char* name, int pitch, int a, int b);
+// The usual pitch of a game sound: 64 below normal plus a random 0..127, drawn from krandom
+// (every machine draws alike).
+int basepitch();
 // Closes the music, the output and the bank.
 void soundshutdown();

@@ -38,7 +38,7 @@ void warpthrough(int32* x, int32* y, int32* z, int16* angle, int16* sector) {
     *y = cy;
     *z = wrapadd(ds.floor_z, -8192);
     *sector = dest;
-    soundplay("warp.wav", (krandom() & 127) + 4032, 256, *x, *y, 0);
+    soundplay("warp.wav", basepitch(), 256, *x, *y, 0);
 }
 
 void warpsprite(int i) {

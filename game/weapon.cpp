@@ -12,9 +12,6 @@ namespace {
 int32 sine(int32 a) {
     return sine_table[a & 2047];
 }
-int32 basepitch() {
-    return (krandom() & 127) + 4032;
-}
 
 int effect(int16 sector, int16 status, int32 x, int32 y, int32 z, int16 tile, int repeat, int16 flags,
            int8 shade, int16 life, int16 owner) {
