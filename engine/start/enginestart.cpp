@@ -50,9 +50,6 @@ int enginestartup() {
     // Sky settings, visibility and the rest of the renderer's state start from their defaults.
     classicdefaults();
 
-    voxel_reciprocal[0] = 0;
-    for (int k = 1; k < 1024; k++) voxel_reciprocal[k] = 16777215 / k;
-
     // The renderer's texture settings register with the console here.
     paletteload();
     videomodesdetect();

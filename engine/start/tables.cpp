@@ -1,5 +1,5 @@
 // Filling the lookup tables: sine and arctangent from "tables.dat", the square-root,
-// reciprocal and brightness tables computed here.
+// reciprocal, voxel reciprocal and brightness tables computed here.
 #include "engine/world/tables.h"
 
 #include "engine/resource/file.h"
@@ -40,6 +40,8 @@ void computetables() {
         sqrt_shift_large[k] = (uint16)((4 - a) * 256 + 12 + 2 * a);
     }
     for (int i = 0; i < 2048; i++) reciprocal_table[i] = (int32)((1ll << 41) / (i + 2048));
+    voxel_reciprocal[0] = 0;
+    for (int k = 1; k < 1024; k++) voxel_reciprocal[k] = 16777215 / k;
 }
 
 void computebrightness() {
