@@ -3,15 +3,11 @@
 // monsters awake and hunting the player, and one tick with a crowd of creatures at their limit.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
-
+#include "bench/common/nukeland.h"
 #include "engine/geometry/geometry.h"
 #include "engine/geometry/ray.h"
-#include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
-#include "engine/start/engine.h"
 #include "game/actor.h"
 #include "game/loop.h"
 #include "game/player.h"
@@ -21,10 +17,7 @@ namespace {
 
 bool world() {
     static const bool ok = [] {
-        const char* env = std::getenv("KOLTA_DATA");
-        const std::string data = env && *env ? env : KOLTA_DATA_DIR;
-        grpinit((data + "/stuff.dat").c_str());
-        if (tablesload() != 0) return false;
+        if (!benchopendata()) return false;
         loadpics("tiles000.art", 1048576); // sprite heights and widths
         return true;
     }();

@@ -1,4 +1,4 @@
-// Loads the generated data and the first map once for the renderer benchmarks.
+// Opens the generated data once for the benchmarks, and loads the first map for the renderer ones.
 #include "bench/common/nukeland.h"
 
 #include <cstdlib>
@@ -10,13 +10,20 @@
 #include "engine/start/mapload.h"
 #include "engine/world/tables.h"
 
-const BenchStart& benchnukeland() {
-    static const BenchStart s = [] {
-        BenchStart r{};
+bool benchopendata() {
+    static const bool ok = [] {
         const char* env = std::getenv("KOLTA_DATA");
         const std::string data = env && *env ? env : KOLTA_DATA_DIR;
         grpinit((data + "/stuff.dat").c_str());
-        if (tablesload()) return r;
+        return tablesload() == 0;
+    }();
+    return ok;
+}
+
+const BenchStart& benchnukeland() {
+    static const BenchStart s = [] {
+        BenchStart r{};
+        if (!benchopendata()) return r;
         paletteload();
         loadpics("tiles000.art", 32 * 1048576);
         char name[] = "nukeland.map";

@@ -1,4 +1,5 @@
-// The generated data with "nukeland.map" loaded, for the renderer benchmarks.
+// The generated data opened for the benchmarks, and with "nukeland.map" loaded for the renderer
+// benchmarks.
 #pragma once
 
 #include "engine/world/world.h"
@@ -9,6 +10,8 @@ struct BenchStart {
     bool ok; // false when the data or the map could not be loaded
 };
 
-// Opens the generated group file (KOLTA_DATA, else the build's data directory), loads the
-// tables, the palette and the art, and the map with its start; once per process.
+// Opens the generated group file (KOLTA_DATA, else the build's data directory) and loads the
+// tables; once per process. False when either is missing.
+bool benchopendata();
+// benchopendata, then the palette, the art and the map with its start; once per process.
 const BenchStart& benchnukeland();

@@ -2,28 +2,13 @@
 // jumping through the map (clipping, heights, pick-ups), and the clipping queries on their own.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
-
+#include "bench/common/nukeland.h"
 #include "engine/geometry/clip.h"
-#include "engine/resource/file.h"
-#include "engine/start/engine.h"
 #include "game/loop.h"
 #include "game/player.h"
 #include "game/seams.h"
 
 namespace {
-
-bool world() {
-    static const bool ok = [] {
-        const char* env = std::getenv("KOLTA_DATA");
-        const std::string data = env && *env ? env : KOLTA_DATA_DIR;
-        grpinit((data + "/stuff.dat").c_str());
-        if (tablesload()) return false;
-        return true;
-    }();
-    return ok;
-}
 
 void prepare() {
     gamemapprepare("nukeland.map");
@@ -41,7 +26,7 @@ InputPacket packet(int32 t) {
 }
 
 void Tick(benchmark::State& state) {
-    if (!world()) {
+    if (!benchopendata()) {
         state.SkipWithError("generated data (stuff.dat with tables.dat) not found; build kolta_data");
         return;
     }
@@ -62,7 +47,7 @@ void Tick(benchmark::State& state) {
 BENCHMARK(Tick)->Unit(benchmark::kMicrosecond);
 
 void Slidemove(benchmark::State& state) {
-    if (!world()) {
+    if (!benchopendata()) {
         state.SkipWithError("generated data not found; build kolta_data");
         return;
     }
@@ -80,7 +65,7 @@ void Slidemove(benchmark::State& state) {
 BENCHMARK(Slidemove)->Unit(benchmark::kMicrosecond);
 
 void Zrangeat(benchmark::State& state) {
-    if (!world()) {
+    if (!benchopendata()) {
         state.SkipWithError("generated data not found; build kolta_data");
         return;
     }

@@ -3,16 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "bench/common/nukeland.h"
 #include "engine/classic/scene.h"
 #include "engine/classic/sprites.h"
 #include "engine/classic/view.h"
 #include "engine/geometry/geometry.h"
-#include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
 #include "engine/start/engine.h"
@@ -23,10 +21,7 @@ namespace {
 
 bool worldready() {
     static bool ok = [] {
-        const char* env = std::getenv("KOLTA_DATA");
-        std::string data = env && *env ? env : KOLTA_DATA_DIR;
-        grpinit((data + "/stuff.dat").c_str());
-        if (tablesload()) return false;
+        if (!benchopendata()) return false;
         paletteload();
         loadpics("tiles000.art", 32 * 1048576);
         voxelreset();
