@@ -21,10 +21,6 @@ struct FlatSpans {
 };
 FlatSpans flat;
 
-inline int64 shl(int64 v, int n) {
-    return n >= 0 ? (int64)((uint64)v << n) : v >> -n;
-}
-
 inline uint32 rowscale(int32 y) {
     int64 i = (int64)y + 2 * row_block_height - horizon_row;
     if (i < 0) i = 0;

@@ -36,6 +36,16 @@ inline int drawtile(int tile) {
 // Loads a tile's pixels if needed and marks it as drawn; false when it has nothing to draw.
 bool tileready(int tile);
 
+// v shifted left by n bits, or right by -n bits when n is negative.
+inline int64 shl(int64 v, int n) {
+    return n >= 0 ? (int64)((uint64)v << n) : v >> -n;
+}
+// a / b rounded toward minus infinity.
+inline int64 floordiv(int64 a, int64 b) {
+    int64 q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
 inline int floorlog2(int32 v) {
     int k = 0;
     while ((1 << (k + 1)) <= v && k < 30) k++;

@@ -9,12 +9,6 @@
 
 namespace {
 
-inline int64 floordiv(int64 a, int64 b) {
-    int64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
-    return q;
-}
-
 // Narrows [lo, hi] to the k for which a0 + k * step lies inside [vmin, vmax].
 void narrow(int64 a0, int64 step, int64 vmin, int64 vmax, int64& lo, int64& hi) {
     if (step == 0) {

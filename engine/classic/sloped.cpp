@@ -10,10 +10,6 @@
 
 namespace {
 
-inline int64 shl(int64 v, int n) {
-    return n >= 0 ? (int64)((uint64)v << n) : v >> -n;
-}
-
 // About 2^30 / v through the reciprocal table.
 int32 tablerecip(int64 v) {
     if (v == 0) return 0x7fffffff;

@@ -10,11 +10,6 @@ namespace {
 
 using i128 = __int128;
 
-inline int64 floordiv(int64 a, int64 b) {
-    int64 q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
 inline int64 floordiv128(i128 a, i128 b) {
     i128 q = a / b;
     if (a % b != 0 && ((a < 0) != (b < 0))) q--;
