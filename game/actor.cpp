@@ -44,6 +44,10 @@ void actorsadvance() {
     effectsadvance();
 }
 
+int32 spritetileheight(const Sprite& s) {
+    return s.tile >= 0 && s.tile < TILE_LIMIT ? tile_height[s.tile] : 0;
+}
+
 int32 actorsin(int32 angle) {
     return sine_table[angle & 2047];
 }

@@ -79,6 +79,12 @@ bool spriteseesplayer(const Sprite& s, int p);
 bool actordue(int sprite, int n);
 // Warps a sprite that has just moved from old_sector into a warp sector; true when it did.
 bool actorwarped(int sprite, int16 old_sector);
+// The height of a sprite's tile, 0 for a tile number out of range.
+int32 spritetileheight(const Sprite& s);
+// A velocity or other value clamped into 16 bits.
+inline int16 clamp16(int64 v) {
+    return v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : (int16)v;
+}
 // Sine and cosine from the table, any angle.
 int32 actorsin(int32 angle);
 int32 actorcos(int32 angle);

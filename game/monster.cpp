@@ -16,14 +16,6 @@ namespace {
 constexpr int32 LEDGE_DROP = 12288;
 constexpr int32 TURN_RATE = 32;
 
-int32 tileheight(const Sprite& s) {
-    return s.tile >= 0 && s.tile < TILE_LIMIT ? tile_height[s.tile] : 0;
-}
-
-int16 clampint16(int64 v) {
-    return (int16)std::clamp<int64>(v, -32768, 32767);
-}
-
 // Turns toward the goal angle by TURN_RATE the shorter way, landing on it exactly.
 void turntowardgoal(Sprite& m) {
     const int32 goal = m.tag_extra & 2047;
@@ -57,7 +49,7 @@ void monsterthink(int i) {
             if (m.sector != osect) spritesetsector(i, osect);
             blocked = true;
         } else {
-            m.z = clip_floor_z - tileheight(m) * m.repeat_y * 2;
+            m.z = clip_floor_z - spritetileheight(m) * m.repeat_y * 2;
         }
     }
     actorwarped(i, osect);
@@ -132,9 +124,9 @@ void monstershoot(int i, int p) {
         shot.vel_y = (int16)(actorsin(a) >> 6);
         const int64 rise = (int64)pl.z - m.z + 2048;
         if (dx != 0)
-            shot.vel_z = clampint16(rise * shot.vel_x / dx);
+            shot.vel_z = clamp16(rise * shot.vel_x / dx);
         else if (dy != 0)
-            shot.vel_z = clampint16(rise * shot.vel_y / dy);
+            shot.vel_z = clamp16(rise * shot.vel_y / dy);
         shot.owner = (int16)i;
     }
     m.tag_extra = (int16)(m.tag_extra & ~2047);
@@ -143,7 +135,7 @@ void monstershoot(int i, int p) {
 void monsterdie(int i, int32 x, int32 y, int32 z, int16 owner) {
     Sprite& m = sprites[i];
     soundplay("mondie.wav", basepitch(), 256, m.x, m.y, 0);
-    m.z += tileheight(m) * m.repeat_y * 2;
+    m.z += spritetileheight(m) * m.repeat_y * 2;
     m.tile = TILE_DEAD_MONSTER;
     m.flags &= 0x7C;
     spritesetstatus(i, STAT_VANISH);

@@ -75,7 +75,7 @@ void creatureshoot(int i, int p) {
     shot.vel_y = (int16)(actorsin(a) >> 6);
     const uint32 dx = (uint32)pl.x - (uint32)c.x, dy = (uint32)pl.y - (uint32)c.y;
     const int64 v = (((int64)pl.z - z + 2048) * 256) / ((int64)intsqrt(dx * dx + dy * dy) + 1);
-    shot.vel_z = (int16)(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+    shot.vel_z = clamp16(v);
     shot.owner = (int16)i;
 }
 

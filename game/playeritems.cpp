@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/geometry/geometry.h"
-#include "engine/resource/tiles.h"
+#include "game/actor.h"
 #include "game/loop.h"
 #include "game/player.h"
 #include "game/seams.h"
@@ -22,8 +22,7 @@ void pickupat(int p, int32 x, int32 y, int32 z, int sector) {
         Sprite& s = sprites[i];
         if (s.flags & SPR_INVISIBLE) continue;
         if (std::llabs((int64)x - s.x) + std::llabs((int64)y - s.y) >= 512) continue;
-        const int32 th = s.tile >= 0 && s.tile < TILE_LIMIT ? tile_height[s.tile] : 0;
-        if (std::llabs((int64)th / 2 + (z >> 8) - (s.z >> 8)) > 40) continue;
+        if (std::llabs((int64)spritetileheight(s) / 2 + (z >> 8) - (s.z >> 8)) > 40) continue;
         const int32 rx = s.repeat_x, ry = s.repeat_y;
         int32 pitch, volume = 256, delay;
         switch (s.tile) {

@@ -18,10 +18,6 @@ constexpr int32 BOMB_REST = 512;   // a bomb slower than this (speed squared) ex
 constexpr int32 BOMB_SWELL = 4096; // below this it swells and trembles before it goes
 constexpr int32 HOMING_SPEED = 512;
 
-int16 clampint16(int64 v) {
-    return (int16)std::clamp<int64>(v, -32768, 32767);
-}
-
 // The player who fired a projectile, or -1 for a monster's, a creature's or a bounced one.
 int shooterplayer(const Sprite& p) {
     const int v = p.owner - PLAYER_OWNER_BASE;
@@ -53,7 +49,7 @@ void home(int i) {
     const int64 len = intsqrt((uint32)std::min<uint64>(sq, 0xffffffffu));
     if (len <= 0) return;
     vx = vx * HOMING_SPEED / len, vy = vy * HOMING_SPEED / len, vz = vz * HOMING_SPEED / len;
-    p.vel_x = clampint16(vx), p.vel_y = clampint16(vy), p.vel_z = clampint16(vz);
+    p.vel_x = clamp16(vx), p.vel_y = clamp16(vy), p.vel_z = clamp16(vz);
     p.angle = (int16)vecangle(p.vel_x, p.vel_y);
 }
 
@@ -72,11 +68,11 @@ bool bombstep(int i) {
     const int32 half = tile_height[TILE_BOMB] * 64;
     if ((sec.floor_flags & SURF_SLOPED) && p.z > floorzat(p.sector, p.x, p.y) - 2048) {
         const int32 a = hingeangle(p.sector);
-        p.vel_x = clampint16(p.vel_x + (((int64)actorsin(a - 1024) * sec.floor_slope) >> 22));
-        p.vel_y = clampint16(p.vel_y + (((int64)actorsin(a + 512) * sec.floor_slope) >> 22));
+        p.vel_x = clamp16(p.vel_x + (((int64)actorsin(a - 1024) * sec.floor_slope) >> 22));
+        p.vel_y = clamp16(p.vel_y + (((int64)actorsin(a + 512) * sec.floor_slope) >> 22));
     }
     p.z += p.vel_z;
-    p.vel_z = clampint16(p.vel_z + 384);
+    p.vel_z = clamp16(p.vel_z + 384);
     int32 c, f;
     ceilfloorzat(p.sector, p.x, p.y, &c, &f);
     if (p.z < c + half) p.z = c + half, p.vel_z = (int16) - (p.vel_z >> 1);
@@ -103,7 +99,7 @@ int mirror(Sprite& p, int32 a) {
     const int64 c2 = actorcos(2 * a), s2 = actorsin(2 * a);
     const int64 vx = p.vel_x, vy = p.vel_y;
     const int64 nx = (vx * c2 + vy * s2) >> 14, ny = (vx * s2 - vy * c2) >> 14;
-    p.vel_x = clampint16(nx), p.vel_y = clampint16(ny);
+    p.vel_x = clamp16(nx), p.vel_y = clamp16(ny);
     const int64 dx = p.vel_x - vx, dy = p.vel_y - vy;
     return (int)std::min<int64>((dx * dx + dy * dy) >> 8, 256);
 }
@@ -120,9 +116,9 @@ void surfacebounce(Sprite& p, int16 s) {
     const int64 nn = ny * ny + nx * nx + 16777216;
     if ((std::abs(dot) >> 14) >= nn) return;
     const int64 fac = dot * 131072 / nn;
-    p.vel_x = clampint16(p.vel_x - ((nx * fac) >> 16));
-    p.vel_y = clampint16(p.vel_y - ((ny * fac) >> 16));
-    p.vel_z = clampint16(p.vel_z - ((nz * fac) >> 12));
+    p.vel_x = clamp16(p.vel_x - ((nx * fac) >> 16));
+    p.vel_y = clamp16(p.vel_y - ((ny * fac) >> 16));
+    p.vel_z = clamp16(p.vel_z - ((nz * fac) >> 12));
 }
 
 // Turns the projectile back when it hit something that bounces; true when it did.

@@ -24,8 +24,7 @@ int64 blastdistance2(const Sprite& p, int32 x, int32 y, int32 z) {
 
 void explode(int i) {
     const Sprite p = sprites[i]; // a copy: spawning may not move it, but removal ends it
-    const int32 th = p.tile >= 0 && p.tile < TILE_LIMIT ? tile_height[p.tile] : 0;
-    const int32 eye = p.z - th * 128;
+    const int32 eye = p.z - spritetileheight(p) * 128;
     const int e = spawnsprite(p.sector, STAT_EXPLOSION, p.x, p.y, p.z);
     if (e >= 0) {
         Sprite& s = sprites[e];
