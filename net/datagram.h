@@ -31,7 +31,6 @@ struct NetDatagram {
     int32 welcome_count;
 };
 
-void netcrcinit();
 uint16 netcrc(const uint8* bytes, int32 length);
 
 // 0 and *out filled when the datagram is well formed, else -1: shorter than a hello, longer

@@ -379,7 +379,6 @@ int netconnectpending() {
 int netinit(int argc, const char* const* argv) {
     NetEndpoint* ep = net_current;
     endpointprepare(ep);
-    netcrcinit();
     netsocketclose(ep->socket_fd);
     ep->socket_fd = -1;
     endpointreset(ep);
