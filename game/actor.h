@@ -69,8 +69,8 @@ void projectilesadvance();
 void effectsadvance();
 void monstershoot(int monster, int player);
 // A monster killed by a shot: falls, becomes a dead monster (a health pick-up) and leaves an
-// explosion at (x, y, z) owned by `owner`.
-void monsterdie(int monster, int32 x, int32 y, int32 z, int16 owner);
+// explosion at (x, y, z) in `sector`, owned by `owner`.
+void monsterdie(int monster, int16 sector, int32 x, int32 y, int32 z, int16 owner);
 // The nearest player in connection-list order by |dx| + |dy|; -1 when there is none.
 int nearestplayer(int32 x, int32 y);
 // Whether a sprite's eye (z - tile_height * 128) sees player p's eye.

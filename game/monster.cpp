@@ -132,14 +132,14 @@ void monstershoot(int i, int p) {
     m.tag_extra = (int16)(m.tag_extra & ~2047);
 }
 
-void monsterdie(int i, int32 x, int32 y, int32 z, int16 owner) {
+void monsterdie(int i, int16 sector, int32 x, int32 y, int32 z, int16 owner) {
     Sprite& m = sprites[i];
     soundplay("mondie.wav", basepitch(), 256, m.x, m.y, 0);
     m.z += spritetileheight(m) * m.repeat_y * 2;
     m.tile = TILE_DEAD_MONSTER;
     m.flags &= 0x7C;
     spritesetstatus(i, STAT_VANISH);
-    const int e = spawnsprite(m.sector, STAT_EXPLOSION, x, y, z + 8192);
+    const int e = spawnsprite(sector, STAT_EXPLOSION, x, y, z + 8192);
     if (e < 0) return;
     Sprite& s = sprites[e];
     s.tile = TILE_EXPLOSION;

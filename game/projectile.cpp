@@ -214,7 +214,7 @@ bool shothitsprite(int i, int t) {
             }
             s.tag_lo = (int16)(s.tag_lo - damageof(p));
             if (s.tag_lo < 1) {
-                monsterdie(t, p.x, p.y, p.z, (int16)t);
+                monsterdie(t, s.sector, p.x, p.y, p.z, (int16)t);
             } else {
                 soundplay("hurt.wav", (krandom() & 511) + 3840, 256, s.x, s.y, 0);
                 if (s.tag_lo <= 25) s.flags |= SPR_TRANSLUCENT;

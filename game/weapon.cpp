@@ -3,6 +3,7 @@
 #include "engine/geometry/geometry.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
+#include "game/actor.h"
 #include "game/player.h"
 #include "game/seams.h"
 #include "game/sound.h"
@@ -40,13 +41,7 @@ void hitsprite(int sp, int16 sector, int32 hx, int32 hy, int32 hz, int16 owner) 
             soundplay("hurt.wav", (krandom() & 511) + 3840, 256, s.x, s.y, 0);
             if (s.tag_lo <= 25) s.flags |= 2;
         } else {
-            soundplay("mondie.wav", basepitch(), 256, s.x, s.y, 0);
-            const int t = s.tile;
-            s.z += tile_height[t] * s.repeat_y * 2;
-            s.tile = 78;
-            s.flags &= 0x7C;
-            spritesetstatus(sp, 12);
-            explosion(sector, hx, hy, hz, owner);
+            monsterdie(sp, sector, hx, hy, hz, owner);
         }
     } else if (s.tile == 115) {
         soundplay("blowup.wav", basepitch(), 256, s.x, s.y, 0);
