@@ -24,8 +24,10 @@ int stream_rate = 0;
 // Consecutive decode errors after which the rest of a damaged stream is given up.
 constexpr int DECODE_ERROR_LIMIT = 32;
 
+// The data source is the file handle plus one: handle 0 would be a null source, which the
+// decoder takes for no data at all.
 int handleof(void* source) {
-    return (int)(intptr_t)source;
+    return (int)(intptr_t)source - 1;
 }
 
 size_t readcb(void* dest, size_t size, size_t count, void* source) {
@@ -88,7 +90,7 @@ void musicopen(const char* name) {
         return;
     }
     ov_callbacks callbacks = {readcb, seekcb, closecb, tellcb};
-    if (ov_open_callbacks((void*)(intptr_t)h, &vorbis, nullptr, 0, callbacks) < 0) {
+    if (ov_open_callbacks((void*)(intptr_t)(h + 1), &vorbis, nullptr, 0, callbacks) < 0) {
         fileclose(h); // a failed open leaves the source to its owner
         soundprintf("%s: not an Ogg Vorbis stream, no music\n", name);
         return;

@@ -89,6 +89,21 @@ TEST_F(MusicTest, TheMusicLoopsBackToItsStart) {
         EXPECT_NEAR(crossings(left, second * 22050, 22050), 880, 12) << "second " << second;
 }
 
+// Handles are given out from the top down: with every other one taken, the music gets handle 0.
+TEST_F(MusicTest, PlaysFromTheLastFreeHandle) {
+    group({{"neatsong.ogg", makeogg(22050, 1, 1.0, 440)}, {"other.dat", Bytes(16, 7)}});
+    soundinit(1, 22050);
+    std::vector<int> taken;
+    for (int i = 0; i < HANDLE_LIMIT - 1; i++) taken.push_back(fileopen("other.dat", 0));
+    ASSERT_GE(taken.back(), 1);
+    musicopen("neatsong.ogg");
+    musicplay();
+    EXPECT_TRUE(music_playing);
+    EXPECT_NEAR(crossings(playout(22050), 0, 22050), 880, 12);
+    musicclose();
+    for (int h : taken) fileclose(h);
+}
+
 // A stream longer than the ring keeps flowing, across its loop, when only the platform's event
 // pump runs.
 TEST_F(MusicTest, TheEventPumpKeepsALongStreamFed) {
