@@ -75,7 +75,6 @@ int gamerun() {
         return 0;
     }
 
-    soundinit(config_music, configsamplerate());
     // The classic renderer draws 8-bit modes only, whatever depth the settings ask for.
     if (mode_ready != MODE_READY && changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, 8) != 0)
         logprintf("The video mode could not be set; the game runs without a view.\n");
