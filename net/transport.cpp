@@ -265,7 +265,7 @@ static int handledata(const NetDatagram* d, int32 c) {
     return 0;
 }
 
-static void handledatagram(const uint8* bytes, int32 length, uint32 address, uint16 port) {
+void netfeed(const uint8* bytes, int32 length, uint32 address, uint16 port) {
     NetDatagram d;
     int ok = netparse(bytes, length, &d);
     if (ok == 0) {
@@ -283,10 +283,6 @@ static void handledatagram(const uint8* bytes, int32 length, uint32 address, uin
     } else {
         net_stats.datagrams_dropped++;
     }
-}
-
-void netfeed(const uint8* bytes, int32 length, uint32 address, uint16 port) {
-    handledatagram(bytes, length, address, port);
 }
 
 int32 netreceive(int32* from, uint8* buffer) {
@@ -307,7 +303,7 @@ int32 netreceive(int32* from, uint8* buffer) {
         uint16 port = 0;
         int32 n = netsocketrecv(ep->socket_fd, datagram, NET_DATAGRAM_LIMIT, &address, &port);
         if (n < 0) break;
-        handledatagram(datagram, n, address, port);
+        netfeed(datagram, n, address, port);
     }
 
     if (!buffer) return 0;
