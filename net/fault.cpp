@@ -21,7 +21,7 @@ static int chance(NetEndpoint* ep, int32 percent) {
     return percent > 0 && int32(faultroll(ep) % 100) < percent;
 }
 
-void netfaultreset(NetEndpoint* ep) {
+static void netfaultreset(NetEndpoint* ep) {
     ep->held_count = 0;
     ep->fault_random = ep->fault.seed ? ep->fault.seed : 0x9E3779B9u;
 }

@@ -78,7 +78,6 @@ int netresolve(const char* name, uint32* address); // 0, or -1 when the name is 
 // Fault layer (fault.cpp): every outgoing datagram goes through netfaultsend.
 void netfaultsend(NetEndpoint* ep, uint32 address, uint16 port, const uint8* bytes, int32 length);
 void netfaultpump(NetEndpoint* ep); // sends held datagrams that are due
-void netfaultreset(NetEndpoint* ep);
 
 // Handles one received datagram as if it came from that address and port (transport.cpp;
 // the socket loop, the tests and the fuzz target use it).
