@@ -42,12 +42,14 @@ void clearseen(uint8* bits, int count) {
     std::memset(bits, 0, (size_t)(count + 7) >> 3);
 }
 
-// A refused map leaves an empty world: no sectors, no walls, and every sprite free (the
-// lists were reset before reading and sprites are linked only after every check passed).
+// A refused map leaves an empty world: no sectors, no walls, and every sprite free. Sprites
+// are linked only after every check passed, but records read before the refusal carry the
+// file's sector and status, so the lists are reset again.
 int refuse(int h, const char* name, const char* problem) {
     fileclose(h);
     num_sectors = 0;
     num_walls = 0;
+    spritelistsreset();
     maplog("Map %s refused: %s\n", name, problem);
     return -1;
 }

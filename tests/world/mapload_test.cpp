@@ -77,6 +77,8 @@ bool allspritesfree() {
     for (int s = sector_sprite_head[SECTOR_LIMIT], t = status_sprite_head[STATUS_LIMIT]; s >= 0 || t >= 0;
          s = next_in_sector[s], t = next_in_status[t]) {
         if (s != t) return false;
+        // A free sprite is marked free in its record too, where spriteremove looks.
+        if (sprites[s].sector != SECTOR_LIMIT || sprites[s].status != STATUS_LIMIT) return false;
         n++;
     }
     return n == SPRITE_LIMIT;
