@@ -1,6 +1,9 @@
-// The tamkolta executable: the process entry hands the command line to the game.
+// The tamkolta executable: the process entry prepares the process (log redirection, the
+// no-fog option, the crash handler) and hands the command line to the game.
 #include "game/gamemain.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
+    platformprocessstart();
     return gamemain(argc, argv);
 }
