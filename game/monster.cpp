@@ -9,6 +9,7 @@
 #include "game/actor.h"
 #include "game/loop.h"
 #include "game/player.h"
+#include "game/playermove.h"
 #include "game/sound.h"
 
 namespace {
@@ -94,12 +95,8 @@ void monstershoot(int i, int p) {
     const Player& pl = players[p];
     soundplay("monshoot.wav", (krandom() & 127) + 5080, 256, m.x, m.y, 0);
     // Where the target walks, as its own movement would take it (flight not counted).
-    const InputPacket& in = current_input[p];
-    const int64 run = (in.buttons & IP_RUN) ? 6 : 3;
-    const int64 vx =
-        ((actorcos(pl.angle) * in.move_fwd * run) >> 3) + ((actorsin(pl.angle) * in.move_side * run) >> 3);
-    const int64 vy = ((actorsin(pl.angle) * in.move_fwd * run) >> 3) +
-                     ((actorsin(pl.angle - 512) * in.move_side * run) >> 3);
+    int32 vx, vy;
+    walkvelocity(pl.angle, current_input[p], &vx, &vy);
     const int32 dx = pl.x - m.x, dy = pl.y - m.y;
     const int64 d = intsqrt((uint32)dx * (uint32)dx + (uint32)dy * (uint32)dy);
     const int mode = (m.tag_extra >> 11) & 3;

@@ -8,6 +8,7 @@
 #include "engine/geometry/geometry.h"
 #include "engine/start/engine.h"
 #include "engine/world/tables.h"
+#include "game/actor.h"
 #include "game/interp.h"
 #include "game/loop.h"
 #include "game/playermove.h"
@@ -21,10 +22,6 @@ int16 near_sector = -1, near_wall = -1, near_sprite = -1;
 int32 near_distance;
 
 namespace {
-
-int32 sine(int32 a) {
-    return sine_table[a & 2047];
-}
 
 void respawn(int p) {
     Player& pl = players[p];
@@ -231,12 +228,17 @@ void playerinit(int p) {
     shadelookupmake(p, remap, 0, 0, 0, 1);
 }
 
+void walkvelocity(int32 angle, const InputPacket& in, int32* vx, int32* vy) {
+    const int32 t = in.buttons & IP_RUN ? 6 : 3;
+    const int32 c = actorcos(angle), s = actorsin(angle), sm = actorsin(angle - 512);
+    *vx = ((c * in.move_fwd * t) >> 3) + ((s * in.move_side * t) >> 3);
+    *vy = ((s * in.move_fwd * t) >> 3) + ((sm * in.move_side * t) >> 3);
+}
+
 void walkstep(MoveState& m, const InputPacket& in, int32 flight_deadline) {
     if (!in.move_fwd && !in.move_side) return;
-    const int32 t = in.buttons & IP_RUN ? 6 : 3;
-    const int32 c = sine(m.angle + 512), s = sine(m.angle), sm = sine(m.angle - 512);
-    int32 vx = ((c * in.move_fwd * t) >> 3) + ((s * in.move_side * t) >> 3);
-    int32 vy = ((s * in.move_fwd * t) >> 3) + ((sm * in.move_side * t) >> 3);
+    int32 vx, vy;
+    walkvelocity(m.angle, in, &vx, &vy);
     if (game_clock < flight_deadline) vx *= 2, vy *= 2;
     slidemove(&m.x, &m.y, m.z, &m.sector, vx, vy, 128, 1024, 1024, 0x00010001);
 }

@@ -1,5 +1,6 @@
 // The movement rules shared by the real tick and the local prediction: walking, turning,
 // looking, the goal height (slime included) and the vertical motion, on a small state record.
+// A monster leading its shot reads the walking velocity too.
 #pragma once
 
 #include "engine/world/world.h"
@@ -10,6 +11,8 @@ struct MoveState {
     int16 angle, sector;
 };
 
+// The velocity a packet walks at when facing `angle`, before flight doubles it.
+void walkvelocity(int32 angle, const InputPacket& in, int32* vx, int32* vy);
 void walkstep(MoveState& m, const InputPacket& in, int32 flight_deadline);
 void turnstep(MoveState& m, const InputPacket& in);
 void lookstep(MoveState& m, const InputPacket& in);

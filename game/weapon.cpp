@@ -2,17 +2,12 @@
 // weapons 1 to 4.
 #include "engine/geometry/geometry.h"
 #include "engine/resource/tiles.h"
-#include "engine/world/tables.h"
 #include "game/actor.h"
 #include "game/player.h"
 #include "game/seams.h"
 #include "game/sound.h"
 
 namespace {
-
-int32 sine(int32 a) {
-    return sine_table[a & 2047];
-}
 
 int effect(int16 sector, int16 status, int32 x, int32 y, int32 z, int16 tile, int repeat, int16 flags,
            int8 shade, int16 life, int16 owner) {
@@ -65,7 +60,7 @@ void instantray(int shooter, int32 x, int32 y, int32 z, int16 angle, int32 horiz
     const int32 vz = ((krandom() - 32768) >> 1) + (100 - horizon) * 2000;
     int16 hs = -1, hw = -1, hsp = -1;
     int32 hx = x, hy = y, hz = z;
-    if (!raycast_hook || raycast_hook(x, y, z, sector, sine(a + 512), sine(a), vz, &hs, &hw, &hsp, &hx, &hy,
+    if (!raycast_hook || raycast_hook(x, y, z, sector, actorcos(a), actorsin(a), vz, &hs, &hw, &hsp, &hx, &hy,
                                       &hz, 0x01000040) < 0)
         return;
     if (hw >= 0 && walls[hw].tile == 48) {
@@ -85,7 +80,7 @@ void instantray(int shooter, int32 x, int32 y, int32 z, int16 angle, int32 horiz
     if (hsp >= 0) hitsprite(hsp, hs >= 0 ? hs : sector, hx, hy, hz, owner);
     if (hs < 0) return;
     const int puff = effect(hs, 3, hx, hy, hz + 2048, 105, 16, 2, -4, 63, owner);
-    if (puff >= 0) gameactormove(puff, sine(a + 512) * -48, sine(a) * -48, 0, 4 << 8, 4 << 8, 0x00010001);
+    if (puff >= 0) gameactormove(puff, actorcos(a) * -48, actorsin(a) * -48, 0, 4 << 8, 4 << 8, 0x00010001);
 }
 
 } // namespace
@@ -96,7 +91,7 @@ void shoot(int shooter, int32 x, int32 y, int32 z, int16 angle, int32 horizon, i
         return;
     }
     if (weapon < 1 || weapon > 4 || sector < 0 || sector >= num_sectors) return;
-    const int32 c = sine(angle + 512), s = sine(angle);
+    const int32 c = actorcos(angle), s = actorsin(angle);
     struct Kind {
         int16 tile;
         uint8 repeat, clip;
