@@ -36,7 +36,6 @@ struct PlatformForm {
     void (*grab)(int take);     // capture (1) or free (0) the pointer
     void (*settitle)(const char* title);
     void* (*glproc)(const char* name);
-    uint64 (*physicalmemory)();
 };
 
 extern const PlatformForm sdl_form;

@@ -53,10 +53,6 @@ uint32 msclock() {
 }
 
 uint64 physicalmemory() {
-    if (platform_form && platform_form->physicalmemory) {
-        uint64 m = platform_form->physicalmemory();
-        if (m) return m;
-    }
     long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
     return pages > 0 && size > 0 ? (uint64)pages * (uint64)size : 0;
 }

@@ -33,7 +33,6 @@ int32 shown_count;
 uint8 shown_palette[256][4];
 char title[256];
 int32 grabbed;
-uint64 memory_override;
 
 // Clock: moved by hand (the default), following the machine's clock, or stepped per pump.
 enum ClockMode { CLOCK_MANUAL, CLOCK_REAL, CLOCK_STEP };
@@ -263,15 +262,12 @@ void hsettitle(const char* t) {
 void* hglproc(const char*) {
     return nullptr;
 }
-uint64 hmemory() {
-    return memory_override;
-}
 
 } // namespace
 
 const PlatformForm headless_form = {
     "headless",  hstart, hshutdown, hdesktop,   hdisplaymodes, hswitchmode, hpresent, hswap,
-    hsetpalette, hpoll,  hclock,    hfrequency, hgrab,         hsettitle,   hglproc,  hmemory,
+    hsetpalette, hpoll,  hclock,    hfrequency, hgrab,         hsettitle,   hglproc,
 };
 
 void headlesskey(int code, int pressed) {
@@ -361,8 +357,4 @@ void headlesslogclear() {
 }
 void headlesslogecho(int echo) {
     log_terminal = echo ? 1 : 0;
-}
-
-void headlesssetmemory(uint64 bytes) {
-    memory_override = bytes;
 }

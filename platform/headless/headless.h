@@ -60,6 +60,3 @@ int32 headlesslogcount();
 const char* headlesslogline(int32 i);
 void headlesslogclear();
 void headlesslogecho(int echo);
-
-// Overrides physicalmemory (0 restores the machine's value).
-void headlesssetmemory(uint64 bytes);

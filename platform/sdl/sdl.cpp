@@ -362,5 +362,5 @@ SDL_Window* sdlwindow() {
 
 const PlatformForm sdl_form = {
     "sdl",       sstart, sshutdown, sdesktop,   sdisplaymodes, sswitchmode, spresent, sswap,
-    ssetpalette, spoll,  sclock,    sfrequency, sgrab,         ssettitle,   sglproc,  nullptr,
+    ssetpalette, spoll,  sclock,    sfrequency, sgrab,         ssettitle,   sglproc,
 };
