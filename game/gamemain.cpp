@@ -77,9 +77,11 @@ int gamemain(int argc, char** argv) {
         gameshutdown();
         return 0;
     }
-    // The classic renderer's sky defaults are set here.
-
-    loadpics("tiles000.art", 1048576);
+    if (loadpics("tiles000.art", 1048576) != 0) {
+        std::printf("The tile art \"tiles000.art\" could not be loaded.\n");
+        gameshutdown();
+        return 1;
+    }
     // Each voxel replaces its tile only when it loads; the definitions file "tamkolta.def"
     // loads here next.
     voxelloadfortile("voxel000.kvx", 120);
