@@ -103,7 +103,7 @@ void faucetrun(int p, int16 w) {
     }
 }
 
-void useaction(int p, uint16 buttons) {
+void useaction(int p) {
     Player& pl = players[p];
     gamefindnearbytag(pl.x, pl.y, pl.z, pl.sector, pl.angle, &near_sector, &near_wall, &near_sprite,
                       &near_distance, 1024, 3);
@@ -111,7 +111,6 @@ void useaction(int p, uint16 buttons) {
         (sectors[pl.sector].tag_hi || sectors[pl.sector].tag_lo))
         near_sector = pl.sector;
     if (near_wall >= 0 && walls[near_wall].tag_lo == 7) faucetrun(p, near_wall);
-    (void)buttons;
     if (pl.prev_buttons & IP_USE) return;
     if (near_sector >= 0 && sectors[near_sector].tag_hi == 0 && sectoractivate_hook)
         sectoractivate_hook(near_sector);
@@ -387,7 +386,7 @@ void playermove(int p) {
         pl.faucet_wall = -1;
     }
 
-    if (in.buttons & IP_USE) useaction(p, in.buttons);
+    if (in.buttons & IP_USE) useaction(p);
     if (in.buttons & IP_FIRE) fireaction(p, in.buttons);
 
     if ((in.buttons & IP_VIEWMODE) && !(pl.prev_buttons & IP_VIEWMODE))
