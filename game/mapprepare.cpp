@@ -71,8 +71,7 @@ void mapprepare(const char* name) {
     if (setgameview_hook) setgameview_hook();
     playersreset(x, y, z, angle, sector);
     loopreset();
-    for (int i = 0; i < SYNC_RING; i++) sync_history[i] = peer_sync_history[i] = 0;
-    sync_write = peer_sync_write = sync_compare = sync_send = 0;
+    syncringsreset();
     effectsscan();
     for (int i = 0; i < SPRITE_LIMIT; i++) sprite_prev[i] = {sprites[i].x, sprites[i].y, sprites[i].z};
     markreachable(players[connect_head >= 0 && connect_head < PLAYER_LIMIT ? connect_head : 0].sector);

@@ -120,10 +120,14 @@ void netgameregister() {
     syncrecord_hook = netsyncrecord;
 }
 
-void netgamereset() {
+void syncringsreset() {
     std::memset(sync_history, 0, sizeof sync_history);
     std::memset(peer_sync_history, 0, sizeof peer_sync_history);
     sync_write = peer_sync_write = sync_compare = sync_send = 0;
+}
+
+void netgamereset() {
+    syncringsreset();
     out_of_sync = 0;
     std::memset(ready_count, 0, sizeof ready_count);
     tick_messages_applied = 0;

@@ -39,6 +39,8 @@ void netgamebegin();
 void netgameregister();
 // Forgets the sync rings, ready counters, counts and messages (a new game).
 void netgamereset();
+// Empties both sync rings and their positions (a new game or a new map).
+void syncringsreset();
 
 // Receives and applies every waiting message (multiplayer only).
 void netprocess();
