@@ -21,7 +21,6 @@ void skyscan(int bunch, int which) {
     const int32 panx = which ? sec.floor_panx : sec.ceil_panx;
     const int32 pany = which ? sec.floor_pany : sec.ceil_pany;
     const int32 factor = sectorfactor(frame_sky_factor, sec.vis_factor);
-    const int32 sky_flag = SURF_SKY;
     const int tile0 = drawtile(base);
     if (tile_width[tile0] < 1 || tile_height[tile0] < 1) {
         horizon_row = saved_horizon;
@@ -38,7 +37,7 @@ void skyscan(int bunch, int which) {
         const int ns = w.other_sector;
         if (ns >= 0 && ns < num_sectors && !(w.flags & WALL_ONEWAY)) {
             int16 nflags = which ? sectors[ns].floor_flags : sectors[ns].ceil_flags;
-            if (nflags & sky_flag) continue;
+            if (nflags & SURF_SKY) continue;
         }
         const int32 x1 = vw_x1[z], x2 = vw_x2[z];
         for (int32 x = x1; x <= x2; x++) {
@@ -60,18 +59,16 @@ void skyscan(int bunch, int which) {
             int32 e = x;
             while (e + 1 <= x2 && ((wall_texcol[e + 1] >> lw) & ((1 << bits) - 1)) == slot) e++;
             int tile = drawtile(base + sky_tile_offsets[slot]);
-            if (tileready(tile)) {
+            if (walltexture(tile, shade, palette, panx, 0, 0, cam_z, false, factor)) {
                 const int32 h = tile_height[tile];
                 const int k = ceillog2(h);
-                if (walltexture(tile, shade, palette, panx, 0, 0, cam_z, false, factor)) {
-                    wall_tex.yscale = (uint32)1 << (16 - (k > 16 ? 16 : k));
-                    wall_tex.zoff = (uint32)(((uint64)(uint32)(sky_y_offset + h / 2)) << wall_tex.shift) +
-                                    ((uint32)pany << 24);
-                    if (which)
-                        wallcolumns(x, e, floor_line, full_line, false);
-                    else
-                        wallcolumns(x, e, zero_line, ceiling_line, false);
-                }
+                wall_tex.yscale = (uint32)1 << (16 - (k > 16 ? 16 : k));
+                wall_tex.zoff = (uint32)(((uint64)(uint32)(sky_y_offset + h / 2)) << wall_tex.shift) +
+                                ((uint32)pany << 24);
+                if (which)
+                    wallcolumns(x, e, floor_line, full_line, false);
+                else
+                    wallcolumns(x, e, zero_line, ceiling_line, false);
             }
             x = e + 1;
         }
