@@ -154,6 +154,13 @@ bool live(int handle) {
     return voices[c].active && (generation[c] & 0x7FFFFFF) == generationof(handle);
 }
 
+// Moves channel c's sound to its tail, where it fades out; the channel is free at once.
+void fadeout(int c) {
+    tails[c] = voices[c];
+    tails[c].fade = fade_frames;
+    voices[c].active = false;
+}
+
 } // namespace
 
 void mixrender(int16_t* out, int frames) {
@@ -237,23 +244,14 @@ int mixerposition(int handle) {
 
 void mixerstop(int handle) {
     audiolock();
-    if (live(handle)) {
-        int c = channelof(handle);
-        tails[c] = voices[c];
-        tails[c].fade = fade_frames;
-        voices[c].active = false;
-    }
+    if (live(handle)) fadeout(channelof(handle));
     audiounlock();
 }
 
 void mixerstopall() {
     audiolock();
-    for (int c = 0; c < MIXER_CHANNELS; c++) {
-        if (!voices[c].active) continue;
-        tails[c] = voices[c];
-        tails[c].fade = fade_frames;
-        voices[c].active = false;
-    }
+    for (int c = 0; c < MIXER_CHANNELS; c++)
+        if (voices[c].active) fadeout(c);
     audiounlock();
 }
 
