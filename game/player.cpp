@@ -9,6 +9,7 @@
 #include "engine/start/engine.h"
 #include "engine/world/tables.h"
 #include "game/actor.h"
+#include "game/effects.h"
 #include "game/interp.h"
 #include "game/loop.h"
 #include "game/playermove.h"
@@ -436,14 +437,13 @@ void respawnpoint(int32* x, int32* y, int16* sector) {
             (sec.floor_flags & SURF_SKY))
             continue;
         if (sec.wall_count <= 0) continue;
-        int64 sx = 0, sy = 0;
         int32 x1 = walls[sec.first_wall].x, x2 = x1, y1 = walls[sec.first_wall].y, y2 = y1;
         for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++) {
-            sx += walls[w].x, sy += walls[w].y;
             x1 = std::min(x1, walls[w].x), x2 = std::max(x2, walls[w].x);
             y1 = std::min(y1, walls[w].y), y2 = std::max(y2, walls[w].y);
         }
-        int32 cx = (int32)(sx / sec.wall_count), cy = (int32)(sy / sec.wall_count);
+        int32 cx, cy;
+        sectorcentre(s, &cx, &cy);
         if ((int64)x2 - x1 <= 256 || (int64)y2 - y1 <= 256 || pointinsector(cx, cy, s) != 1) continue;
         int32 z = sec.floor_z - 8192;
         if (unstick(&cx, &cy, &z, &s, 128, 1024, 1024, 1) != 0) continue;
