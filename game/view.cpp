@@ -207,7 +207,6 @@ void view3d(int viewer, int32 fraction) {
     // Only the player's own view marks what the maps show (not mirrors or reflections).
     mark_seen = true;
     renderscene(cam.x, cam.y, cam.z, cam.angle, cam.horizon, cam.sector);
-    mark_seen = false;
     // Mirror tiles are empty, so drawing marks nothing: a visible mirror wall marks its tile.
     for (int i = 0; i < num_visible_walls; i++) {
         const int w = vw_wall[i];
@@ -217,6 +216,7 @@ void view3d(int viewer, int32 fraction) {
     }
     spritesetup(cam.x, cam.y, fraction);
     rendermasks();
+    mark_seen = false;
     if (!chase) hidebody(pl.body, false, saved);
     if (totile) {
         endrendertotile();

@@ -252,6 +252,19 @@ TEST(ViewFrame, LineMapModes) {
     }
 }
 
+// The player's own view marks the sprites it draws, so the line map can show what the map placed.
+TEST(ViewFrame, TheOwnViewMarksTheSpritesItDraws) {
+    scene(false);
+    const int placed = spriteadd(0, 0);
+    ASSERT_GE(placed, 0);
+    sprites[placed].x = 3000, sprites[placed].y = 2048, sprites[placed].z = 0;
+    sprites[placed].tile = WEAPON_TILE;
+    sprites[placed].repeat_x = sprites[placed].repeat_y = 64;
+    TestFrame f = screen();
+    drawframe(0, 65536);
+    EXPECT_TRUE(seenget(sprite_seen, placed));
+}
+
 TEST(ViewFrame, LocalPlayersSplitTheScreen) {
     scene(false);
     multiplayer = 0;
