@@ -2,6 +2,7 @@
 // one entry copied into the working directory.
 #include "engine/resource/file.h"
 #include "engine/resource/grpfile.h"
+#include "tools/gen/writers.h"
 #include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 
@@ -50,10 +51,7 @@ int extract(const char* path, const char* name) {
         std::fprintf(stderr, "kolta grp: %s: entry %s is cut short\n", path, stored.c_str());
         return 1;
     }
-    std::FILE* f = std::fopen(out.c_str(), "wb");
-    bool ok = f && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-    if (f) ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
+    if (writefile(out, bytes) != 0) {
         std::fprintf(stderr, "kolta grp: cannot write %s\n", out.c_str());
         return 1;
     }

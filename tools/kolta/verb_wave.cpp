@@ -2,6 +2,7 @@
 // "WAVES.KWV", listed or written out as a WAV file to listen to.
 #include "platform/bytes.h"
 #include "tools/gen/content/sounds.h"
+#include "tools/gen/writers.h"
 #include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 
@@ -88,13 +89,9 @@ int verb_wave(int argc, char** argv) {
         std::fprintf(stderr, "kolta wave: no wave named \"%s\"\n", argv[2]);
         return 1;
     }
-    std::vector<uint8_t> out = wavfile({found->name, {found->data, found->data + found->length}});
-    std::FILE* f = std::fopen(argv[3], "wb");
-    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size()) {
-        if (f) std::fclose(f);
+    if (writefile(argv[3], wavfile({found->name, {found->data, found->data + found->length}})) != 0) {
         std::fprintf(stderr, "kolta wave: cannot write %s\n", argv[3]);
         return 1;
     }
-    std::fclose(f);
     return 0;
 }
