@@ -103,8 +103,9 @@ void setapptitle(const char* title); // at most 255 characters
 // Reports a fatal or video error to the user (terminal and log); never blocks.
 void errorbox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-int videomodesdetect(); // fills video_modes once, returns the number of entries
-void videoinvalidate(); // the next videomodeset re-detects and re-applies the mode
+int videomodesdetect();       // fills video_modes once, returns the number of entries
+void videoinvalidate();       // the next videomodeset re-detects and re-applies the mode
+int videoinvalidatepending(); // 1 from videoinvalidate until the next videomodeset applies a mode
 int videomodeset(int32 width, int32 height, int32 bpp, int32 fullscreen); // 0 or -1
 void framelock();                                                         // frame_base = back buffer; nests
 void frameunlock();                                                       // ends one level of framelock

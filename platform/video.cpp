@@ -92,6 +92,10 @@ void videoinvalidate() {
     modes_detected = 0;
 }
 
+int videoinvalidatepending() {
+    return invalidate_pending ? 1 : 0;
+}
+
 static int32 pitchfor(int32 width, int32 fullscreen) {
     return fullscreen ? (width | 1) : (width | 4);
 }

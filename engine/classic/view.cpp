@@ -210,8 +210,8 @@ void fillscreen(int32 colour) {
 }
 
 int changevideomode(int32 fullscreen, int32 width, int32 height, int32 bpp) {
-    if (mode_ready == MODE_READY && fullscreen == screen_fullscreen && width == screen_width &&
-        height == screen_height && bpp == screen_bpp)
+    if (mode_ready == MODE_READY && !videoinvalidatepending() && fullscreen == screen_fullscreen &&
+        width == screen_width && height == screen_height && bpp == screen_bpp)
         return 0;
     pitch_hook = pitchchanged;
     int32 prevbpp = screen_bpp;

@@ -67,6 +67,11 @@ TEST(ClassicView, ModeChangePresentAndQueue) {
     int32 logged = headlesslogcount();
     ASSERT_EQ(changevideomode(0, 640, 480, 8), 0); // unchanged: no second mode switch
     EXPECT_EQ(headlesslogcount(), logged);
+    videoinvalidate(); // as "maxrefreshfreq" does: the same mode is set again
+    ASSERT_EQ(changevideomode(0, 640, 480, 8), 0);
+    EXPECT_GT(headlesslogcount(), logged);
+    EXPECT_EQ(videoinvalidatepending(), 0);
+    logged = headlesslogcount();
     ASSERT_EQ(changevideomode(0, 800, 600, 8), 0);
     EXPECT_EQ(headlesslogcount(), logged + 1);
     EXPECT_EQ(view_width, 800);
