@@ -259,7 +259,7 @@ void drawfloorsprite(int i) {
     if (sp.flags & SPR_TRANSLUCENT) {
         if (!translucency_table) return;
         f.mode = 2;
-        f.source_first = !(sp.flags & SPR_TRANSREVERSE);
+        f.source_first = (sp.flags & SPR_TRANSREVERSE) != 0;
     }
     fillpolygon(4, f);
 }

@@ -62,9 +62,9 @@ struct MapCase {
 };
 
 const MapCase map_cases[] = {
-    {"overhead_far", 2048, 3072, 96, 0, 0x92f647645eb93b94ull},
-    {"overhead_near_turned", 2048, 2048, 1024, 300, 0xdb811d059ea5b448ull},
-    {"overhead_quarter", 4096, 4096, 300, 512, 0xd33a96c4b954d1f4ull},
+    {"overhead_far", 2048, 3072, 96, 0, 0x76f691d97b6f6a44ull},
+    {"overhead_near_turned", 2048, 2048, 1024, 300, 0x57aab3b78f991088ull},
+    {"overhead_quarter", 4096, 4096, 300, 512, 0x781942bcda7c5634ull},
     {"overhead_close_corner", 4096, 4096, 4096, 1800, 0x5d03bba7c9cd93d8ull},
 };
 
