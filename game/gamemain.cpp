@@ -2,7 +2,6 @@
 // services are not built yet are marked where they belong.
 #include "game/gamemain.h"
 #include "game/config.h"
-#include "game/flycam.h"
 #include "game/music.h"
 #include "game/netgame.h"
 #include "game/sound.h"
