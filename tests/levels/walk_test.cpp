@@ -1,8 +1,8 @@
 // A walker plays nukeland headless along the route the level is built around: it steers the
 // local player with input packets through the game's own tick, opens the doors with the use
-// key, works the switch, rides the train and takes the warp home. Each step must be reached
-// within its time, so a door that does not open or a gap too narrow to pass stops the walk
-// and names the step.
+// key, rides the moving platform and the train, works the switch and takes the warp home. Each
+// step must be reached within its time, so a door that does not open or a gap too narrow to
+// pass stops the walk and names the step.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -169,6 +169,38 @@ TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
             while (!trainat(1) && t++ < 4 * STEP_TICKS) tick(InputPacket{});
             ASSERT_TRUE(trainat(1)) << "the train never arrived";
             EXPECT_GT(me().x - x0, 5000) << "the rider did not travel with the car";
+            break;
+        }
+        case ROUTE_PLATFORM: {
+            const Platform& pf = platforms[0];
+            auto centre = [&](int32& x, int32& y) {
+                const Sector& sec = sectors[pf.sector];
+                x = y = 0;
+                for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++)
+                    x += walls[w].x / sec.wall_count, y += walls[w].y / sec.wall_count;
+            };
+            // Down into the pit and up onto the deck once it bobs low enough to step on.
+            int t = 0;
+            for (int32 cx, cy; me().sector != pf.sector && t++ < STEP_TICKS;) {
+                centre(cx, cy);
+                steer(cx, cy, 0);
+            }
+            ASSERT_EQ(me().sector, pf.sector) << "never got aboard at " << me().x << "," << me().y;
+            // Standing still, the rider goes where the deck goes, tick by tick, and bobs with it.
+            const Wall& lead = walls[sectors[pf.sector].first_wall];
+            int32 travel = 0, zlow = me().z, zhigh = me().z;
+            for (int i = 0; i < 96; i++) {
+                const int32 px = me().x, py = me().y, wx = lead.x, wy = lead.y;
+                tick(InputPacket{});
+                ASSERT_EQ(me().sector, pf.sector) << "fell off after " << i << " ticks";
+                EXPECT_EQ(me().x - px, lead.x - wx);
+                EXPECT_EQ(me().y - py, lead.y - wy);
+                travel += std::abs(lead.x - wx) + std::abs(lead.y - wy);
+                zlow = std::min(zlow, me().z), zhigh = std::max(zhigh, me().z);
+            }
+            EXPECT_GT(travel, 2000);
+            EXPECT_GT(zhigh - zlow, 2048) << "the rider did not bob with the deck";
+            ASSERT_TRUE(walkto(s.x, s.y)) << "stuck at " << me().x << "," << me().y;
             break;
         }
         case ROUTE_WARP: {

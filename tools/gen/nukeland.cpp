@@ -488,6 +488,8 @@ const RouteStep nukeland_route[] = {
     {ROUTE_USE, 5376, 2048, 5760, 2048, "the door with sliding edges"},
     {ROUTE_WALK, 6016, 2048, 0, 0, "the corridor's end"},
     {ROUTE_WALK, 6912, 2048, 0, 0, "the one-shot trigger"},
+    {ROUTE_WALK, 7552, 2880, 0, 0, "the pit's edge"},
+    {ROUTE_PLATFORM, 8960, 2816, 0, 0, "the moving platform"},
     {ROUTE_WALK, 9728, 2048, 0, 0, "the entry trigger"},
     {ROUTE_USE, 9984, 2048, 10368, 2048, "the split door"},
     {ROUTE_BOARD, 12160, 2048, 10880, 2048, "aboard the train"},

@@ -11,11 +11,12 @@ std::vector<uint8_t> makeoutpost();
 
 // What the walker does at a step of the route.
 enum RouteAction : uint8_t {
-    ROUTE_WALK,  // walk to the point
-    ROUTE_USE,   // stand at the point, face `aim`, press use until the door there has opened
-    ROUTE_BOARD, // wait at the point until the train stands at its first stop, then step aboard
-    ROUTE_RIDE,  // stand still until the train stands at its last stop
-    ROUTE_WARP,  // walk to the point: the warp there sends the walker back to the hall
+    ROUTE_WALK,     // walk to the point
+    ROUTE_USE,      // stand at the point, face `aim`, press use until the door there has opened
+    ROUTE_BOARD,    // wait at the point until the train stands at its first stop, then step aboard
+    ROUTE_RIDE,     // stand still until the train stands at its last stop
+    ROUTE_WARP,     // walk to the point: the warp there sends the walker back to the hall
+    ROUTE_PLATFORM, // climb onto the moving platform, ride it standing still, then walk off to the point
 };
 
 struct RouteStep {
