@@ -192,6 +192,9 @@ void view3d(int viewer, int32 fraction) {
         beginrendertotile(ROLL_TILE, tw, th);
         setprojection(65536, yar);
     }
+    // Masked and translucent floors over nothing (a grate deck) show what the frame held before:
+    // black, not the last frame. The mirror and reflection passes draw over it.
+    if (rendermode == 0) fillviewwindow(0);
     waterreflection(pl, cam, fraction);
     skysetup();
     int16 saved = 0;

@@ -208,7 +208,7 @@ TEST(ViewFrame, WaterReflectionAndWeapon) {
     drawframe(0, 65536); // draws the water, which marks its tile
     EXPECT_TRUE(seenget(tile_drawn, WATER_TILE));
     drawframe(0, 65536); // reflects the room in it
-    goldencheck(f, "view_water_weapon", 0x6590cc86a6c0a892ull);
+    goldencheck(f, "view_water_weapon", 0x0bc50ce97601bb35ull);
     clockticks = 0;
 }
 
