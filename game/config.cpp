@@ -1,6 +1,9 @@
 // The settings globals, their built-in defaults and the size and sample-rate tables.
 #include "game/config.h"
 
+#include "engine/classic/view.h"
+#include "platform/platform.h"
+
 const std::int32_t size_table[SIZE_TABLE_COUNT][2] = {
     {320, 200}, {360, 200}, {320, 240}, {360, 240},  {320, 400},   {360, 400},   {640, 350},
     {640, 400}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200},
@@ -72,4 +75,9 @@ std::int32_t configsamplerate() {
 
 bool configwantspolygonal() {
     return (config_renderer != -1 && config_renderer != 0) || config_bpp > 8;
+}
+
+void configapply() {
+    max_refresh_freq = config_maxrefreshfreq;
+    brightness = config_brightness;
 }

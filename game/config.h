@@ -39,6 +39,10 @@ std::int32_t configsamplerate();
 // than 8 bits per pixel); the game then stays in the classic renderer in an 8-bit mode.
 bool configwantspolygonal();
 
+// Hands the settings the engine and platform keep to them: the refresh limit, and the palette
+// brightness that the first video mode shows.
+void configapply();
+
 // The value of the first line naming `key` (any letter case), cut to size - 1 characters:
 // the number of characters stored, 0 when the key is missing or its value is empty.
 int configfind(std::FILE* file, const char* key, char* buffer, int size);

@@ -55,7 +55,9 @@ int gamemain(int argc, char** argv) {
 
     osdlogopen("console.txt");
     if (configread(CONFIG_FILE) < 0) logprintf("Configuration file not found, using defaults.\n");
-    max_refresh_freq = config_maxrefreshfreq;
+    // Before the engine starts: the mode list takes the refresh limit, the first mode set the
+    // brightness.
+    configapply();
 
     std::string group = std::string(gamedatadir(argc > 0 ? argv[0] : nullptr)) + "/stuff.dat";
     grpinit(group.c_str());

@@ -2,6 +2,8 @@
 // report, a write read back, and the written text for the defaults.
 #include "console/console.h"
 #include "game/config.h"
+#include "engine/classic/view.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +293,17 @@ TEST_F(Config, WriteThenReadGivesTheSameSettings) {
     ASSERT_EQ(configread(cfg.c_str()), 0);
     expectsame(want, Settings::now(), "read back");
     EXPECT_NE(slurp(cfg).find("\nkeyforward = 5\n"), std::string::npos);
+}
+
+TEST_F(Config, ApplyHandsOnTheRefreshLimitAndTheBrightness) {
+    config_brightness = 8;
+    config_maxrefreshfreq = 75;
+    configapply();
+    EXPECT_EQ(brightness, 8);
+    EXPECT_EQ(max_refresh_freq, 75);
+    configdefaults();
+    configapply();
+    EXPECT_EQ(brightness, 0);
 }
 
 TEST_F(Config, DefaultsWriteTheFileLayout) {
