@@ -1,5 +1,5 @@
 // The data verbs of `kolta`: grp list and extract (never outside the working directory),
-// art list and export, palette export.
+// art list and export, palette export, wave list and export.
 #include "tests/resource/fixture.h"
 
 #include <cstdlib>
@@ -58,6 +58,25 @@ TEST(KoltaVerbs, ArtAndPalettePictures) {
     std::string cut = run("art list cut.art");
     EXPECT_EQ(cut.substr(0, 2), "1:");
     EXPECT_NE(cut.find("cut.art"), std::string::npos) << cut;
+}
+
+TEST(KoltaVerbs, WavesListedAndExportedByTheGamesNames) {
+    ScratchDir scratch;
+    setenv("KOLTA_DATA", KOLTA_DATA_DIR, 1);
+    std::string list = run("wave list");
+    EXPECT_NE(list.find("ouch.wav"), std::string::npos) << list;
+    EXPECT_EQ(run("wave export OUCH.WAV o.wav").substr(0, 2), "0:"); // any letter case
+    std::ifstream f("o.wav", std::ios::binary);
+    char riff[4] = {};
+    f.read(riff, 4);
+    EXPECT_EQ(std::string(riff, 4), "RIFF");
+    EXPECT_EQ(run("wave export nosuch.wav x.wav").substr(0, 2), "1:");
+    EXPECT_FALSE(std::filesystem::exists("x.wav"));
+    // A bank in the working directory comes before the group file's: a damaged one is reported.
+    writebytes("WAVES.KWV", std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0});
+    std::string bad = run("wave list");
+    EXPECT_EQ(bad.substr(0, 2), "1:");
+    EXPECT_NE(bad.find("version 1"), std::string::npos) << bad;
 }
 
 } // namespace

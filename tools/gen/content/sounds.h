@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-const int WAVE_RATE = 11025;
+// The effects are made at the rate the game's mixer plays them (WAVE_RATE).
+#include "game/mixer.h"
 
 struct GenWave {
     std::string name;
