@@ -106,6 +106,10 @@ int configwrite(const char* path) {
         config_samplerate >> 4, (int)config_music, (int)mouse_enabled, config_mousesensitivity, k[0], k[1],
         k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11], k[12], k[13], k[14], k[15], k[16],
         k[17], k[18], k[19]);
+    // "renderer" has no line of its own in the layout; one the file gave is kept at its end, so
+    // that writing the file back does not drop the player's choice.
+    if (config_renderer != -1)
+        std::fprintf(file, "; Renderer, as read\nrenderer = %d\n", (int)config_renderer);
     bool failed = std::ferror(file) != 0;
     if (std::fclose(file) != 0) failed = true;
     return failed ? -1 : 0;

@@ -279,6 +279,7 @@ TEST_F(Config, WriteThenReadGivesTheSameSettings) {
     config_music = 1;
     mouse_enabled = 1;
     config_brightness = 9;
+    config_renderer = 3;
     config_maxrefreshfreq = 0;
     config_mousesensitivity = 0.375;
     for (int i = 0; i < KEY_BINDING_COUNT; i++) key_bindings[i] = (uint8_t)(0x10 + 7 * i);
