@@ -83,7 +83,7 @@ void creatureact(int i) {
     Sprite& c = sprites[i];
     const int p = nearestplayer(c.x, c.y);
     const int32 r = krandom() & 255;
-    // Sight is asked at most once per step; it draws no random numbers.
+    // Sight draws no random numbers: it is asked once before the walk and once after it.
     int sight = -1;
     const auto sees = [&] {
         if (sight < 0) sight = spriteseesplayer(sprites[i], p) ? 1 : 0;
@@ -95,13 +95,15 @@ void creatureact(int i) {
         reproduce(i);
         creature_count++;
     }
-    if (p >= 0 && r >= ((genes & GENE_SHY) ? 240 : 208) && sees()) creatureshoot(i, p);
+    // Breeding may have mutated the genes.
+    if (p >= 0 && r >= ((c.tag_lo & GENE_SHY) ? 240 : 208) && sees()) creatureshoot(i, p);
     int32 v = ((c.tag_lo & GENE_SPEED) + 2) * 256;
     if (c.tag_lo & GENE_BACKWARDS) v = -v;
     const int16 osect = c.sector;
     int32 hit = actormove(i, actorcos(c.angle) * v, actorsin(c.angle) * v, 0, -2048, -2048, 0x00010001);
     if (hit != -1) c.z = clip_floor_z;
     if (actorwarped(i, osect)) hit = 0;
+    sight = -1;
     if (c.tag_lo & GENE_RESTLESS) {
         if ((r & 0x7C) >= 120 && p >= 0 && sees())
             facetoward(c, p);
