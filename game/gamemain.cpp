@@ -7,6 +7,7 @@
 #include "game/sound.h"
 
 #include "console/console.h"
+#include "engine/classic/scene.h"
 #include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
@@ -78,6 +79,9 @@ int gamemain(int argc, char** argv) {
         gameshutdown();
         return 0;
     }
+    // The sky's defaults: two tiles around the horizon, no offsets; the view changes them per frame.
+    sky_tile_bits = 1;
+    sky_tile_offsets[0] = sky_tile_offsets[1] = 0;
     if (loadpics("tiles000.art", 1048576) != 0) {
         std::printf("The tile art \"tiles000.art\" could not be loaded.\n");
         gameshutdown();
