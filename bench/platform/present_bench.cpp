@@ -1,8 +1,14 @@
 // Cost of turning the 8-bit frame into window pixels: palette lookup and whole-factor or
-// aspect-keeping enlargement, for the common mode and window sizes.
+// aspect-keeping enlargement, for the common mode and window sizes; and the whole presentation
+// of a frame by the window form (conversion, the copy kept for palette changes and the upload)
+// on SDL's software-only dummy driver.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include "platform/platform.h"
 
 #include "platform/sdl/sdlform.h"
 
@@ -26,4 +32,21 @@ BENCHMARK(BM_ScaleFrame)
     ->Args({640, 480, 640, 480})
     ->Args({640, 480, 1440, 1080})
     ->Args({1024, 768, 1920, 1080})
+    ->Args({1600, 1200, 1600, 1200})
     ->Unit(benchmark::kMicrosecond);
+
+static void BM_ShowFrame(benchmark::State& state) {
+    const int32 w = (int32)state.range(0), h = (int32)state.range(1);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    unsetenv("KOLTA_HEADLESS");
+    if (platformstart() != 0 || videomodeset(w, h, 8, 0) != 0) {
+        state.SkipWithError("no window form");
+        return;
+    }
+    framelock();
+    for (int32 y = 0; y < h; y++) std::memset(frame_base + (size_t)y * bytes_per_line, y & 255, (size_t)w);
+    frameunlock();
+    for (auto _ : state) showframe();
+    state.SetItemsProcessed(state.iterations() * (int64)w * h);
+}
+BENCHMARK(BM_ShowFrame)->Args({640, 480})->Args({1600, 1200})->Unit(benchmark::kMicrosecond);
