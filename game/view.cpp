@@ -184,6 +184,9 @@ void view3d(int viewer, int32 fraction) {
     const bool totile = rendermode == 0 && (roll != 0 || half_resolution) && tile_pixels[ROLL_TILE];
     const int32 wx1 = view_x1, wy1 = view_y1, wx2 = view_x2, wy2 = view_y2;
     int32 th = 0, tw = 0;
+    // Masked and translucent floors over nothing (a grate deck) show what the frame held before,
+    // and a rolled view leaves the window's corners uncovered: black there, not the last frame.
+    if (rendermode == 0) fillviewwindow(0);
     if (totile) {
         // The scene at the view's shape, 320 (or 160) pixels wide; the tile holds it transposed.
         th = half_resolution ? 160 : 320;
@@ -192,9 +195,8 @@ void view3d(int viewer, int32 fraction) {
         beginrendertotile(ROLL_TILE, tw, th);
         setprojection(65536, yar);
     }
-    // Masked and translucent floors over nothing (a grate deck) show what the frame held before:
-    // black, not the last frame. The mirror and reflection passes draw over it.
-    if (rendermode == 0) fillviewwindow(0);
+    // The tile starts black too; the mirror and reflection passes draw over it.
+    if (totile) fillviewwindow(0);
     waterreflection(pl, cam, fraction);
     skysetup();
     int16 saved = 0;

@@ -21,6 +21,8 @@ int depth;
 int16 saved_top[VIEW_WIDTH_LIMIT], saved_bottom[VIEW_WIDTH_LIMIT];
 int32 saved_mode;
 int saved_tile = -1;
+// A caller that already draws into its own buffer (a tool, a test) gets that back, not the screen.
+int32 saved_offscreen;
 
 } // namespace
 
@@ -34,6 +36,7 @@ void beginrendertotile(int tile, int32 width, int32 height) {
     if (depth == 0) {
         saved_mode = rendermode;
         saved_tile = tile;
+        saved_offscreen = offscreen_rendering;
     }
     depth++;
     tile_width[tile] = (int16)width;
@@ -54,7 +57,7 @@ void endrendertotile() {
     depth--;
     const TileTarget& t = stack[depth];
     if (depth == 0) {
-        offscreen_rendering = 0;
+        offscreen_rendering = saved_offscreen;
         rendermode = saved_mode;
         if (polytilechanged_hook && saved_tile >= 0) polytilechanged_hook(saved_tile);
     }

@@ -135,6 +135,7 @@ TEST(ClassicView, RenderToTileStoresTheSceneTransposed) {
     renderscene(1000, 1500, -8000, 200, 100, 0);
     endrendertotile();
     EXPECT_EQ(frame_base, other.pixels());
+    EXPECT_EQ(offscreen_rendering, 1); // back to the caller's own buffer, not the screen
     EXPECT_EQ(view_width, 200);
     EXPECT_EQ(tile_width[tile], 64);
     EXPECT_EQ(tile_height[tile], 96);

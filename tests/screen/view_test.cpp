@@ -265,6 +265,28 @@ TEST(ViewFrame, TheOwnViewMarksTheSpritesItDraws) {
     EXPECT_TRUE(seenget(sprite_seen, placed));
 }
 
+// A rolled view covers only part of the window: the rest is black, never what the frame held.
+TEST(ViewFrame, ARolledViewLeavesNoStalePixels) {
+    scene(false);
+    static uint8 roll_target[320 * 320];
+    tile_pixels[ROLL_TILE] = roll_target;
+    tile_width[ROLL_TILE] = tile_height[ROLL_TILE] = 320;
+    TestFrame f = screen();
+    drawframe(0, 65536);
+    for (int32 roll : {512, 300}) {
+        std::memset(f.pixels(), SENTINEL, (size_t)f.pitch * 200);
+        roll_angle = roll_prev = roll;
+        drawframe(0, 65536);
+        for (int32 y = view_y1; y <= view_y2; y++)
+            for (int32 x = view_x1; x <= view_x2; x++)
+                ASSERT_NE(f.pixels()[y * f.pitch + x], SENTINEL)
+                    << roll << " at " << x << "," << y << " view " << view_x1 << "," << view_y1 << "-"
+                    << view_x2 << "," << view_y2;
+    }
+    roll_angle = roll_prev = 0;
+    tile_pixels[ROLL_TILE] = nullptr;
+}
+
 TEST(ViewFrame, LocalPlayersSplitTheScreen) {
     scene(false);
     multiplayer = 0;
