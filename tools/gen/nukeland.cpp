@@ -3,7 +3,8 @@
 // triggers fire), through a split door to a station, by train through a dark tunnel to a
 // second station, past a swinging door, round a turning dais, through a floor door that a
 // switch lowers, into a vault under a second sky, and back to the hall by warp. A ramp climbs
-// from the hall to a loft; a closet behind a switch-worked door holds ammunition.
+// from the hall to a loft; a closet behind a switch-worked door holds ammunition; off the west
+// station a press that keeps time with the train guards a store.
 #include "tools/gen/nukeland.h"
 
 #include "tools/gen/content/tileset.h"
@@ -26,6 +27,7 @@ constexpr int16 SKY_NARROW = 93;
 constexpr int16 AMMO_B = 101;
 constexpr int16 MONSTER = 110;
 constexpr int16 POD = 114;
+constexpr int16 CREATURE = 115;
 constexpr int16 SWITCH_B = 146;
 constexpr int16 FLIGHT = 148;
 constexpr int16 BUMPER = 162;
@@ -45,9 +47,21 @@ constexpr int16 SCROLL_UP = 1, SWITCH = 2, LEADING = 3, HINGE = 4, STOP = 5, MOV
 constexpr int16 USABLE_POD = 1, TURRET = 2, SPINNING = 3, SWITCH_SPRITE = 4, TARGET = 5;
 
 // Channels linking switches and triggers to what they work.
-constexpr int16 CH_WARP = 1, CH_CLOSET = 2, CH_TURRET = 3, CH_FLOORDOOR = 5;
+constexpr int16 CH_WARP = 1, CH_CLOSET = 2, CH_TURRET = 3, CH_FLOORDOOR = 5, CH_PRESS = 6, CH_STORE = 7;
 
 constexpr int32 EYE = 8192;
+
+// Walls whose repeat and panning are set by hand, applied after squaretexels() has set every
+// wall's repeat from its length; a repeat of 0 keeps that one.
+struct FixedTexture {
+    int wall;
+    uint8 repeat_x, repeat_y, pan_x, pan_y;
+};
+std::vector<FixedTexture> fixed_textures;
+
+void fixtexture(int w, uint8 repeat_x, uint8 repeat_y, uint8 pan_x, uint8 pan_y) {
+    if (w >= 0) fixed_textures.push_back({w, repeat_x, repeat_y, pan_x, pan_y});
+}
 
 void sky(MapWriter& m, int s, int16 tile) {
     m.sectors[s].ceil_flags |= SURF_SKY;
@@ -207,15 +221,26 @@ void hall(MapWriter& m) {
     // An unseen post that still blocks the way to the warp pad's back.
     sprite(m, 128, 3584, T_CRATE, SPR_BLOCK | SPR_INVISIBLE, 32);
 
-    // The closet's stock, and a pod that hatches when used.
+    // The closet's stock, a crate fogged blue like its floor, and a pod. The pod is tagged
+    // usable, but preparing the map retags every pod, so it hatches only when shot.
     item(m, -768, 2816, AMMO_G);
     item(m, -768, 3328, AMMO_M);
     const int pod = sprite(m, -1024, 3072, POD, SPR_BLOCK | SPR_STOPRAYS, 40);
     m.sprites[pod].tag_lo = USABLE_POD;
+    const int foggy = sprite(m, -1152, 3456, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 32);
+    m.sprites[foggy].palette = 18;
     // The loft: flight for a while, and more health.
     const int fly = item(m, 3072, 7168, FLIGHT);
     m.sprites[fly].repeat_x = m.sprites[fly].repeat_y = 40;
     item(m, 1024, 7168, HEALTH_SMALL);
+    // Seven boards on the loft's far wall, one for each player's colour: palettes 1..7 are the
+    // players' remaps of the green their screens are drawn in, made as the players join.
+    for (int k = 0; k < 7; k++) {
+        const int b = sprite(m, 448 + k * 448, 8184, T_SCREEN, SPR_WALL | SPR_ONESIDED, 24, 1536);
+        if (b < 0) continue;
+        m.sprites[b].palette = (uint8)(k + 1);
+        m.sprites[b].z = -2048 - 3072;
+    }
 }
 
 // A sliding door in a doorway 256 deep (x) and 1024 wide (y) from (x, y): two halves 32
@@ -265,16 +290,21 @@ void courtyard(MapWriter& m) {
     m.sectors[box1].tag_lo = SCROLLING;
     room(m, {{5248, 2560}, {5504, 2560}, {5504, 3072}, {5248, 3072}}, -16384, -256, T_PIPES, T_CONCRETE,
          T_LIGHTPANEL, 0);
+    // Behind the panes a creature lives, and breeds as it sees whoever passes.
+    const int specimen = sprite(m, 5376, 2880, CREATURE, SPR_BLOCK | SPR_STOPRAYS, 40);
+    if (specimen >= 0) m.sprites[specimen].angle = 1536;
     const int g = wallalong(m, corr_a, 4736, 2560, 4480, 2560);
     m.walls[g].flags = WALL_BLOCK | WALL_MASKED | WALL_STOPRAYS;
     m.walls[g].mask_tile = T_GRATE;
     const int p = wallalong(m, corr_b, 5504, 2560, 5248, 2560);
     m.walls[p].flags = WALL_BLOCK | WALL_MASKED | WALL_TRANSLUCENT | WALL_STOPRAYS;
     m.walls[p].mask_tile = T_WINDOW;
+    fixtexture(p, 8, 0, 0, 0); // the whole frame across the opening
 
     const int yard = room(m,
                           {{{6144, 0},
                             {10240, 0},
+                            {10240, 512},
                             {10240, 1536},
                             {10112, 1536},
                             {10112, 2560},
@@ -286,10 +316,18 @@ void courtyard(MapWriter& m) {
                            {{8960, 256}, {9984, 256}, {9984, 1280}, {8960, 1280}},
                            {{6912, 3072}, {9472, 3072}, {9472, 3968}, {6912, 3968}},
                            {{6656, 1536}, {7168, 1536}, {7168, 2560}, {6656, 2560}},
-                           {{9472, 1536}, {9984, 1536}, {9984, 2560}, {9472, 2560}}},
+                           {{9472, 1536}, {9984, 1536}, {9984, 2560}, {9472, 2560}},
+                           {{7680, 1536}, {8448, 1536}, {8448, 2304}, {7680, 2304}}},
                           -49152, -512, T_STONE, T_EARTH, SKY_WIDE, 0);
     sky(m, yard, SKY_WIDE);
-    tagwall(m, wallalong(m, yard, 10240, 0, 10240, 1536), BOUNCY);
+    tagwall(m, wallalong(m, yard, 10240, 512, 10240, 1536), BOUNCY);
+
+    // A rain pond a step down. Its floor is masked and translucent, the other blend order from
+    // the vault's water: the sky's reflection is drawn first and shows through.
+    const int pond = room(m, {{7680, 1536}, {8448, 1536}, {8448, 2304}, {7680, 2304}}, -49152, -256,
+                          T_STONE, WATER, SKY_WIDE, 0);
+    sky(m, pond, SKY_WIDE);
+    m.sectors[pond].floor_flags = SURF_MASKED | SURF_TRANSLUCENT;
 
     // Slime drags whoever wades in; its floor is the game's own animated slime.
     const int pool = room(m, {{8960, 256}, {9984, 256}, {9984, 1280}, {8960, 1280}}, -49152, -256, T_STONE,
@@ -305,7 +343,7 @@ void courtyard(MapWriter& m) {
                          -49152, -256, T_ROCK, SKY_WIDE, SKY_WIDE, 6);
     sky(m, pit, SKY_WIDE);
     m.sectors[pit].floor_flags = SURF_SKY;
-    // Its deck is a grate: the sky below shows through the holes.
+    // Its deck is a grate. Nothing is drawn under a floor, so its holes show black.
     const int plat = room(m, {{7040, 3200}, {8064, 3200}, {8064, 3840}, {7040, 3840}}, -49152, -2560,
                           T_HAZARD, T_GRATE, SKY_WIDE, 0);
     m.sectors[plat].floor_flags = SURF_MASKED;
@@ -332,8 +370,7 @@ void courtyard(MapWriter& m) {
     const int sw = sprite(m, 7680, 24, SWITCH_B, SPR_WALL | SPR_ONESIDED, 32, 512);
     m.sprites[sw].tag_lo = SWITCH_SPRITE;
     m.sprites[sw].tag_hi = CH_TURRET;
-    // Targets and bumpers to shoot at, monsters, and a pod: what hatches from it breeds, so the
-    // map itself holds no creature.
+    // Targets and bumpers to shoot at, monsters, and a pod that hatches a creature when shot.
     const int target = sprite(m, 8448, 3584 - 512 - 128, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 32);
     m.sprites[target].tag_lo = TARGET;
     sprite(m, 6656, 3584, BUMPER, SPR_STOPRAYS, 48);
@@ -342,7 +379,7 @@ void courtyard(MapWriter& m) {
     monster(m, 7680, 512, 512);
     const int pod = sprite(m, 9856, 3840, POD, SPR_BLOCK | SPR_STOPRAYS, 40);
     m.sprites[pod].tag_lo = USABLE_POD;
-    item(m, 8192, 2048, HEALTH_MEDIUM);
+    item(m, 8064, 2688, HEALTH_MEDIUM);
     item(m, 5376, 1792, AMMO_B);
 }
 
@@ -354,9 +391,49 @@ void railway(MapWriter& m) {
                           T_DOOR, T_PLATE, T_PLATE, 6);
     m.sectors[door].tag_lo = SPLIT_DOOR;
 
-    room(m, {{10496, 1024}, {11264, 1024}, {11264, 3072}, {10496, 3072}, {10496, 2560}, {10496, 1536}},
-         -16384, -512, T_CONCRETE, T_FLOORTILE, T_LIGHTPANEL, 6, 4);
+    const int west = room(m,
+                          {{10496, 1024},
+                           {10624, 1024},
+                           {11136, 1024},
+                           {11264, 1024},
+                           {11264, 3072},
+                           {10496, 3072},
+                           {10496, 2560},
+                           {10496, 1536}},
+                          -16384, -512, T_CONCRETE, T_FLOORTILE, T_LIGHTPANEL, 6, 4);
     doorfaces(m, door, T_DOOR);
+
+    // Off the west station a press keeps time with the train: it rises as the train comes in
+    // and slams shut just before it leaves, on whoever stands under it. Beyond it lies a store whose
+    // back door into the courtyard opens from inside, by a switch.
+    const int press = room(m, {{10624, 512}, {11136, 512}, {11136, 1024}, {10624, 1024}}, -512, -512,
+                           T_HAZARD, T_PLATE, T_PLATE, 8);
+    m.sectors[press].tag_lo = CEILING_DOOR;
+    m.sectors[press].tag_hi = CH_PRESS;
+    const int store = room(m,
+                           {{10496, -512},
+                            {10752, -512},
+                            {11008, -512},
+                            {11264, -512},
+                            {11264, 512},
+                            {11136, 512},
+                            {10624, 512},
+                            {10496, 512},
+                            {10496, 0}},
+                           -16384, -512, T_CONCRETE, T_FLOORTILE, T_LIGHTPANEL, 2, 4);
+    doorfaces(m, press, T_HAZARD);
+    // The press's two faces show one tile of stripes each.
+    fixtexture(wallalong(m, west, 10624, 1024, 11136, 1024), 8, 8, 0, 0);
+    fixtexture(wallalong(m, store, 11136, 512, 10624, 512), 8, 8, 0, 0);
+    const int back = room(m, {{10240, 0}, {10496, 0}, {10496, 512}, {10240, 512}}, -512, -512, T_DOOR,
+                          T_PLATE, T_PLATE, 6);
+    m.sectors[back].tag_lo = CEILING_DOOR;
+    m.sectors[back].tag_hi = CH_STORE;
+    doorfaces(m, back, T_DOOR);
+    wallswitch(m, store, {10752, -512}, {11008, -512},
+               {{10752, -640}, {11008, -640}, {11008, -512}, {10752, -512}}, -16384, -512, SWITCH_B, CH_STORE);
+    item(m, 10880, 0, HEALTH_LARGE);
+    item(m, 11072, -256, AMMO_B);
     // The tunnel lies a step below the platforms; the car is a step above it, so its riders
     // move with it and the track does not.
     const int track =
@@ -365,6 +442,7 @@ void railway(MapWriter& m) {
               {{11392, 1152}, {12928, 1152}, {12928, 2944}, {11392, 2944}}},
              -20480, -256, T_PIPES, T_ROCK, T_CONCRETE, 16, 24);
     m.sectors[track].tag_lo = TRAIN;
+    m.sectors[track].tag_hi = CH_PRESS;
     m.sectors[track].floor_palette = 17; // grey fog in the tunnel
     tagwall(m, wallfrom(m, track, 11392, 1024), STOP);
     tagwall(m, wallfrom(m, track, 17792, 1024), STOP);
@@ -386,6 +464,9 @@ void railway(MapWriter& m) {
     m.walls[fence].flags = WALL_BLOCK | WALL_MASKED | WALL_TRANSLUCENT | WALL_TRANSREVERSE;
     m.walls[fence].mask_tile = T_FENCE;
     item(m, 20000, 2816, AMMO_M);
+    // A crate by the tunnel's mouth, greyed by the tunnel's fog.
+    const int grey = sprite(m, 19648, 2816, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 32);
+    if (grey >= 0) m.sprites[grey].palette = 17;
 }
 
 // The swinging door, the turning dais, the switch and its floor door, the vault and the warp.
@@ -508,6 +589,7 @@ const int nukeland_route_steps = (int)(sizeof nukeland_route / sizeof nukeland_r
 
 std::vector<uint8_t> makenukeland() {
     MapWriter m;
+    fixed_textures.clear();
     hall(m);
     courtyard(m);
     railway(m);
@@ -517,6 +599,12 @@ std::vector<uint8_t> makenukeland() {
     for (Wall& w : m.walls)
         if (w.tile == T_DOOR || w.tile == T_WOODDOOR || w.tag_lo == SWITCH || w.tile == FAUCET)
             w.repeat_x = 8;
+    for (const FixedTexture& f : fixed_textures) {
+        Wall& w = m.walls[f.wall];
+        if (f.repeat_x) w.repeat_x = f.repeat_x;
+        if (f.repeat_y) w.repeat_y = f.repeat_y;
+        w.pan_x = f.pan_x, w.pan_y = f.pan_y;
+    }
     mapsetstart(m, 1024, 2304, -EYE, 0);
     return mapbytes(m, 8);
 }
