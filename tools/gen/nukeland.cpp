@@ -1,10 +1,10 @@
 // "nukeland.map": the demo level. The route runs from the hall through a ceiling door and a
 // corridor into an open courtyard (slime pool, a platform bobbing over a pit, a turret the
 // triggers fire), through a split door to a station, by train through a dark tunnel to a
-// second station, past a swinging door, round a turning dais, through a floor door that a
-// switch lowers, into a vault under a second sky, and back to the hall by warp. A ramp climbs
-// from the hall to a loft; a closet behind a switch-worked door holds ammunition; off the west
-// station a press that keeps time with the train guards a store.
+// second station, past a swinging door, over a turning dais, through a floor door that a
+// switch lowers, into a vault under a second sky, up its lift to a balcony, and back to the hall
+// by warp. A ramp climbs from the hall to a loft; a closet behind a switch-worked door holds
+// ammunition; off the west station a press that keeps time with the train guards a store.
 #include "tools/gen/nukeland.h"
 
 #include "tools/gen/content/tileset.h"
@@ -515,27 +515,41 @@ void vault(MapWriter& m) {
                            -16384, T_TECH, T_PLATE, T_PLATE, 6);
     m.sectors[fdoor].tag_lo = FLOOR_DOOR;
     m.sectors[fdoor].tag_hi = CH_FLOORDOOR;
+    // The room's panels are panned ten texels down so their lamps sit at eye height.
+    for (int w = m.sectors[rot].first_wall; w < m.sectors[rot].first_wall + m.sectors[rot].wall_count; w++)
+        if (m.walls[w].other_sector < 0) fixtexture(w, 0, 0, 0, 216);
 
+    // The vault. Its north-east corner holds a balcony and, below it, a lift up to it.
     const int v = room(m,
                        {{{18688, -8704},
                          {20224, -8704},
                          {20480, -8704},
-                         {21760, -8704},
+                         {20736, -8704},
+                         {20736, -8192},
+                         {21248, -8192},
+                         {21248, -7168},
+                         {21760, -7168},
                          {21760, -5632},
                          {20096, -5632},
                          {19328, -5632},
                          {18688, -5632}},
-                        {{20480, -7680}, {21504, -7680}, {21504, -6656}, {20480, -6656}},
-                        {{19200, -8192}, {19712, -8192}, {19712, -7680}, {19200, -7680}},
-                        {{20736, -8576}, {21632, -8576}, {21632, -8064}, {20736, -8064}}},
+                        {{19968, -7424}, {20992, -7424}, {20992, -6400}, {19968, -6400}},
+                        {{19200, -8192}, {19712, -8192}, {19712, -7680}, {19200, -7680}}},
                        -32768, -512, T_ROCK, T_STONE, SKY_NARROW, 2, 2);
     sky(m, v, SKY_NARROW);
     doorfaces(m, fdoor, T_HAZARD);
+    // The faucet is set in the wall at floor height: a blocking masked portal onto a niche one
+    // tile high, showing the middle half of the tile (panned a quarter across) at square texels.
+    room(m, {{20224, -8832}, {20480, -8832}, {20480, -8704}, {20224, -8704}}, -8704, -512, T_CONCRETE,
+         T_STONE, T_CONCRETE, 2);
     const int tap = wallalong(m, v, 20224, -8704, 20480, -8704);
-    m.walls[tap].tile = FAUCET;
+    m.walls[tap].flags |= WALL_BLOCK | WALL_MASKED;
+    m.walls[tap].tile = T_CONCRETE;
+    m.walls[tap].mask_tile = FAUCET;
     tagwall(m, tap, FAUCET_TAG);
+    fixtexture(tap, 4, 16, 16, 0);
     // Water a step down: its floor is translucent so the reflection drawn under it shows.
-    const int water = room(m, {{20480, -7680}, {21504, -7680}, {21504, -6656}, {20480, -6656}}, -32768, -256,
+    const int water = room(m, {{19968, -7424}, {20992, -7424}, {20992, -6400}, {19968, -6400}}, -32768, -256,
                            T_ROCK, WATER, SKY_NARROW, 0);
     sky(m, water, SKY_NARROW);
     m.sectors[water].floor_flags = SURF_TRANSLUCENT;
@@ -544,16 +558,29 @@ void vault(MapWriter& m) {
     sky(m, pad, SKY_NARROW);
     m.sectors[pad].tag_lo = WARP;
     m.sectors[pad].tag_hi = CH_WARP;
-    // A monster keeps to its balcony: the drop to the vault's floor is more than it will take.
-    room(m, {{20736, -8576}, {21632, -8576}, {21632, -8064}, {20736, -8064}}, -32768, -13312, T_ROCK, T_PLATE,
-         SKY_NARROW, 4);
-    const int balcony = (int)m.sectors.size() - 1;
+    // A monster keeps to its balcony (and the lift, when that stands up there): the drop to the
+    // vault's floor is more than it will take.
+    const int balcony = room(m, {{20736, -8704}, {21760, -8704}, {21760, -8192}, {21248, -8192}, {20736, -8192}},
+                             -32768, -13312, T_ROCK, T_PLATE, SKY_NARROW, 4);
     sky(m, balcony, SKY_NARROW);
-    for (int w = m.sectors[v].first_wall; w < m.sectors[v].first_wall + m.sectors[v].wall_count; w++)
+    // The lift: a floor door standing open at the vault's floor. Used, its floor closes up to
+    // its ceiling, which is the balcony's height where it meets the lift's front (its first
+    // wall) and leans up from there toward the balcony, so a rider has room to step off and the
+    // lift comes to rest flush with the balcony. Used again it sinks back to the vault's floor.
+    const int lift = room(m, {{21760, -7168}, {21248, -7168}, {21248, -8192}, {21760, -8192}}, -13312, -512,
+                          T_HAZARD, T_PLATE, T_METAL, 6);
+    m.sectors[lift].tag_lo = FLOOR_DOOR;
+    m.sectors[lift].ceil_flags = SURF_SLOPED;
+    m.sectors[lift].ceil_slope = -3072;
+    for (int w = m.sectors[v].first_wall; w < m.sectors[v].first_wall + m.sectors[v].wall_count; w++) {
         if (m.walls[w].other_sector == balcony) m.walls[w].tile = T_CONCRETE;
-    monster(m, 21184, -8320, 512);
+        // The shaft's faces below the lift's floor are its own striped walls.
+        if (m.walls[w].other_sector == lift) m.walls[w].flags |= WALL_BOTTOMSWAP;
+    }
+    monster(m, 21504, -8512, 512);
     item(m, 19072, -6144, HEALTH_LARGE);
     item(m, 21248, -6016, AMMO_G);
+    item(m, 20992, -8448, HEALTH_MEDIUM);
 }
 
 } // namespace
@@ -597,7 +624,7 @@ std::vector<uint8_t> makenukeland() {
     squaretexels(m);
     // Door and switch faces show one whole tile across.
     for (Wall& w : m.walls)
-        if (w.tile == T_DOOR || w.tile == T_WOODDOOR || w.tag_lo == SWITCH || w.tile == FAUCET)
+        if (w.tile == T_DOOR || w.tile == T_WOODDOOR || w.tag_lo == SWITCH)
             w.repeat_x = 8;
     for (const FixedTexture& f : fixed_textures) {
         Wall& w = m.walls[f.wall];
