@@ -1,8 +1,9 @@
 // A walker plays nukeland headless along the route the level is built around: it steers the
 // local player with input packets through the game's own tick, opens the doors with the use
-// key, rides the moving platform and the train, works the switch and takes the warp home. Each
-// step must be reached within its time, so a door that does not open or a gap too narrow to
-// pass stops the walk and names the step.
+// key, looks into the mirror, rides the moving platform, the train and the lift, wades the
+// slime and the water, stands on the turning dais, works the switches and takes the warp home.
+// Each step must be reached within its time, so a door that does not open or a gap too narrow
+// to pass stops the walk and names the step. The press off the west station is tried apart.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/geometry/clip.h"
 #include "engine/geometry/geometry.h"
 #include "game/animvalue.h"
 #include "game/effects.h"
@@ -123,6 +125,13 @@ class Route : public testing::Test {
         }
     }
 
+    // The sector holding a point, -1 for none.
+    int16 sectorat(int32 x, int32 y) {
+        int16 s = -1;
+        findsector(x, y, &s);
+        return s;
+    }
+
     bool trainat(int stop) {
         const Train& t = trains[0];
         return std::abs(t.velocity) <= 2 && std::abs(t.stops[stop] - t.position) < 64;
@@ -138,6 +147,7 @@ TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
     ASSERT_EQ(rotator_count, 1);
     ASSERT_EQ(platform_count, 1);
     ASSERT_EQ(warp_count, 2);
+    ASSERT_EQ(mirror_count, 1);
     for (int i = 0; i < nukeland_route_steps; i++) {
         const RouteStep& s = nukeland_route[i];
         SCOPED_TRACE(std::string("step ") + std::to_string(i) + ": " + s.what);
@@ -203,6 +213,91 @@ TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
             ASSERT_TRUE(walkto(s.x, s.y)) << "stuck at " << me().x << "," << me().y;
             break;
         }
+        case ROUTE_LOOK: {
+            ASSERT_TRUE(walkto(s.x, s.y)) << "stuck at " << me().x << "," << me().y;
+            ASSERT_TRUE(face(s.aim_x, s.aim_y));
+            // Straight ahead within reach is a wall the game took for a mirror and gave its own
+            // tile.
+            bool mirror = false;
+            for (int k = 0; k < mirror_count; k++) {
+                const Wall& a = walls[mirrors[k].wall];
+                const Wall& b = walls[a.next_point];
+                const int32 mx = (a.x + b.x) / 2 - me().x, my = (a.y + b.y) / 2 - me().y;
+                const int32 off = ((vecangle(mx, my) - me().angle + 3072) & 2047) - 1024;
+                if (std::abs(mx) + std::abs(my) < 1024 && std::abs(off) < 64 &&
+                    a.mask_tile == MIRROR_TILE_BASE + k)
+                    mirror = true;
+            }
+            EXPECT_TRUE(mirror) << "no mirror ahead";
+            break;
+        }
+        case ROUTE_WADE: {
+            ASSERT_TRUE(walkto(s.x, s.y)) << "stuck at " << me().x << "," << me().y;
+            const int16 pool = me().sector;
+            const bool slime = sectors[pool].tag_lo == 4;
+            ASSERT_TRUE(slime || sectors[pool].floor_tile == WATER_TILE) << "no pool in sector " << pool;
+            const int32 x0 = me().x, y0 = me().y;
+            for (int t = 0; t < 48; t++) tick(InputPacket{});
+            ASSERT_EQ(me().sector, pool);
+            const int32 floor = floorzat(pool, me().x, me().y);
+            if (slime) {
+                // Wading: the eye sinks to 2048 above the slime, which drags toward -x -y.
+                EXPECT_NEAR(me().z, floor - 2048, 256);
+                EXPECT_LT(me().x, x0 - 100);
+                EXPECT_LT(me().y, y0 - 100);
+            } else {
+                // Water holds the walker up like any floor, and lets it stand still.
+                EXPECT_NEAR(me().z, floor - EYE, 256);
+                EXPECT_EQ(me().x, x0);
+                EXPECT_EQ(me().y, y0);
+            }
+            break;
+        }
+        case ROUTE_DAIS: {
+            ASSERT_TRUE(walkto(s.x, s.y, 96)) << "stuck at " << me().x << "," << me().y;
+            const Rotator& r = rotators[0];
+            ASSERT_EQ(me().sector, r.sector) << "not on the dais";
+            const Wall& corner = walls[sectors[r.sector].first_wall];
+            const int32 cx = corner.x, cy = corner.y;
+            const int16 a0 = r.angle;
+            // A quarter turn and more under the walker, who stays aboard standing.
+            for (int t = 0; t < 96; t++) {
+                tick(InputPacket{});
+                ASSERT_EQ(me().sector, r.sector) << "left the dais after " << t << " ticks";
+            }
+            EXPECT_EQ((a0 - r.angle) & 2047, 96 * 12);
+            EXPECT_GT(std::abs(corner.x - cx) + std::abs(corner.y - cy), 512);
+            EXPECT_NEAR(me().z, floorzat(me().sector, me().x, me().y) - EYE, 256);
+            break;
+        }
+        case ROUTE_LIFT: {
+            ASSERT_TRUE(walkto(s.x, s.y, 96)) << "stuck at " << me().x << "," << me().y;
+            const int16 lift = me().sector;
+            ASSERT_EQ(sectors[lift].tag_lo, 7) << "no lift in sector " << lift;
+            const int16 landing = sectorat(s.aim_x, s.aim_y);
+            ASSERT_GE(landing, 0);
+            ASSERT_TRUE(face(s.aim_x, s.aim_y));
+            const int32 floor0 = sectors[lift].floor_z;
+            InputPacket in{};
+            in.buttons = IP_USE;
+            tick(in);
+            int32* floor = sectorfloorref(lift);
+            ASSERT_GE(animationfind(floor), 0) << "the lift did not start";
+            // Standing still, the rider is carried: never sunk into the floor, never left
+            // behind above it.
+            int t = 0;
+            for (; t < STEP_TICKS && animationfind(floor) >= 0; t++) {
+                tick(InputPacket{});
+                ASSERT_EQ(me().sector, lift) << "fell off after " << t << " ticks";
+                EXPECT_LT(me().z, *floor - 256) << "tick " << t;
+                EXPECT_GE(me().z, *floor - EYE - 256) << "tick " << t;
+            }
+            ASSERT_LT(t, STEP_TICKS) << "the lift never stopped";
+            // It rose the whole way and came to rest flush with the landing.
+            EXPECT_GT(floor0 - *floor, 12000);
+            EXPECT_EQ(*floor, sectors[landing].floor_z);
+            break;
+        }
         case ROUTE_WARP: {
             int t = 0;
             while (t++ < STEP_TICKS && me().x > 4096) steer(s.x, s.y, 0);
@@ -220,7 +315,50 @@ TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
     ASSERT_GE(entry, 0);
     EXPECT_EQ(sectors[once].tag_lo, 0);
     EXPECT_EQ(sectors[entry].tag_lo, 2);
+    // The closet's stock was picked up on the way.
+    EXPECT_GT(me().ammo_g, 0);
+    EXPECT_GT(me().ammo_m, 0);
     std::printf("route walked in %d ticks\n", ticks);
+}
+
+// The press off the west station rises as the train comes in and slams shut as it leaves: it
+// stands open long enough to dash under, and it hurts whoever it closes on.
+TEST_F(Route, ThePressClosesOnWhoeverStandsUnderIt) {
+    const int16 press = sectorat(10880, 768);
+    ASSERT_GE(press, 0);
+    ASSERT_EQ(sectors[press].tag_lo, 6);
+    ASSERT_EQ(sectors[press].tag_hi, sectors[trains[0].sectors[0]].tag_hi);
+    const auto raw = [] {
+        latest_input[0] = InputPacket{};
+        fifopush();
+        tickadvance();
+    };
+    const auto gap = [&] { return sectors[press].floor_z - sectors[press].ceil_z; };
+    int t = 0, open = 0;
+    while (gap() < 12288 && t++ < 600) raw();
+    ASSERT_GE(gap(), 12288) << "the press never rose";
+    // Open for a good while before it drops.
+    while (gap() >= 12288 && t++ < 1200) raw(), open++;
+    EXPECT_GT(open, 100);
+    // Once more open, with the walker standing under it.
+    while (gap() < 12288 && t++ < 2400) raw();
+    ASSERT_GE(gap(), 12288) << "the press never rose again";
+    Player& p = me();
+    p.x = 10880, p.y = 768;
+    findsector(p.x, p.y, &p.sector);
+    ASSERT_EQ(p.sector, press);
+    p.prev_sector = p.sector;
+    p.z = sectors[press].floor_z - EYE;
+    p.health = 100;
+    spritesetpos(p.body, p.x, p.y, p.z + EYE);
+    int hurt = -1;
+    for (int k = 0; k < 600 && hurt < 0; k++) {
+        raw();
+        if (p.health < 100) hurt = k;
+    }
+    ASSERT_GE(hurt, 0) << "the press never hurt";
+    EXPECT_LT(gap(), 2048) << "hurt before the press came down";
+    EXPECT_EQ(p.sector, press);
 }
 
 } // namespace

@@ -586,6 +586,13 @@ void vault(MapWriter& m) {
 } // namespace
 
 const RouteStep nukeland_route[] = {
+    {ROUTE_WALK, 2048, 2304, 0, 0, "into the hall"},
+    {ROUTE_USE, 3200, 384, 3200, -64, "the closet's switch"},
+    {ROUTE_LOOK, 2048, 640, 2048, -128, "the mirror"},
+    {ROUTE_WALK, 1536, 2688, 0, 0, "back across the hall"},
+    {ROUTE_WALK, 384, 3072, 0, 0, "to the closet door"},
+    {ROUTE_WALK, -704, 3072, 0, 0, "the closet's stock"},
+    {ROUTE_WALK, 1024, 3072, 0, 0, "out of the closet"},
     {ROUTE_WALK, 2048, 3712, 0, 0, "to the ramp"},
     {ROUTE_WALK, 2048, 5888, 0, 0, "up the ramp"},
     {ROUTE_WALK, 1024, 7168, 0, 0, "the loft"},
@@ -598,6 +605,7 @@ const RouteStep nukeland_route[] = {
     {ROUTE_WALK, 6912, 2048, 0, 0, "the one-shot trigger"},
     {ROUTE_WALK, 7552, 2880, 0, 0, "the pit's edge"},
     {ROUTE_PLATFORM, 8960, 2816, 0, 0, "the moving platform"},
+    {ROUTE_WADE, 9472, 768, 0, 0, "through the slime pool"},
     {ROUTE_WALK, 9728, 2048, 0, 0, "the entry trigger"},
     {ROUTE_USE, 9984, 2048, 10368, 2048, "the split door"},
     {ROUTE_BOARD, 12160, 2048, 10880, 2048, "aboard the train"},
@@ -606,10 +614,14 @@ const RouteStep nukeland_route[] = {
     {ROUTE_USE, 20224, 704, 20224, 256, "the swinging door"},
     {ROUTE_WALK, 20224, -1792, 0, 0, "past the door"},
     {ROUTE_WALK, 20224, -2304, 0, 0, "into the turning room"},
-    {ROUTE_WALK, 19200, -2560, 0, 0, "round the dais"},
+    {ROUTE_DAIS, 20480, -3584, 0, 0, "on the turning dais"},
     {ROUTE_USE, 19072, -4736, 19072, -5184, "the switch"},
     {ROUTE_WALK, 19712, -4864, 0, 0, "to the floor door"},
     {ROUTE_WALK, 19712, -6144, 0, 0, "into the vault"},
+    {ROUTE_WADE, 20480, -6912, 0, 0, "through the water"},
+    {ROUTE_LIFT, 21504, -7936, 21504, -8448, "up the lift"},
+    {ROUTE_WALK, 20864, -8576, 0, 0, "onto the balcony"},
+    {ROUTE_WALK, 19200, -6912, 0, 0, "down from the balcony"},
     {ROUTE_WARP, 19456, -7936, 0, 0, "the warp home"},
 };
 const int nukeland_route_steps = (int)(sizeof nukeland_route / sizeof nukeland_route[0]);

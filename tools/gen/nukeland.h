@@ -17,12 +17,16 @@ enum RouteAction : uint8_t {
     ROUTE_RIDE,     // stand still until the train stands at its last stop
     ROUTE_WARP,     // walk to the point: the warp there sends the walker back to the hall
     ROUTE_PLATFORM, // climb onto the moving platform, ride it standing still, then walk off to the point
+    ROUTE_LOOK,     // stand at the point and face `aim`: the mirror there
+    ROUTE_WADE,     // walk into the pool at the point and stand in it a while
+    ROUTE_DAIS,     // stand on the turning dais at the point while it turns
+    ROUTE_LIFT,     // stand on the lift at the point, face `aim`, press use and ride it to its stop
 };
 
 struct RouteStep {
     RouteAction action;
     int32_t x, y;         // where to go (for ROUTE_BOARD: the point aboard)
-    int32_t aim_x, aim_y; // ROUTE_USE: what to face; ROUTE_BOARD: where to wait
+    int32_t aim_x, aim_y; // ROUTE_USE, ROUTE_LOOK, ROUTE_LIFT: what to face; ROUTE_BOARD: where to wait
     const char* what;
 };
 
