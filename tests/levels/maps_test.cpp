@@ -84,7 +84,8 @@ TEST(Maps, TheLoaderTakesBothVersions) {
 }
 
 // nukeland holds every feature a player meets in the game: each tag, each kind of pick-up and
-// actor, both skies, water, slime, a mirror, slopes, the step heights and places to respawn.
+// actor, both skies, water in both blend orders, slime, a mirror, slopes, the step heights,
+// places to respawn, hand-panned walls, and switches that show their toggle and work a door.
 TEST(Maps, NukelandHoldsEveryFeature) {
     const std::vector<uint8_t> bytes = makenukeland();
     const std::string path = "/tmp/kolta_levels_all_" + std::to_string(getpid()) + ".map";
@@ -102,12 +103,16 @@ TEST(Maps, NukelandHoldsEveryFeature) {
 
     std::set<int> sector_tags, wall_tags, sprite_tags, tiles, sky_tiles, floor_tiles;
     int respawns = 0, warps_paired = 0;
+    std::set<int> switch_tiles, channels, water_blends;
     bool sloped_floor = false, sloped_ceil = false, sky_floor = false, mirror = false, step256 = false,
-         step257 = false;
+         step257 = false, panned = false;
+    for (int s = 0; s < num_sectors; s++)
+        if (sectors[s].tag_lo >= 6 && sectors[s].tag_lo <= 16) channels.insert(sectors[s].tag_hi);
     for (int s = 0; s < num_sectors; s++) {
         const Sector& sec = sectors[s];
         sector_tags.insert(sec.tag_lo);
         floor_tiles.insert(sec.floor_tile);
+        if (sec.floor_tile == 166) water_blends.insert(sec.floor_flags & (SURF_MASKED | SURF_TRANSLUCENT));
         if (sec.ceil_flags & SURF_SKY) sky_tiles.insert(sec.ceil_tile);
         sky_floor |= (sec.floor_flags & SURF_SKY) != 0;
         sloped_floor |= (sec.floor_flags & SURF_SLOPED) && sec.floor_slope;
@@ -119,6 +124,13 @@ TEST(Maps, NukelandHoldsEveryFeature) {
             tiles.insert(wl.tile);
             tiles.insert(wl.mask_tile);
             mirror |= wl.mask_tile == 165 && (wl.flags & WALL_ONEWAY) && wl.other_sector >= 0;
+            panned |= (wl.pan_x || wl.pan_y) && wl.tag_lo != 1 && sec.tag_lo != 11;
+            if (wl.tag_lo == 2) {
+                // A switch's toggle shows only on a masked or one-way portal.
+                EXPECT_TRUE(wl.other_sector >= 0 && (wl.flags & (WALL_MASKED | WALL_ONEWAY))) << "wall " << w;
+                EXPECT_TRUE(wl.tag_hi && channels.count(wl.tag_hi)) << "switch " << w << " works nothing";
+                switch_tiles.insert(wl.mask_tile);
+            }
             x1 = std::min(x1, wl.x), x2 = std::max(x2, wl.x), y1 = std::min(y1, wl.y),
             y2 = std::max(y2, wl.y);
             if (wl.other_sector >= 0) {
@@ -144,11 +156,13 @@ TEST(Maps, NukelandHoldsEveryFeature) {
     for (int t : {1, 2, 3, 4, 5, 6, 7, 8}) EXPECT_TRUE(wall_tags.count(t)) << "wall tag " << t;
     for (int t : {1, 2, 3, 4, 5}) EXPECT_TRUE(sprite_tags.count(t)) << "sprite tag " << t;
     // Pick-ups, actors, switches, the faucet, the shootable and slime walls.
-    for (int t : {76, 77, 78, 79, 101, 148, 168, 171, 110, 114, 162, 15, 66, 146, 90, 48, 34})
+    for (int t : {76, 77, 78, 79, 101, 148, 168, 171, 110, 114, 115, 162, 15, 66, 146, 90, 48, 34})
         EXPECT_TRUE(tiles.count(t)) << "tile " << t;
     for (int t : {89, 93}) EXPECT_TRUE(sky_tiles.count(t)) << "sky " << t;
     for (int t : {34, 166}) EXPECT_TRUE(floor_tiles.count(t)) << "floor " << t;
-    EXPECT_TRUE(sloped_floor && sloped_ceil && sky_floor && mirror);
+    for (int t : {15, 66, 146}) EXPECT_TRUE(switch_tiles.count(t)) << "wall switch " << t;
+    EXPECT_TRUE(water_blends.count(SURF_TRANSLUCENT) && water_blends.count(SURF_MASKED | SURF_TRANSLUCENT));
+    EXPECT_TRUE(sloped_floor && sloped_ceil && sky_floor && mirror && panned);
     EXPECT_TRUE(step256 && step257);
     EXPECT_GE(respawns, 4);
     EXPECT_GE(warps_paired, 1);
