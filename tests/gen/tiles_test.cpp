@@ -104,7 +104,7 @@ TEST(Tiles, SolidSurfacesAreOpaqueAndMaskedOnesHaveHoles) {
              87,         160,         161,     73,      T_BRICK,      T_STONE,    T_METAL, T_WOOD,
              T_TECH,     T_FLOORTILE, T_EARTH, T_GRASS, T_CEILPANEL,  T_CONCRETE, T_PLATE, T_DOOR,
              T_WOODDOOR, T_HAZARD,    T_PIPES, T_ROCK,  T_LIGHTPANEL, T_CRATE,    T_LAVA,  T_SCREEN,
-             T_BEACON,   15,          66,      69,      146,          147,        90,      91}) {
+             15,         66,          69,      146,     147,          90,         91}) {
         const GenTile* t = tile(n);
         ASSERT_NE(t, nullptr) << "tile " << n;
         EXPECT_EQ(transparent(*t), 0) << "tile " << n << " has holes";

@@ -481,13 +481,19 @@ Canvas field(int frame) {
 }
 
 Canvas beacon(int frame) {
-    Surface s(64, 64, R_STEEL, 150);
-    bevel(s, 0, 0, 63, 63, 3, 30);
-    Canvas c = finish(s, 40, false);
+    // A red lamp behind a steel grille, hanging from a short stem; nothing around it, so the
+    // translucent spinning sprite shows only the lamp.
+    Canvas c(64, 64);
+    fillrect(c, 29, 0, 34, 9, rampat(R_STEEL, 10));
+    fillrect(c, 24, 8, 39, 12, rampat(R_STEEL, 14));
     int glow = frame == 0 ? 30 : frame == 1 ? 24 : frame == 2 ? 14 : 8;
-    dome(c, 32, 32, 18, 18, R_RED, glow - 8, glow);
-    for (int k = 0; k < 6; k++)
-        line(c, 32 - 20, 32 - 18 + k * 7, 32 + 20, 32 - 18 + k * 7, rampat(R_STEEL, 6));
+    dome(c, 32, 36, 22, 22, R_RED, glow - 8, glow);
+    for (int k = 0; k < 6; k++) {
+        const int y = 36 - 18 + k * 7;
+        for (int x = 10; x < 54; x++)
+            if (c.get(x, y) != CLEAR) c.set(x, y, rampat(R_STEEL, 6));
+    }
+    outline(c, rampat(R_STEEL, 3));
     return c;
 }
 
