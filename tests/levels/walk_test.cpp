@@ -109,10 +109,16 @@ class Route : public testing::Test {
         return !moving();
     }
 
-    // A height door at the point stands open a head and more; a swinging door there rests open.
-    void expectopen(int32 x, int32 y) {
+    // The sector holding a point, -1 for none.
+    int16 sectorat(int32 x, int32 y) {
         int16 s = -1;
         findsector(x, y, &s);
+        return s;
+    }
+
+    // A height door at the point stands open a head and more; a swinging door there rests open.
+    void expectopen(int32 x, int32 y) {
+        const int16 s = sectorat(x, y);
         if (s < 0) return;
         const Sector& sec = sectors[s];
         if (sec.tag_lo >= 6 && sec.tag_lo <= 8) {
@@ -123,13 +129,6 @@ class Route : public testing::Test {
                 EXPECT_EQ(swing_doors[i].angle, swing_doors[i].open_angle);
             }
         }
-    }
-
-    // The sector holding a point, -1 for none.
-    int16 sectorat(int32 x, int32 y) {
-        int16 s = -1;
-        findsector(x, y, &s);
-        return s;
     }
 
     bool trainat(int stop) {
@@ -183,16 +182,10 @@ TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
         }
         case ROUTE_PLATFORM: {
             const Platform& pf = platforms[0];
-            auto centre = [&](int32& x, int32& y) {
-                const Sector& sec = sectors[pf.sector];
-                x = y = 0;
-                for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++)
-                    x += walls[w].x / sec.wall_count, y += walls[w].y / sec.wall_count;
-            };
             // Down into the pit and up onto the deck once it bobs low enough to step on.
             int t = 0;
             for (int32 cx, cy; me().sector != pf.sector && t++ < STEP_TICKS;) {
-                centre(cx, cy);
+                sectorcentre(pf.sector, &cx, &cy);
                 steer(cx, cy, 0);
             }
             ASSERT_EQ(me().sector, pf.sector) << "never got aboard at " << me().x << "," << me().y;
@@ -308,9 +301,7 @@ TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
         }
     }
     // Crossing the courtyard spent the one-shot trigger; the entry trigger stays armed.
-    int16 once = -1, entry = -1;
-    findsector(6912, 2048, &once);
-    findsector(9728, 2048, &entry);
+    const int16 once = sectorat(6912, 2048), entry = sectorat(9728, 2048);
     ASSERT_GE(once, 0);
     ASSERT_GE(entry, 0);
     EXPECT_EQ(sectors[once].tag_lo, 0);
