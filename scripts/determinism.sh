@@ -6,7 +6,7 @@ set -e
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
 # The player's route, and one that meets the monsters so that actors are in play.
-ROUTES="tests/player/nukeland_route.txt tests/actors/nukeland_route.txt"
+ROUTES="tests/game/player/nukeland_route.txt tests/game/actors/nukeland_route.txt"
 TICKS=${KOLTA_DET_TICKS:-2600}
 first=""
 hashes=""

@@ -8,10 +8,10 @@
 #include "engine/geometry/ray.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
-#include "game/actor.h"
-#include "game/loop.h"
-#include "game/player.h"
-#include "game/seams.h"
+#include "game/actors/actor.h"
+#include "game/loop/loop.h"
+#include "game/player/player.h"
+#include "game/loop/seams.h"
 
 namespace {
 

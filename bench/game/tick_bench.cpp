@@ -4,9 +4,9 @@
 
 #include "bench/common/nukeland.h"
 #include "engine/geometry/clip.h"
-#include "game/loop.h"
-#include "game/player.h"
-#include "game/seams.h"
+#include "game/loop/loop.h"
+#include "game/player/player.h"
+#include "game/loop/seams.h"
 
 namespace {
 

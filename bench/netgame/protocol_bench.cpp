@@ -4,7 +4,7 @@
 // wire bytes per tick per player (UDP payload, and with 28 bytes of IPv4 and UDP headers),
 // message bytes per tick per player, and the ticks from a tick's sampling on the machine that
 // makes it (the master, or each peer) until every other machine has its input for that tick.
-#include "game/netmsg.h"
+#include "game/netgame/netmsg.h"
 #include "bench/common/netbench.h"
 #include "net/net.h"
 

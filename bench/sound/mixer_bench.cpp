@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/mixer.h"
+#include "game/sound/mixer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Fuzz target: any bytes as "game.cfg". Reading must leave every setting in its range, and the
 // file written from the result must read back to the same settings and write the same text.
 #include "console/console.h"
-#include "game/config.h"
+#include "game/config/config.h"
 #include "fuzz/common/scratch.h"
 
 #include <cmath>

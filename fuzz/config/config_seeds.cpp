@@ -1,6 +1,6 @@
 // Writes the settings reader's seed corpus: the defaults as the game writes them, and short
 // files with odd spacing, comments, prefixes and values out of range.
-#include "game/config.h"
+#include "game/config/config.h"
 
 #include <cstdio>
 #include <string>

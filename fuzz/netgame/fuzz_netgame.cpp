@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/gamemain.h"
-#include "game/loop.h"
-#include "game/netgame.h"
+#include "game/start/gamemain.h"
+#include "game/loop/loop.h"
+#include "game/netgame/netgame.h"
 #include "platform/platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

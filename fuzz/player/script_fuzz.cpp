@@ -1,8 +1,8 @@
 // Fuzz target: any bytes as an input script. Reading either refuses the file or yields packets
 // whose spare byte is 0; a script that fits the record writes out as a recording that reads
 // back to the same packets.
-#include "game/loop.h"
-#include "game/record.h"
+#include "game/loop/loop.h"
+#include "game/loop/record.h"
 #include "fuzz/common/scratch.h"
 
 #include <cstdio>

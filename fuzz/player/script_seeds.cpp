@@ -1,7 +1,7 @@
 // Writes the script reader's seed corpus: a text script with comments and repeats, raw packets,
 // and a recording in the game's own form.
-#include "game/loop.h"
-#include "game/record.h"
+#include "game/loop/loop.h"
+#include "game/loop/record.h"
 
 #include <cstdio>
 #include <string>

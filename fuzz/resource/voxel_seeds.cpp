@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/sprites/voxelbytes.h"
+#include "tests/engine/sprites/voxelbytes.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

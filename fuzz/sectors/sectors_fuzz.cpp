@@ -7,11 +7,11 @@
 
 #include "fuzz/common/scratch.h"
 #include "engine/start/mapload.h"
-#include "game/animvalue.h"
-#include "game/effects.h"
-#include "game/loop.h"
-#include "game/mapprepare.h"
-#include "game/player.h"
+#include "game/sectors/animvalue.h"
+#include "game/sectors/effects.h"
+#include "game/loop/loop.h"
+#include "game/start/mapprepare.h"
+#include "game/player/player.h"
 #include "net/net.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

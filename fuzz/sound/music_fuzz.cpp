@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "fuzz/common/scratch.h"
-#include "game/mixer.h"
-#include "game/music.h"
-#include "game/sound.h"
-#include "game/soundlog.h"
+#include "game/sound/mixer.h"
+#include "game/sound/music.h"
+#include "game/sound/sound.h"
+#include "game/sound/soundlog.h"
 #include "platform/audio.h"
 
 namespace {

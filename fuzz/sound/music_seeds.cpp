@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sound/soundfixture.h"
+#include "tests/game/sound/soundfixture.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

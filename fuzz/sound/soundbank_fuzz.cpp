@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/mixer.h"
-#include "game/soundbank.h"
-#include "game/soundlog.h"
+#include "game/sound/mixer.h"
+#include "game/sound/soundbank.h"
+#include "game/sound/soundlog.h"
 
 namespace {
 

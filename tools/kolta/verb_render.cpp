@@ -19,7 +19,7 @@
 #include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 #include "tools/pngwrite/pngwrite.h"
-#include "game/view.h"
+#include "game/view/view.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // `kolta wave list` and `kolta wave export NAME OUT.wav`: the effects of the wave bank
 // "WAVES.KWV", read and looked up by name as the game does, listed or written out as a WAV
 // file to listen to.
-#include "game/soundbank.h"
-#include "game/soundlog.h"
+#include "game/sound/soundbank.h"
+#include "game/sound/soundlog.h"
 #include "tools/gen/content/sounds.h"
 #include "tools/gen/writers.h"
 #include "tools/kolta/datafiles.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The effects are made at the rate the game's mixer plays them (WAVE_RATE).
-#include "game/mixer.h"
+#include "game/sound/mixer.h"
 
 struct GenWave {
     std::string name;

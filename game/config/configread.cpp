@@ -1,0 +1,285 @@
+// Reading "game.cfg": the key lookup, the value parsers and the report of problems (unknown
+// names, lines without '=', repeated names, values that are not numbers).
+#include "game/config/config.h"
+
+#include "console/console.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr int READ_PIECE = 1000; // 999 characters and the terminator per read
+constexpr int VALUE_SIZE = 32;
+
+bool blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool lineend(char c) {
+    return blank(c) || c == '\r' || c == '\n';
+}
+
+// Splits one piece of text into its name and value; false for comments and lines without '='.
+bool splitline(char* line, char** name, char** value) {
+    if (line[0] == ';') return false;
+    char* eq = std::strchr(line, '=');
+    if (!eq) return false;
+    char* end = eq;
+    while (end > line && blank(end[-1])) end--;
+    *end = 0;
+    char* start = line;
+    while (blank(*start)) start++;
+    *name = start;
+    char* v = eq + 1;
+    while (blank(*v)) v++;
+    char* vend = v + std::strlen(v);
+    while (vend > v && lineend(vend[-1])) vend--;
+    *vend = 0;
+    *value = v;
+    return true;
+}
+
+// Walks the file in pieces of at most 999 characters, as the lookup reads it, and gives each
+// piece with the number of the line it starts on. Stops early when visit returns true.
+template <typename Visit> void eachpiece(std::FILE* file, Visit visit) {
+    std::rewind(file);
+    char piece[READ_PIECE];
+    int line = 1;
+    while (std::fgets(piece, sizeof(piece), file)) {
+        size_t n = std::strlen(piece);
+        bool ends = n > 0 && piece[n - 1] == '\n';
+        if (visit(piece, line)) return;
+        if (ends) line++;
+    }
+}
+
+// configfind, also giving the line the value came from.
+int findline(std::FILE* file, const char* key, char* buffer, int size, int* where) {
+    if (size <= 0) return 0;
+    int stored = 0;
+    eachpiece(file, [&](char* piece, int line) {
+        char *name, *value;
+        if (!splitline(piece, &name, &value) || strcasecmp(name, key) != 0) return false;
+        size_t n = std::strlen(value);
+        if (n > (size_t)(size - 1)) n = (size_t)(size - 1);
+        std::memcpy(buffer, value, n);
+        buffer[n] = 0;
+        stored = (int)n;
+        *where = line;
+        return true;
+    });
+    return stored;
+}
+
+// Leading decimal digits with an optional sign, saturated to 32 bits; text that is not a
+// number reads as 0. *whole is false when anything but the number stands in the value.
+std::int32_t readdecimal(const char* s, bool* whole) {
+    const char* p = s;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    const char* digits = p;
+    long long v = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (v < 4294967296LL) v = v * 10 + (*p - '0');
+        p++;
+    }
+    *whole = p != digits && *p == 0;
+    if (negative) v = -v;
+    if (v > INT32_MAX) v = INT32_MAX;
+    if (v < INT32_MIN) v = INT32_MIN;
+    return (std::int32_t)v;
+}
+
+int hexdigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Hexadecimal with an optional "0x"; *fits is false past FF, *whole as for decimals.
+std::uint32_t readhex(const char* s, bool* whole, bool* fits) {
+    const char* p = s;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hexdigit(p[2]) >= 0) p += 2;
+    const char* digits = p;
+    std::uint32_t v = 0;
+    bool big = false;
+    for (int d; (d = hexdigit(*p)) >= 0; p++) {
+        big |= v > 0xF;
+        v = (v << 4 | (std::uint32_t)d) & 0xFFFF;
+    }
+    *whole = p != digits && *p == 0;
+    *fits = !big;
+    return v;
+}
+
+const char* const other_names[] = {
+    "fullscreen", "resolution", "2dresolution", "xdim2d",         "ydim2d",
+    "xdim3d",     "ydim3d",     "samplerate",   "music",          "mouse",
+    "bpp",        "renderer",   "brightness",   "maxrefreshfreq", "mousesensitivity",
+};
+
+bool knownname(const char* name) {
+    for (const char* k : other_names)
+        if (strcasecmp(name, k) == 0) return true;
+    for (const char* k : config_key_names)
+        if (strcasecmp(name, k) == 0) return true;
+    return false;
+}
+
+// Reports the lines no key lookup will use: unknown names, lines without '=', repeats.
+void reportlines(std::FILE* file, const char* path) {
+    constexpr int SEEN_LIMIT = 64;
+    char seen[SEEN_LIMIT][VALUE_SIZE];
+    int seen_count = 0;
+    bool continued = false; // the piece goes on a line longer than one read
+    eachpiece(file, [&](char* piece, int line) {
+        size_t n = std::strlen(piece);
+        bool first = !continued;
+        continued = n > 0 && piece[n - 1] != '\n';
+        if (first && continued) osdprint("%s:%d: line longer than 999 characters\n", path, line);
+        if (!first) return false;
+        char* p = piece;
+        while (lineend(*p)) p++;
+        if (*p == 0 || piece[0] == ';') return false;
+        char *name, *value;
+        if (!splitline(piece, &name, &value)) {
+            osdprint("%s:%d: no '=' in this line\n", path, line);
+            return false;
+        }
+        if (!knownname(name)) {
+            osdprint("%s:%d: unknown setting \"%.40s\"\n", path, line, name);
+            return false;
+        }
+        for (int i = 0; i < seen_count; i++)
+            if (strcasecmp(seen[i], name) == 0) {
+                osdprint("%s:%d: \"%s\" is set again; the first one counts\n", path, line, name);
+                return false;
+            }
+        if (seen_count < SEEN_LIMIT) {
+            std::snprintf(seen[seen_count], VALUE_SIZE, "%s", name);
+            seen_count++;
+        }
+        return false;
+    });
+}
+
+struct Reader {
+    std::FILE* file;
+    const char* path;
+    char value[VALUE_SIZE];
+    int line;
+
+    bool find(const char* key) { return findline(file, key, value, VALUE_SIZE, &line) > 0; }
+
+    std::int32_t decimal() {
+        bool whole;
+        std::int32_t v = readdecimal(value, &whole);
+        if (!whole) osdprint("%s:%d: \"%s\" is not a whole number\n", path, line, value);
+        return v;
+    }
+
+    void flag(const char* key, std::int32_t* out) {
+        if (find(key)) *out = decimal() != 0;
+    }
+
+    void number(const char* key, std::int32_t* out) {
+        if (find(key)) *out = decimal();
+    }
+
+    void size(const char* key, bool both) {
+        if (!find(key)) return;
+        int index = decimal() & 15;
+        if (index >= SIZE_TABLE_COUNT) {
+            osdprint("%s:%d: size index %d is not in the table; sizes unchanged\n", path, line, index);
+            return;
+        }
+        config_xdim2d = size_table[index][0];
+        config_ydim2d = size_table[index][1];
+        if (both) {
+            config_xdim3d = size_table[index][0];
+            config_ydim3d = size_table[index][1];
+        }
+    }
+
+    void key(int binding) {
+        if (!find(config_key_names[binding])) return;
+        bool whole, fits;
+        std::uint32_t v = readhex(value, &whole, &fits);
+        if (!whole)
+            osdprint("%s:%d: \"%s\" is not a key code (hexadecimal)\n", path, line, value);
+        else if (!fits)
+            osdprint("%s:%d: key code %s is larger than FF; its low byte counts\n", path, line, value);
+        key_bindings[binding] = (std::uint8_t)v;
+        // A 0 would leave no key that opens the console: the console keeps its own then.
+        if (binding == KEY_CONSOLE && (v & 255) != 0) osdsetkey((int)(v & 255));
+    }
+
+    void real(const char* key, double* out) {
+        if (!find(key)) return;
+        char* end;
+        double v = std::strtod(value, &end);
+        if (!std::isfinite(v)) {
+            osdprint("%s:%d: \"%s\" is not a finite number; the setting stays\n", path, line, value);
+            return;
+        }
+        if (end == value || *end != 0) osdprint("%s:%d: \"%s\" is not a number\n", path, line, value);
+        *out = v;
+    }
+};
+
+} // namespace
+
+int configfind(std::FILE* file, const char* key, char* buffer, int size) {
+    int line;
+    return findline(file, key, buffer, size, &line);
+}
+
+int configread(const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    if (!file) return -1;
+    reportlines(file, path);
+    Reader r{file, path, {}, 0};
+    r.flag("fullscreen", &config_fullscreen);
+    r.size("resolution", true);
+    r.size("2dresolution", false);
+    r.number("xdim2d", &config_xdim2d);
+    r.number("ydim2d", &config_ydim2d);
+    r.number("xdim3d", &config_xdim3d);
+    r.number("ydim3d", &config_ydim3d);
+    if (r.find("samplerate")) {
+        std::uint32_t v = (std::uint32_t)r.decimal();
+        config_samplerate = (std::uint8_t)(v * 16 & 255);
+        if ((config_samplerate >> 4) >= SAMPLE_RATE_COUNT)
+            osdprint("%s:%d: sample rate index %d is past the table; %d Hz is used\n", path, r.line,
+                     config_samplerate >> 4, (int)sample_rate_table[SAMPLE_RATE_COUNT - 1]);
+    }
+    r.flag("music", &config_music);
+    std::int32_t mouse = mouse_enabled;
+    r.flag("mouse", &mouse);
+    mouse_enabled = (uint8)mouse;
+    r.number("bpp", &config_bpp);
+    r.number("renderer", &config_renderer);
+    if (r.find("brightness")) {
+        std::int32_t v = r.decimal();
+        config_brightness = v < 0 ? 0 : v > 15 ? 15 : v;
+    }
+    r.number("maxrefreshfreq", &config_maxrefreshfreq);
+    for (int i = 0; i < KEY_BINDING_COUNT; i++) r.key(i);
+    r.real("mousesensitivity", &config_mousesensitivity);
+    std::fclose(file);
+    if (configwantspolygonal()) {
+        char asked[64];
+        if (config_bpp > 8)
+            std::snprintf(asked, sizeof(asked), "%d bits per pixel", (int)config_bpp);
+        else
+            std::snprintf(asked, sizeof(asked), "renderer %d", (int)config_renderer);
+        osdprint("%s: %s needs the polygonal renderers, which this build lacks; the classic renderer "
+                 "runs in an 8-bit mode\n",
+                 path, asked);
+    }
+    return 0;
+}

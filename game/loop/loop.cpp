@@ -1,0 +1,240 @@
+// The sampler, the FIFO, the tick driver, local prediction and the main loop.
+#include "game/loop/loop.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "engine/geometry/clip.h"
+#include "engine/geometry/geometry.h"
+#include "game/start/gamemain.h"
+#include "game/loop/interp.h"
+#include "game/player/player.h"
+#include "game/player/playermove.h"
+#include "game/loop/record.h"
+#include "game/loop/seams.h"
+#include "platform/platform.h"
+
+int32 sample_clock, last_sample_clock, game_clock, tick_count;
+uint8 sampling_enabled;
+InputPacket input_fifo[FIFO_SIZE][PLAYER_LIMIT];
+int32 fifo_end[PLAYER_LIMIT];
+int32 fifo_done;
+InputPacket latest_input[PLAYER_LIMIT];
+InputPacket current_input[PLAYER_LIMIT];
+InputPacket last_sent_local;
+InputPacket last_sent[PLAYER_LIMIT];
+int8 peer_lag[PLAYER_LIMIT];
+int32 lag_smoothed[PLAYER_LIMIT];
+int32 view_player;
+PredictState predict;
+int32 predict_done;
+PredictEntry predict_history[FIFO_SIZE];
+
+namespace {
+
+constexpr int SC_ESCAPE = 0x01;
+int32 chase_clock_prev;
+
+void chasecameraclock() {
+    const int32 dt = clockticks - chase_clock_prev;
+    if (chase_distance >= 0) {
+        chase_distance = (int32)std::min<int64>((int64)chase_distance + (int64)dt * 1024, 65536);
+        const int32 k = key_down[0x2A] || key_down[0x36] ? 8 : 4;
+        if (key_down[0x52]) chase_angle -= dt * k;
+        if (key_down[0x53]) chase_angle += dt * k;
+    }
+    chase_clock_prev = clockticks;
+}
+
+// Peer-to-peer: run ticks only while this machine is ahead of the other by more than the
+// smoothed lag, nudging the sample clock toward the master's pace.
+void runpeerticks() {
+    int32 o = connect_head;
+    if (o == my_player && connect_next[connect_head] >= 0) o = connect_next[connect_head];
+    const int32 x = peer_lag[o] - fifo_end[o] + fifo_end[my_player] + 2;
+    lag_smoothed[o] = (lag_smoothed[o] * 7 + ((x & 255) * 256)) >> 3;
+    const int32 lead = std::max(lag_smoothed[o] >> 9, 1);
+    while (((fifo_end[my_player] - fifo_done) & 255) > lead) {
+        if (!tickready()) return;
+        if (my_player != connect_head) {
+            const int32 d =
+                (fifo_end[my_player] - (uint8)peer_lag[connect_head] - fifo_end[connect_head] - 128) & 255;
+            if (d > 129) sample_clock++;
+            if (d < 127) sample_clock--;
+        }
+        tickadvance();
+    }
+}
+
+void savedgamekeys() {
+    if (chat_typing) return;
+    if (key_down[0x2A] && key_down[0x36] && key_down[0x13]) {
+        key_down[0x13] = 0;
+        gameplayback();
+    }
+    const bool ctrl = key_down[0x1D] || key_down[0x9D];
+    if (ctrl && key_down[0x26]) {
+        key_down[0x26] = 0;
+        if (loadgame_hook) loadgame_hook();
+        if (statusbarredraw_hook) statusbarredraw_hook(view_player);
+    }
+    if (ctrl && key_down[0x1F]) {
+        key_down[0x1F] = 0;
+        if (savegame_hook) savegame_hook();
+    }
+}
+
+} // namespace
+
+bool predicting() {
+    return multiplayer && (net_mode == 1 || my_player != connect_head);
+}
+
+int32 framefraction() {
+    return (int32)std::clamp<int64>(((int64)clockticks - last_sample_clock) * 21845, 0, 0x7fffffff);
+}
+
+bool tickready() {
+    for (int32 p = connect_head; p >= 0; p = connect_next[p])
+        if (fifo_end[p] == fifo_done) return false;
+    return true;
+}
+
+void fifopush() {
+    for (int32 p = connect_head; p >= 0; p = connect_next[p]) {
+        input_fifo[fifo_end[p]][p] = latest_input[p];
+        fifo_end[p] = (fifo_end[p] + 1) & (FIFO_SIZE - 1);
+    }
+    last_sample_clock = clockticks;
+}
+
+void inputsample() {
+    if (!sampling_enabled || (int64)clockticks < (int64)sample_clock + TICK_CLOCKS) return;
+    sample_clock += TICK_CLOCKS;
+    if (netreceive_hook) netreceive_hook();
+    InputPacket local;
+    inputread(&local);
+    const int32 me = my_player;
+    if (net_mode == 1 && multiplayer) {
+        if (netsendinput_hook) netsendinput_hook(17, &local);
+        last_sent_local = local;
+        input_fifo[fifo_end[me]][me] = local;
+        fifo_end[me] = (fifo_end[me] + 1) & (FIFO_SIZE - 1);
+        last_sample_clock = clockticks;
+        return;
+    }
+    if (me != connect_head && multiplayer) {
+        if (netsendinput_hook) netsendinput_hook(1, &local);
+        last_sent_local = local;
+        return;
+    }
+    latest_input[me] = local;
+    if (multiplayer) {
+        if (netsendinput_hook) netsendinput_hook(0, &local);
+    } else if (player_count >= 2) {
+        const int32 other = connect_next[me] >= 0 ? connect_next[me] : connect_head;
+        keypadpacket(&latest_input[other]);
+    }
+    fifopush();
+}
+
+void tickadvance() {
+    tick_count++;
+    for (int p = 0; p < PLAYER_LIMIT; p++) current_input[p] = input_fifo[fifo_done][p];
+    fifo_done = (fifo_done + 1) & (FIFO_SIZE - 1);
+    if (multiplayer && syncrecord_hook) syncrecord_hook((uint8)random_seed);
+    for (Player& pl : players) {
+        pl.prev_x = pl.x, pl.prev_y = pl.y, pl.prev_z = pl.z;
+        pl.prev_horizon = pl.horizon, pl.prev_zoom = pl.zoom, pl.prev_sector = pl.sector;
+    }
+    interpsavesprites(tick_count);
+    for (Player& pl : players) pl.prev_angle = pl.angle;
+    if (animsaveprevious_hook) animsaveprevious_hook();
+    if (player_count <= 2 && record_enabled == 1) recordtick();
+    game_clock += 3;
+    if (statusbarflight_hook) statusbarflight_hook();
+    chasecameraclock();
+    for (int32 p = connect_head; p >= 0; p = connect_next[p]) {
+        playermove(p);
+        pickupitemsaround(p);
+    }
+    if (animatevalues_hook) animatevalues_hook();
+    if (sectoreffects_hook) sectoreffects_hook();
+    if (actorsadvance_hook) actorsadvance_hook();
+    predictcheck();
+    if (masterhandover_hook) masterhandover_hook();
+}
+
+void predictstep() {
+    const int32 me = my_player;
+    const InputPacket in = input_fifo[predict_done][me];
+    const Player& pl = players[me];
+    MoveState m{predict.x,       predict.y,     predict.z,     predict.vel_z,
+                predict.horizon, predict.angle, predict.sector};
+    if (pl.body >= 0) sprites[pl.body].flags &= ~SPR_BLOCK;
+    walkstep(m, in, pl.flight_deadline);
+    unstick(&m.x, &m.y, &m.z, &m.sector, 128, 1024, 1024, 1);
+    if (pl.body >= 0) sprites[pl.body].flags |= SPR_BLOCK;
+    // Keep the real tick's scratch results: prediction must not disturb the game.
+    const int32 saved[4] = {clip_ceil_z, clip_ceil_hit, clip_floor_z, clip_floor_hit};
+    clipheights(m, pl.body);
+    turnstep(m, in);
+    lookstep(m, in);
+    bool inslime;
+    const int64 g = goalheight(m, &inslime);
+    verticalstep(m, in, g, pl.health >= 0, pl.flight_deadline > game_clock);
+    clip_ceil_z = saved[0], clip_ceil_hit = saved[1], clip_floor_z = saved[2], clip_floor_hit = saved[3];
+    predict = PredictState{m.x, m.y, m.z, m.vel_z, m.horizon, m.angle, m.sector};
+    predict_history[predict_done] = PredictEntry{m.x, m.y, m.z, m.horizon, m.angle};
+    predict_done = (predict_done + 1) & (FIFO_SIZE - 1);
+}
+
+void predictcheck() {
+    if (!predicting()) return;
+    const int32 me = my_player;
+    const Player& pl = players[me];
+    const PredictEntry& e = predict_history[(fifo_done - 1) & (FIFO_SIZE - 1)];
+    if (e.x == pl.x && e.y == pl.y && e.z == pl.z && e.horizon == pl.horizon && e.angle == pl.angle) return;
+    predict = PredictState{pl.x, pl.y, pl.z, pl.vel_z, pl.horizon, pl.angle, pl.sector};
+    predict_done = fifo_done;
+    while (predict_done != fifo_end[me]) predictstep();
+}
+
+void loopreset() {
+    sample_clock = last_sample_clock = game_clock = tick_count = 0;
+    fifo_done = predict_done = 0;
+    for (int p = 0; p < PLAYER_LIMIT; p++) {
+        fifo_end[p] = 0;
+        latest_input[p] = current_input[p] = last_sent[p] = InputPacket{};
+        peer_lag[p] = 0;
+        lag_smoothed[p] = 0;
+    }
+    last_sent_local = InputPacket{};
+    for (auto& row : input_fifo)
+        for (InputPacket& in : row) in = InputPacket{};
+    const Player& pl = players[my_player];
+    predict = PredictState{pl.x, pl.y, pl.z, 0, pl.horizon, pl.angle, pl.sector};
+    for (PredictEntry& e : predict_history) e = PredictEntry{};
+}
+
+void gameloopstep() {
+    if (pumpevents() && quit_requested) {
+        key_down[SC_ESCAPE] = 1;
+        quit_requested = 0;
+    }
+    inputsample();
+    osdrunqueued();
+    if (predicting())
+        while (predict_done != fifo_end[my_player]) predictstep();
+    if (netreceive_hook) netreceive_hook();
+    savedgamekeys();
+    if (net_mode == 1 && multiplayer)
+        runpeerticks();
+    else
+        while (tickready()) tickadvance();
+    gamedrawframe(view_player, framefraction());
+}
+
+void gameloop() {
+    while (!key_down[SC_ESCAPE]) gameloopstep();
+}

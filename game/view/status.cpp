@@ -1,0 +1,189 @@
+// The view layout and the status bar: the video mode from the settings, the centred 3D view
+// with its border, the bar with its filler pieces, and the fields drawn with the bar's font
+// only when the value they show changes.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/classic/screen.h"
+#include "engine/classic/view.h"
+#include "engine/resource/tiles.h"
+#include "game/config/config.h"
+#include "game/start/gamemain.h"
+#include "game/loop/loop.h"
+#include "game/player/player.h"
+#include "game/view/view.h"
+
+int32 game_view_width = 1 << 30;
+
+namespace {
+
+constexpr uint8 BAR_FLAGS = SS_WHOLESCREEN | SS_TOPLEFT | SS_OPAQUE | SS_PERMANENT;
+// Glyphs are masked: the bar shows between their strokes.
+constexpr uint8 TEXT_FLAGS = SS_WHOLESCREEN | SS_TOPLEFT | SS_PERMANENT;
+constexpr int FIELD_COUNT = 6;
+// What each field showed last, so that it is redrawn only on a change.
+int32 shown[FIELD_COUNT];
+bool shown_valid[FIELD_COUNT];
+int32 drawn_x1[FIELD_COUNT], drawn_x2[FIELD_COUNT], drawn_y[FIELD_COUNT];
+bool drawn_valid[FIELD_COUNT];
+
+// The bar's pieces, drawn inside a clip rectangle: its picture centred, fillers to both sides.
+void barpaint(int32 cx1, int32 cy1, int32 cx2, int32 cy2) {
+    const int32 w = screen_width, h = screen_height;
+    const int32 bx = (w - 320) / 2, by = h - STATUS_BAR_HEIGHT;
+    cy1 = cy1 < by ? by : cy1;
+    cy2 = cy2 > h - 1 ? h - 1 : cy2;
+    if (cy2 < cy1) return;
+    drawscreensprite(bx << 16, by << 16, 65536, 0, STATUSBAR_TILE, 0, 0, BAR_FLAGS, cx1 > bx ? cx1 : bx, cy1,
+                     cx2 < bx + 319 ? cx2 : bx + 319, cy2);
+    for (int side = 0; side < 2; side++) {
+        int32 x = side ? bx + 320 : 0;
+        const int32 end = side ? w : bx;
+        for (; end - x >= 4; x += 8) {
+            const int16 tile = end - x >= 8 ? BAR_FILL8_TILE : BAR_FILL4_TILE;
+            const int32 x2 = end - x >= 8 ? x + 7 : end - 1;
+            if (x2 < cx1 || x > cx2) continue;
+            drawscreensprite(x << 16, by << 16, 65536, 0, tile, 0, 0, BAR_FLAGS, x > cx1 ? x : cx1, cy1,
+                             x2 < cx2 ? x2 : cx2, cy2);
+        }
+    }
+}
+
+int32 fieldvalue(int field, const Player& pl) {
+    switch (field) {
+    case 0: return pl.health;
+    case 1: return pl.deaths;
+    case 2: return pl.ammo_b;
+    case 3: return pl.ammo_m;
+    case 4: return pl.ammo_g;
+    default: {
+        int64 t = ((int64)pl.flight_deadline - game_clock + 119) / 120;
+        return (int32)(t < 0 ? 0 : t > 1000 ? 1000 : t);
+    }
+    }
+}
+
+// Text in the bar's font: glyph c at column c % 16, row c / 16 of an 8 x 8 cell sheet.
+void bartext(int32 x, int32 y, const char* text) {
+    if (tile_width[BAR_FONT_TILE] < 128 || tile_height[BAR_FONT_TILE] < 128) {
+        drawtext8(x, y, 31, 0, text, 0);
+        return;
+    }
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++, x += 8) {
+        const int c = *p;
+        // The sheet is drawn through a clip rectangle of one cell, moved to put the cell here.
+        drawscreensprite((x - (c & 15) * 8) << 16, (y - (c >> 4) * 8) << 16, 65536, 0, BAR_FONT_TILE, 0, 0,
+                         TEXT_FLAGS, x, y, x + 7, y + 7);
+    }
+}
+
+void fielddraw(int field, int p) {
+    char text[32];
+    statusfieldtext(field, p, text, sizeof text);
+    const int32 w = screen_width, h = screen_height;
+    const int32 len = (int32)std::strlen(text);
+    int32 x, y;
+    switch (field) {
+    case 0: x = w / 2 - 4 * len, y = h - 24; break;
+    case 1: x = w / 2 - 4 * len, y = h - 16; break;
+    case 2: x = 8, y = h - 28; break;
+    case 3: x = 8, y = h - 20; break;
+    case 4: x = 8, y = h - 12; break;
+    default: x = w - 56, y = h - 20; break;
+    }
+    // The bar comes back where the old text was, so a shorter text leaves nothing behind.
+    if (drawn_valid[field]) barpaint(drawn_x1[field], drawn_y[field], drawn_x2[field], drawn_y[field] + 7);
+    bartext(x, y, text);
+    drawn_x1[field] = x;
+    drawn_x2[field] = x + 8 * len - 1;
+    drawn_y[field] = y;
+    drawn_valid[field] = true;
+}
+
+void fieldupdate(int field, int p, bool force) {
+    if (p != view_player || p < 0 || p >= PLAYER_LIMIT || mode_ready != MODE_READY) return;
+    const int32 v = fieldvalue(field, players[p]);
+    if (!force && shown_valid[field] && shown[field] == v) return;
+    shown[field] = v;
+    shown_valid[field] = true;
+    fielddraw(field, p);
+}
+
+void tilearea(int16 tile, int8 shade, int32 x1, int32 y1, int32 x2, int32 y2) {
+    const int32 tw = tile_width[tile], th = tile_height[tile];
+    if (x2 < x1 || y2 < y1) return;
+    if (tw <= 0 || th <= 0) {
+        return;
+    }
+    for (int32 y = y1 - y1 % th; y <= y2; y += th)
+        for (int32 x = x1 - x1 % tw; x <= x2; x += tw)
+            drawscreensprite(x << 16, y << 16, 65536, 0, tile, shade, 0, BAR_FLAGS, x1, y1, x2, y2);
+}
+
+} // namespace
+
+void statusfieldtext(int field, int p, char* out, int size) {
+    const Player& pl = players[p >= 0 && p < PLAYER_LIMIT ? p : 0];
+    const int32 v = fieldvalue(field, pl);
+    switch (field) {
+    case 0:
+        if (v <= 0)
+            std::snprintf(out, (size_t)size, "YOU STINK!");
+        else
+            std::snprintf(out, (size_t)size, "Health:%3ld", (long)v);
+        break;
+    case 1: std::snprintf(out, (size_t)size, "Deaths:%d", (int)v); break;
+    case 2: std::snprintf(out, (size_t)size, "B:%3d", (int)v); break;
+    case 3: std::snprintf(out, (size_t)size, "M:%3d", (int)v); break;
+    case 4: std::snprintf(out, (size_t)size, "G:%3d", (int)v); break;
+    default:
+        if (v >= 1000)
+            std::snprintf(out, (size_t)size, "FT:BIG");
+        else
+            std::snprintf(out, (size_t)size, "FT:%3ld", (long)v);
+        break;
+    }
+}
+
+void viewlayout() {
+    if (mode_ready != MODE_READY) return;
+    const int32 w = screen_width, h = screen_height;
+    if (game_view_width > w || game_view_width < 1) game_view_width = w;
+    const int32 area = h - STATUS_BAR_HEIGHT;
+    const int32 vw = game_view_width, vh = (int32)((int64)area * vw / w);
+    const int32 x1 = (w - vw) / 2, y1 = (area - vh) / 2;
+    setviewport(x1, y1, x1 + vw - 1, y1 + vh - 1);
+    if (vw < w) {
+        tilearea(BORDER_TILE, 8, 0, 0, w - 1, y1 - 1);
+        tilearea(BORDER_TILE, 8, 0, y1 + vh, w - 1, area - 1);
+        tilearea(BORDER_TILE, 8, 0, y1, x1 - 1, y1 + vh - 1);
+        tilearea(BORDER_TILE, 8, x1 + vw, y1, w - 1, y1 + vh - 1);
+    }
+    barpaint(0, h - STATUS_BAR_HEIGHT, w - 1, h - 1);
+    for (bool& d : drawn_valid) d = false;
+    statusbarredraw(view_player);
+}
+
+void setgameview() {
+    if (changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, 8) != 0) {
+        std::printf("Error setting video mode.\n");
+        gameshutdown();
+        std::exit(0);
+    }
+    game_view_width = screen_width;
+    viewlayout();
+}
+
+void statusbarredraw(int p) {
+    for (int f = 0; f < FIELD_COUNT; f++) fieldupdate(f, p, true);
+}
+
+void statusbarflight() {
+    fieldupdate(5, view_player, false);
+}
+
+// Every field but the flight time follows its value from frame to frame.
+void statusbarfollow() {
+    for (int f = 0; f < FIELD_COUNT - 1; f++) fieldupdate(f, view_player, false);
+}

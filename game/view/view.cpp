@@ -1,0 +1,484 @@
+// The composed frame for the viewed player: interpolation, camera, the 3D view with its extras
+// (split into windows for local players), the maps, texts and the view keys, then the flip.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "engine/classic/scene.h"
+#include "engine/classic/screen.h"
+#include "engine/classic/sprites.h"
+#include "engine/classic/view.h"
+#include "engine/resource/cache.h"
+#include "engine/resource/tiles.h"
+#include "engine/resource/voxel.h"
+#include "engine/world/tables.h"
+#include "game/sectors/animvalue.h"
+#include "game/sectors/effects.h"
+#include "game/start/gamemain.h"
+#include "game/loop/input.h"
+#include "game/loop/interp.h"
+#include "game/loop/loop.h"
+#include "game/start/mapprepare.h"
+#include "game/netgame/netgame.h"
+#include "game/player/player.h"
+#include "game/loop/seams.h"
+#include "game/view/view.h"
+#include "platform/platform.h"
+
+uint8 half_resolution;
+int32 map_start_clock;
+int32 video_message_deadline;
+char video_message[64];
+
+namespace {
+
+constexpr int SC_LSHIFT = 0x2A, SC_RSHIFT = 0x36, SC_F4 = 0x3E, SC_F5 = 0x3F, SC_F11 = 0x57, SC_F12 = 0x58;
+constexpr int SC_SCROLLLOCK = 0x46, SC_INSERT = 0xD2, SC_DELETE = 0xD3;
+constexpr uint8 OVERLAY_FLAGS = SS_SCALE320;
+uint16 zoom_buttons_prev;
+
+struct Camera {
+    int32 x, y, z, horizon, angle;
+    int16 sector;
+};
+
+Camera cameraof(int viewer, int32 fraction) {
+    const Player& pl = players[viewer];
+    if (viewer == my_player && predicting())
+        return {predict.x, predict.y, predict.z, predict.horizon, predict.angle & 2047, predict.sector};
+    return {
+        interpvalue(pl.prev_x, pl.x, fraction),         interpvalue(pl.prev_y, pl.y, fraction),
+        interpvalue(pl.prev_z, pl.z, fraction),         interpvalue(pl.prev_horizon, pl.horizon, fraction),
+        interpangle(pl.prev_angle, pl.angle, fraction), pl.sector};
+}
+
+inline bool tiledrawn(int tile) {
+    return seenget(tile_drawn, tile);
+}
+
+void hidebody(int body, bool hide, int16& saved) {
+    if (body < 0 || body >= SPRITE_LIMIT) return;
+    if (hide) {
+        saved = sprites[body].flags;
+        sprites[body].flags |= SPR_INVISIBLE;
+    } else {
+        sprites[body].flags = saved;
+    }
+}
+
+void waterreflection(const Player& pl, const Camera& cam, int32 fraction) {
+    if (!tiledrawn(WATER_TILE)) return;
+    seenclear(tile_drawn, WATER_TILE);
+    int best = -1;
+    int64 best_d = INT64_MAX;
+    for (int k = 0; k < water_count; k++) {
+        const int s = water_sectors[k];
+        if (s < 0 || s >= num_sectors) continue;
+        const Wall& w = walls[sectors[s].first_wall];
+        const int64 d = std::llabs((int64)w.x - cam.x) + std::llabs((int64)w.y - cam.y);
+        if (d <= best_d) best_d = d, best = s;
+    }
+    if (best < 0) return;
+    int16 saved = 0;
+    const bool hide = chase_distance < 0;
+    if (hide) hidebody(pl.body, true, saved);
+    const int32 z = 2 * sectors[best].floor_z - cam.z;
+    renderscene(cam.x, cam.y, z, cam.angle, 201 - cam.horizon, best);
+    spritesetup(cam.x, cam.y, fraction);
+    rendermasks();
+    if (hide) hidebody(pl.body, false, saved);
+    reflectionflip(cam.horizon);
+}
+
+void skysetup() {
+    if (tiledrawn(SKY2_TILE)) {
+        sky_tile_bits = 1;
+        std::memset(sky_tile_offsets, 0, sizeof sky_tile_offsets);
+        seenclear(tile_drawn, SKY2_TILE);
+    }
+    if (tiledrawn(SKY8_TILE)) {
+        sky_tile_bits = 3;
+        std::memset(sky_tile_offsets, 0, sizeof sky_tile_offsets);
+        seenclear(tile_drawn, SKY8_TILE);
+    }
+}
+
+void mirrorpass(const Camera& cam, int32 fraction) {
+    int found = -1;
+    for (int t = MIRROR_TILE_BASE + 63; t >= MIRROR_TILE_BASE; t--)
+        if (tiledrawn(t)) {
+            found = t;
+            break;
+        }
+    if (found < 0) return;
+    seenclear(tile_drawn, found);
+    const int m = found - MIRROR_TILE_BASE;
+    if (m >= mirror_count) return;
+    const int wall = mirrors[m].wall, sector = mirrors[m].sector;
+    if (wall < 0 || wall >= num_walls || sector < 0 || sector >= num_sectors) return;
+    int32 mx, my, ma;
+    mirrorbegin(cam.x, cam.y, cam.z, cam.angle, cam.horizon, wall, &mx, &my, &ma);
+    const int32 vis = vis_level, skyvis = sky_vis_level;
+    vis_level *= 2;
+    sky_vis_level *= 2;
+    // The mirror's own shade table, when the palette has one.
+    const bool swapped = palette_lookups[17] != nullptr;
+    if (swapped) std::swap(palette_lookups[0], palette_lookups[17]);
+    renderscene(mx, my, cam.z, ma, cam.horizon, sector + 4096);
+    for (int i = 0; i < num_render_sprites; i++)
+        if ((render_sprites[i].flags & SPR_ORIENT_MASK) == SPR_FACE) render_sprites[i].flags |= SPR_FLIPX;
+    spritesetup(mx, my, fraction);
+    rendermasks();
+    if (swapped) std::swap(palette_lookups[0], palette_lookups[17]);
+    vis_level = vis;
+    sky_vis_level = skyvis;
+    mirrorfinish();
+}
+
+// Overlays inside the current view window.
+void overlays(const Player& pl, const Camera& cam) {
+    const int32 x1 = view_x1, y1 = view_y1, x2 = view_x2, y2 = view_y2;
+    if ((pl.ammo_b > 0 || pl.ammo_m > 0 || pl.ammo_g > 0) && chase_distance < 0 &&
+        tile_height[WEAPON_TILE] > 0 && pl.health > 0) {
+        // The weapon's lower edge on the view's lower edge, in the 320-wide units of the view. The
+        // tile is anchored at its centre moved down by its vertical offset, so its lower edge lies
+        // half its height less that offset below the anchor.
+        const int32 bottom = 100 + (int32)(((int64)(view_height / 2) << 16) / std::max(1, y_scale_by_width));
+        const int32 y = bottom - tile_height[WEAPON_TILE] / 2 + (int8)((tile_anim[WEAPON_TILE] >> 16) & 255);
+        const Sector& s = sectors[cam.sector >= 0 && cam.sector < num_sectors ? cam.sector : 0];
+        drawscreensprite(160 << 16, y << 16, 65536, 0, WEAPON_TILE, s.floor_shade, s.floor_palette,
+                         OVERLAY_FLAGS, x1, y1, x2, y2);
+    }
+    if (cache_allocations > 0) {
+        drawscreensprite(304 << 16, 16 << 16, 32768, 0, CACHE_TILE, 0, 0, OVERLAY_FLAGS, x1, y1, x2, y2);
+        cache_allocations = 0;
+    }
+    if (pl.health <= 0) {
+        const int32 zoom = (int32)std::min<int64>((int64)-pl.health * 2048, 1 << 24);
+        drawscreensprite(160 << 16, 100 << 16, zoom, (int16)((-pl.health * 32) & 2047), DEATH_TILE, 0, 0,
+                         OVERLAY_FLAGS, x1, y1, x2, y2);
+    }
+    const int32 c = game_clock - map_start_clock;
+    if (c >= 0 && c < 384) {
+        if (c < 128)
+            drawscreensprite(160 << 16, 100 << 16, c * 512, (int16)((c * 16) & 2047), TITLE_TILE,
+                             (int8)((128 - c) / 4), 0, 3, x1, y1, x2, y2);
+        else if (c < 256)
+            drawscreensprite(160 << 16, 100 << 16, 65536, 0, TITLE_TILE, 0, 0, 2, x1, y1, x2, y2);
+        else
+            drawscreensprite(160 << 16, 100 << 16, (384 - c) * 512, (int16)((c * 16) & 2047), TITLE_TILE,
+                             (int8)((c - 256) / 4), 0, 3, x1, y1, x2, y2);
+    }
+}
+
+void view3d(int viewer, int32 fraction) {
+    const Player& pl = players[viewer];
+    Camera cam = cameraof(viewer, fraction);
+    if (cam.sector < 0 || cam.sector >= num_sectors) {
+        fillviewwindow(0);
+        return;
+    }
+    const int32 roll = interpangle((int16)roll_prev, (int16)roll_angle, fraction);
+    const bool totile = rendermode == 0 && (roll != 0 || half_resolution) && tile_pixels[ROLL_TILE];
+    const int32 wx1 = view_x1, wy1 = view_y1, wx2 = view_x2, wy2 = view_y2;
+    int32 th = 0, tw = 0;
+    // Masked and translucent floors over nothing (a grate deck) show what the frame held before,
+    // and a rolled view leaves the window's corners uncovered: black there, not the last frame.
+    if (rendermode == 0) fillviewwindow(0);
+    if (totile) {
+        // The scene at the view's shape, 320 (or 160) pixels wide; the tile holds it transposed.
+        th = half_resolution ? 160 : 320;
+        tw = std::clamp((int32)((int64)th * view_height / std::max(1, view_width)), 1, 320);
+        const int32 yar = y_aspect;
+        beginrendertotile(ROLL_TILE, tw, th);
+        setprojection(65536, yar);
+    }
+    // The tile starts black too; the mirror and reflection passes draw over it.
+    if (totile) fillviewwindow(0);
+    waterreflection(pl, cam, fraction);
+    skysetup();
+    int16 saved = 0;
+    const bool chase = chase_distance >= 0 && pl.body >= 0;
+    if (chase) {
+        cam.angle = (cam.angle + chase_angle) & 2047;
+        chasecamera(pl.body, &cam.x, &cam.y, &cam.z, &cam.sector, cam.angle, cam.horizon);
+        if (cam.sector < 0) cam.sector = pl.sector;
+    } else {
+        hidebody(pl.body, true, saved);
+    }
+    mirrorpass(cam, fraction);
+    // Only the player's own view marks what the maps show (not mirrors or reflections).
+    mark_seen = true;
+    renderscene(cam.x, cam.y, cam.z, cam.angle, cam.horizon, cam.sector);
+    // Mirror tiles are empty, so drawing marks nothing: a visible mirror wall marks its tile.
+    for (int i = 0; i < num_visible_walls; i++) {
+        const int w = vw_wall[i];
+        if (w < 0 || w >= num_walls) continue;
+        const int t = walls[w].mask_tile;
+        if (t >= MIRROR_TILE_BASE && t < MIRROR_TILE_BASE + 64) seenset(tile_drawn, t);
+    }
+    spritesetup(cam.x, cam.y, fraction);
+    rendermasks();
+    mark_seen = false;
+    if (!chase) hidebody(pl.body, false, saved);
+    if (totile) {
+        endrendertotile();
+        setviewport(wx1, wy1, wx2, wy2);
+        const int32 zoom = (int32)(((int64)view_width << 16) / th);
+        drawscreensprite((wx1 + wx2 + 1) << 15, (wy1 + wy2 + 1) << 15, zoom, (int16)((512 + roll) & 2047),
+                         ROLL_TILE, 0, 0, SS_WHOLESCREEN | SS_FLIPY | SS_OPAQUE, wx1, wy1, wx2, wy2);
+    }
+    overlays(pl, cam);
+}
+
+// Text in rows of 40 characters from (x, y).
+void textrows(int32 x, int32 y, const char* text, int32 length, bool cursor) {
+    char row[48];
+    int32 i = 0;
+    do {
+        const int32 n = std::min<int32>(40, length - i);
+        std::memcpy(row, text + i, (size_t)std::max(n, 0));
+        int32 k = std::max(n, 0);
+        if (cursor && i + 40 >= length && k < 47) row[k++] = '_';
+        row[k] = 0;
+        drawtext8(x, y, 31, -1, row, 0);
+        y += 8;
+        i += 40;
+    } while (i < length);
+}
+
+void texts(int viewer) {
+    if (chat_typing) textrows(0, 0, chat_line, chat_line_length, true);
+    if (net_message_length > 0 && clockticks < net_message_deadline) {
+        const int32 rows = (net_message_length + 39) / 40;
+        textrows(0, screen_height - 40 - 8 * rows, net_message, net_message_length, false);
+    }
+    if (video_message[0] && clockticks < video_message_deadline)
+        drawtext8(screen_width / 2 - 4 * (int32)std::strlen(video_message), 24, 31, -1, video_message, 0);
+    if (multiplayer && viewer != my_player) {
+        int32 pos = 1;
+        for (int32 p = connect_head; p >= 0 && p != viewer; p = connect_next[p]) pos++;
+        char line[40];
+        std::snprintf(line, sizeof line, "(Player %ld's view)", (long)pos);
+        drawtext8(screen_width / 2 - 4 * (int32)std::strlen(line), 0, 24, -1, line, 0);
+    }
+    if (out_of_sync) drawtext8(68, 84, 31, -1, "OUT OF SYNC!", 0);
+}
+
+bool pressed(int code) {
+    if (!key_down[code]) return false;
+    key_down[code] = 0;
+    return true;
+}
+
+void localplayerkeys() {
+    if (multiplayer) return;
+    if (pressed(SC_INSERT) && player_count < PLAYER_LIMIT) {
+        const int32 p = player_count;
+        int32 last = connect_head;
+        while (last >= 0 && connect_next[last] >= 0) last = connect_next[last];
+        if (last >= 0) connect_next[last] = p;
+        connect_next[p] = -1;
+        fifo_end[p] = fifo_end[0];
+        player_count++;
+        playerinit(p);
+    }
+    if (pressed(SC_DELETE) && player_count > 1) {
+        int32 prev = -1, last = connect_head;
+        while (last >= 0 && connect_next[last] >= 0) prev = last, last = connect_next[last];
+        if (prev >= 0 && last >= 0) {
+            connect_next[prev] = -1;
+            if (players[last].body >= 0) spriteremove(players[last].body);
+            players[last].body = -1;
+            if (my_player == last) my_player = connect_head;
+            if (view_player == last) view_player = connect_head;
+            player_count--;
+            if (player_count == 1) setgameview();
+        }
+    }
+    if (pressed(SC_SCROLLLOCK)) {
+        const int32 next = connect_next[my_player] >= 0 ? connect_next[my_player] : connect_head;
+        my_player = view_player = next;
+        statusbarredraw(view_player);
+    }
+}
+
+void viewkeys() {
+    if (pressed(SC_F5)) half_resolution ^= 1;
+    const int shift = key_down[SC_LSHIFT] || key_down[SC_RSHIFT];
+    if (pressed(SC_F12)) screenshottake(shift);
+    if (pressed(SC_F4)) {
+        int32 w = screen_width, h = screen_height, fs = screen_fullscreen;
+        if (shift) {
+            fs ^= 1;
+        } else if (num_video_modes > 0) {
+            int k = 0;
+            while (k < num_video_modes && !(video_modes[k].width == w && video_modes[k].height == h)) k++;
+            for (int n = 0; n < num_video_modes; n++) {
+                k = (k + 1) % num_video_modes;
+                if (video_modes[k].bpp == 8 || screen_bpp > 8) break;
+            }
+            w = video_modes[k].width;
+            h = video_modes[k].height;
+        }
+        if (changevideomode(fs, w, h, screen_bpp) == 0) {
+            std::snprintf(video_message, sizeof video_message, "Video mode: %ld x %ld", (long)screen_width,
+                          (long)screen_height);
+            video_message_deadline = clockticks + 600;
+            game_view_width = screen_width;
+            viewlayout();
+        }
+    }
+    if (pressed(SC_F11)) applybrightness(brightness ? 0 : 8, nullptr, 0);
+    localplayerkeys();
+}
+
+// Cells of the split screen above the status bar: two players one above the other, up to four
+// in a 2 x 2 grid, more in 4 x 4.
+void splitwindow(int index, int count, int32& x1, int32& y1, int32& x2, int32& y2) {
+    const int32 cols = count <= 2 ? 1 : count <= 4 ? 2 : 4, rows = count <= 2 ? 2 : cols;
+    const int32 w = screen_width / cols, h = (screen_height - STATUS_BAR_HEIGHT) / rows;
+    x1 = (index % cols) * w;
+    y1 = (index / cols) * h;
+    x2 = x1 + w - 1;
+    y2 = y1 + h - 1;
+}
+
+int splitcells(int count) {
+    return count <= 2 ? 2 : count <= 4 ? 4 : 16;
+}
+
+} // namespace
+
+void spritesetup(int32 camx, int32 camy, int32 fraction) {
+    for (int k = 0; k < num_render_sprites; k++) {
+        Sprite& c = render_sprites[k];
+        const int i = c.owner;
+        if (usevoxels && screen_bpp == 8 && c.tile == PLAYER_BODY_TILE && !(c.flags & SPR_TRANSLUCENT)) {
+            const int32 slot = tile_voxel[PLAYER_BODY_TILE];
+            if (slot >= 0 && slot < VOXEL_LIMIT && voxel_data[slot][0]) {
+                const int32 sz = voxelmip(voxel_data[slot][0]).size_z;
+                if (sz > 0) {
+                    c.repeat_x = (uint8)std::min(255, c.repeat_x * 56 / sz);
+                    c.repeat_y = (uint8)std::min(255, c.repeat_y * 56 / sz);
+                }
+                c.shade = (int8)std::max(-128, c.shade - 6);
+            }
+        }
+        if (i >= 0 && i < SPRITE_LIMIT && c.status >= 0 && c.status < 13) {
+            const int32 m = status_interp_mask[c.status];
+            if (m >= 0) {
+                const int32 f =
+                    m == 0
+                        ? fraction
+                        : (int32)(((int64)(((uint32)tick_count - (uint32)i) & (uint32)m) * 65536 + fraction) /
+                                  (m + 1));
+                c.x = interpvalue(sprite_prev[i].x, c.x, f);
+                c.y = interpvalue(sprite_prev[i].y, c.y, f);
+                c.z = interpvalue(sprite_prev[i].z, c.z, f);
+            }
+            if ((c.status == 3 || c.status == 4 || c.status == 5 || c.status == 7) &&
+                std::llabs((int64)camx - c.x) < 256 && std::llabs((int64)camy - c.y) < 256)
+                c.flags &= (int16)~SPR_TRANSLUCENT;
+        }
+        int32 shade = c.shade + 6;
+        if (c.sector >= 0 && c.sector < num_sectors) {
+            const Sector& s = sectors[c.sector];
+            shade += (s.ceil_flags & SURF_SKY) ? s.ceil_shade : s.floor_shade;
+        }
+        c.shade = (int8)std::clamp(shade, -128, 127);
+    }
+}
+
+void viewinstall() {
+    drawframe_hook = drawframe;
+    statusbarredraw_hook = statusbarredraw;
+    statusbarflight_hook = statusbarflight;
+    // A new map keeps the video mode the player has; the first frame lays the view out again.
+    setgameview_hook = [] { game_view_width = 1 << 30; };
+    // The roll and half-resolution views render into tile 9214; it is made here, before any
+    // frame, large enough for every shape they use.
+    if (!tile_pixels[ROLL_TILE]) tileallocpermanent(ROLL_TILE, 320, 320);
+    procfxinit();
+    // Switches take any value, non-zero meaning on; the capture format takes any value too.
+    OsdValidator onoff = [](void* v) {
+        if (*(int32*)v != 0) *(int32*)v = 1;
+        return 0;
+    };
+    OSD_RegisterVariable("screencaptureformat", OSD_INTEGER, &screencaptureformat, 0, nullptr);
+    OSD_RegisterVariable("novoxmips", OSD_INTEGER, &novoxmips, 0, onoff);
+    OSD_RegisterVariable("usevoxels", OSD_INTEGER, &usevoxels, 0, onoff);
+}
+
+int screenshottake(int shift) {
+    return capturescreen("captxxxx.tga", (uint8)shift);
+}
+
+void drawframe(int viewer, int32 fraction) {
+    if (mode_ready != MODE_READY || viewer < 0 || viewer >= PLAYER_LIMIT) return;
+    fraction = std::clamp(fraction, 0, 65536);
+    interpapply(fraction);
+    const Player& pl = players[viewer];
+    const Camera cam = cameraof(viewer, fraction);
+    const int32 zoom = interpvalue(pl.prev_zoom, pl.zoom, fraction);
+
+    if (game_view_width > screen_width) viewlayout();
+    if (pl.view_mode == 3) {
+        const uint16 b = current_input[viewer].buttons, edge = (uint16)(b & ~zoom_buttons_prev);
+        zoom_buttons_prev = b;
+        if ((edge & IP_ZOOMOUT) && game_view_width > 64) {
+            game_view_width -= game_view_width / 8;
+            viewlayout();
+        } else if (edge & IP_ZOOMIN) {
+            game_view_width = std::min(screen_width, game_view_width + game_view_width / 8);
+            viewlayout();
+        }
+    } else {
+        zoom_buttons_prev = current_input[viewer].buttons;
+    }
+
+    if (pl.view_mode == 1 || pl.view_mode == 3) {
+        if (!multiplayer && player_count >= 2) {
+            const int32 sx1 = view_x1, sy1 = view_y1, sx2 = view_x2, sy2 = view_y2;
+            int index = 0;
+            for (int32 p = connect_head; p >= 0 && index < 16; p = connect_next[p], index++) {
+                int32 x1, y1, x2, y2;
+                splitwindow(index, player_count, x1, y1, x2, y2);
+                setviewport(x1, y1, x2, y2);
+                view3d(p, fraction);
+            }
+            for (; index < splitcells(player_count); index++) {
+                int32 x1, y1, x2, y2;
+                splitwindow(index, player_count, x1, y1, x2, y2);
+                setviewport(x1, y1, x2, y2);
+                fillviewwindow(0);
+            }
+            setviewport(sx1, sy1, sx2, sy2);
+        } else {
+            view3d(viewer, fraction);
+        }
+    }
+    if (seenget(tile_drawn, SLIME_TILE)) {
+        procfxstep();
+        seenclear(tile_drawn, SLIME_TILE);
+        if (polytilechanged_hook) polytilechanged_hook(SLIME_TILE);
+    }
+    if (cam.sector >= 0 && cam.sector < num_sectors && !seenget(sector_seen, cam.sector))
+        markreachable(cam.sector);
+    // Both map layers take the zoom scaled to the view's width, so that they line up.
+    const int32 mapzoom = (int32)std::min<int64>((int64)zoom * view_width / 320, 0xFFFFFF);
+    if (pl.view_mode == 2) {
+        fillviewwindow(0);
+        drawoverheadmap(cam.x, cam.y, mapzoom, (int16)cam.angle);
+    }
+    linemapfraction(fraction);
+    if (pl.view_mode == 1 || pl.view_mode == 2) drawlinemap(cam.x, cam.y, mapzoom, (int16)cam.angle);
+    statusbarfollow();
+    texts(viewer);
+    presentframe();
+    inputsample();
+    viewkeys();
+    interprestore();
+}
