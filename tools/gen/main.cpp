@@ -1,6 +1,6 @@
 // koltagen: builds the game's data from code and packs it into one group file.
 // Usage: koltagen OUT.dat [DIR]  (DIR, when given, also receives every file loose)
-#include "tools/gen/content.h"
+#include "tools/gen/content/content.h"
 #include "tools/gen/nukeland.h"
 #include "tools/gen/writers.h"
 

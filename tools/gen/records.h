@@ -1,5 +1,5 @@
-// The demo content, made from code: what the data generator packs into the game's data.
-// Every function is deterministic: the same sources give the same bytes.
+// The records the data generator passes from its content makers to its file writers: a palette
+// with its shade and translucency tables, a tile, and a named file.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +21,6 @@ struct GenTile {
 };
 
 struct GenFile {
-    std::string name;           // name inside the group file
+    std::string name; // name inside the group file
     std::vector<uint8_t> bytes;
 };
-
-GenPalette makepalette();
-std::vector<GenTile> maketiles(const GenPalette& pal);
-// Other content files, each already in its file format: "voxel000.kvx", "voxel001.kvx",
-// "WAVES.KWV", "neatsong.ogg".
-std::vector<GenFile> makecontentfiles(const GenPalette& pal);
