@@ -5,7 +5,8 @@ Usage: checkdeps.py BUILD_DIR [BUILD_DIR ...]
 
 Each BUILD_DIR is a configured build; CMake writes its link graph there (linkgraph.txt, see the
 top-level CMakeLists.txt). Several builds (say one with the tests, one with the fuzz targets) are
-read as one graph, and files of an optional tree none of them configured are left out.
+read as one graph. Files of an optional tree (tests/, bench/, fuzz/) that no build configured are
+left out, but for those a target of another tree compiles or includes.
 
 A file belongs to the targets that compile it; a header to the targets that compile the source of
 the same name beside it, else to the targets whose sources live in its folder (or the nearest
@@ -14,6 +15,9 @@ the including file's own target or something that target links, directly or thro
 A header without a source of its name has its own includes checked for those targets of its
 folder that include it (a test folder holds several executables). An object library counts as
 part of each library it is folded into.
+
+A header named internal.h or *_internal.h is its library's own: outside tests/, bench/ and fuzz/,
+only files of that library include it.
 
 Also faults: two targets that link each other (directly or not); a link written conditionally (a
 generator expression in the graph, or if(TARGET) in a CMakeLists.txt); a direct link that none of
@@ -28,6 +32,8 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE_EXTS = (".c", ".cc", ".cpp", ".cxx")
 HEADER_EXTS = (".h", ".hh", ".hpp", ".inl")
+# Trees whose files may reach a library's internal headers, to test or measure it.
+CHECKED_FROM_OUTSIDE = ("tests", "bench", "fuzz")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
@@ -112,10 +118,13 @@ class Graph:
                                        f"links {t} back: links point one way")
         # An object library's objects end up inside the libraries that link it.
         self.scope = {t: set(c) for t, c in self.closures.items()}
+        self.family = {t: {t} for t in self.types}  # a library with the object libraries folded in
         for t, deps in self.edges.items():
             for d in deps:
                 if self.types[d] == "OBJECT_LIBRARY":
                     self.scope[d] |= self.closures[t]
+                    self.family[t].add(d)
+                    self.family[d].add(t)
         self.compiled = {}
         self.dirowners = {}
         for t, files in self.sources.items():
@@ -196,6 +205,12 @@ def includes(f):
                     yield n, r
 
 
+def internal(h):
+    """Headers named internal.h or *_internal.h serve their own library's files only."""
+    base = os.path.basename(h)
+    return base == "internal.h" or base.endswith("_internal.h")
+
+
 def names(targets):
     return ", ".join(sorted(targets))
 
@@ -227,7 +242,7 @@ def main(argv):
     faults = list(g.faults)
     checkcmake(faults)
 
-    files = [f for f in treefiles() if g.configured(f)]
+    files = list(treefiles())
     incs = {f: list(includes(f)) for f in files}
     reachedby = {}  # file -> targets that compile it or include it through their sources
     for t, sources in g.sources.items():
@@ -243,7 +258,13 @@ def main(argv):
     used = {t: set() for t in g.types}  # target -> targets whose headers its files include
     nfiles = nincludes = 0
     for f in files:
+        configured = g.configured(f)
+        if not configured and f not in reachedby:
+            continue
         mine = g.checkers(f, reachedby)
+        if not mine and not configured:
+            # A file of a tree this build left out, compiled or included by a target it has.
+            mine = reachedby[f]
         if not mine:
             faults.append(f"{f}: belongs to no target; add it to its folder's library")
             continue
@@ -261,6 +282,11 @@ def main(argv):
             if outside:
                 faults.append(f"{f}:{n}: includes {h} (of {names(theirs)}), which {names(outside)} "
                               "does not link")
+            elif internal(h) and f.split("/", 1)[0] not in CHECKED_FROM_OUTSIDE:
+                strangers = sorted(t for t in mine if not theirs & g.family[t])
+                if strangers:
+                    faults.append(f"{f}:{n}: includes {h}, internal to {names(theirs)}, from "
+                                  f"{names(strangers)}; use its public headers")
 
     for t, deps in sorted(g.edges.items()):
         for d in deps:
