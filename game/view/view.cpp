@@ -330,7 +330,7 @@ void viewkeys() {
             viewlayout();
         }
     }
-    if (pressed(SC_F11)) applybrightness(brightness ? 0 : 8, nullptr, 0);
+    if (pressed(SC_F11)) applybrightness(brightness ? 0 : 8, nullptr, BRIGHT_ALL);
     localplayerkeys();
 }
 
