@@ -62,3 +62,5 @@ void linemapfraction(int32 fraction);
 
 // Screenshot key handling: "captxxxx.tga" in the format screencaptureformat picks.
 int screenshottake(int shift);
+// Registers "restartvid" and "vidmode" with the console.
+void videocommandsregister();
