@@ -160,7 +160,7 @@ void viewtablesrebuild() {
 }
 
 void applybrightness(int32 level, const uint8* palette, int32 flags) {
-    if (!(flags & 4)) {
+    if (!(flags & BRIGHT_KEEP_LEVEL)) {
         if (level < 0) level = 0;
         if (level > 14) level = 15;
         brightness = level;
@@ -174,8 +174,8 @@ void applybrightness(int32 level, const uint8* palette, int32 flags) {
         palette_rgb[i][3] = 0;
     }
     std::memcpy(palette_fade, palette_rgb, sizeof palette_rgb);
-    if (!(flags & 1)) videosetpalette(0, 256);
-    if (rendermode == 3 && !(flags & 2) && polypalette_hook) polypalette_hook();
+    if (!(flags & BRIGHT_NO_DEVICE)) videosetpalette(0, 256);
+    if (rendermode == 3 && !(flags & BRIGHT_NO_POLY) && polypalette_hook) polypalette_hook();
 }
 
 void fillviewwindow(int32 colour) {
@@ -233,7 +233,7 @@ int changevideomode(int32 fullscreen, int32 width, int32 height, int32 bpp) {
     mode_ready = MODE_READY;
     setviewport(0, 0, screen_width - 1, screen_height - 1);
     fillscreen(0);
-    applybrightness(brightness, current_palette, 0);
+    applybrightness(brightness, current_palette, BRIGHT_ALL);
     if (rendermode == 3 && polymodereset_hook) polymodereset_hook();
     return 0;
 }

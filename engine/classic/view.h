@@ -65,6 +65,11 @@ extern void (*polyclear_hook)(int32 colour, int whole_screen); // OpenGL clears
 void setviewport(int32 x1, int32 y1, int32 x2, int32 y2);
 void setprojection(int32 range, int32 yaspect);
 void viewtablesrebuild();
+// Flags of applybrightness; BRIGHT_ALL sets the level and hands the palette on everywhere.
+constexpr int32 BRIGHT_ALL = 0;
+constexpr int32 BRIGHT_NO_DEVICE = 1;  // the video device keeps its palette
+constexpr int32 BRIGHT_NO_POLY = 2;    // the polygonal renderer is not told
+constexpr int32 BRIGHT_KEEP_LEVEL = 4; // the brightness level stays; only the palette changes
 void applybrightness(int32 level, const uint8* palette, int32 flags);
 void fillviewwindow(int32 colour);
 void fillscreen(int32 colour);

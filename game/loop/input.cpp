@@ -7,7 +7,7 @@
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "game/netgame/netgame.h"
-#include "game/loop/seams.h"
+#include "game/view/view.h"
 #include "platform/platform.h"
 
 // key_bindings and mouse_enabled live with the settings (game/config.cpp).
@@ -120,7 +120,7 @@ void inputread(InputPacket* out) {
         if (key_down[key_bindings[KEY_VIEWCYCLE]]) {
             key_down[key_bindings[KEY_VIEWCYCLE]] = 0;
             view_player = connect_next[view_player] >= 0 ? connect_next[view_player] : connect_head;
-            if (statusbarredraw_hook) statusbarredraw_hook(view_player);
+            statusbarredraw(view_player);
         }
         for (int k = 9; k >= 2; k--)
             if (key_down[k]) {

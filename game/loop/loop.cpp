@@ -6,12 +6,18 @@
 #include "console/console.h"
 #include "engine/geometry/clip.h"
 #include "engine/geometry/geometry.h"
-#include "game/start/gamemain.h"
+#include "game/actors/actor.h"
 #include "game/loop/interp.h"
+#include "game/loop/record.h"
+#include "game/loop/saveload.h"
+#include "game/loop/testseams.h"
+#include "game/netgame/netgame.h"
 #include "game/player/player.h"
 #include "game/player/playermove.h"
-#include "game/loop/record.h"
-#include "game/loop/seams.h"
+#include "game/sectors/animvalue.h"
+#include "game/sectors/effects.h"
+#include "game/start/gamemain.h"
+#include "game/view/view.h"
 #include "platform/platform.h"
 
 int32 sample_clock, last_sample_clock, game_clock, tick_count;
@@ -75,12 +81,12 @@ void savedgamekeys() {
     const bool ctrl = key_down[0x1D] || key_down[0x9D];
     if (ctrl && key_down[0x26]) {
         key_down[0x26] = 0;
-        if (loadgame_hook) loadgame_hook();
-        if (statusbarredraw_hook) statusbarredraw_hook(view_player);
+        loadgame();
+        statusbarredraw(view_player);
     }
     if (ctrl && key_down[0x1F]) {
         key_down[0x1F] = 0;
-        if (savegame_hook) savegame_hook();
+        savegame();
     }
 }
 
@@ -111,12 +117,12 @@ void fifopush() {
 void inputsample() {
     if (!sampling_enabled || (int64)clockticks < (int64)sample_clock + TICK_CLOCKS) return;
     sample_clock += TICK_CLOCKS;
-    if (netreceive_hook) netreceive_hook();
+    netprocess();
     InputPacket local;
     inputread(&local);
     const int32 me = my_player;
     if (net_mode == 1 && multiplayer) {
-        if (netsendinput_hook) netsendinput_hook(17, &local);
+        netsendinput(MSG_PEER, &local);
         last_sent_local = local;
         input_fifo[fifo_end[me]][me] = local;
         fifo_end[me] = (fifo_end[me] + 1) & (FIFO_SIZE - 1);
@@ -124,13 +130,13 @@ void inputsample() {
         return;
     }
     if (me != connect_head && multiplayer) {
-        if (netsendinput_hook) netsendinput_hook(1, &local);
+        netsendinput(MSG_SLAVE, &local);
         last_sent_local = local;
         return;
     }
     latest_input[me] = local;
     if (multiplayer) {
-        if (netsendinput_hook) netsendinput_hook(0, &local);
+        netsendinput(MSG_TICK, &local);
     } else if (player_count >= 2) {
         const int32 other = connect_next[me] >= 0 ? connect_next[me] : connect_head;
         keypadpacket(&latest_input[other]);
@@ -142,27 +148,27 @@ void tickadvance() {
     tick_count++;
     for (int p = 0; p < PLAYER_LIMIT; p++) current_input[p] = input_fifo[fifo_done][p];
     fifo_done = (fifo_done + 1) & (FIFO_SIZE - 1);
-    if (multiplayer && syncrecord_hook) syncrecord_hook((uint8)random_seed);
+    if (multiplayer) (syncrecord_hook ? syncrecord_hook : netsyncrecord)((uint8)random_seed);
     for (Player& pl : players) {
         pl.prev_x = pl.x, pl.prev_y = pl.y, pl.prev_z = pl.z;
         pl.prev_horizon = pl.horizon, pl.prev_zoom = pl.zoom, pl.prev_sector = pl.sector;
     }
     interpsavesprites(tick_count);
     for (Player& pl : players) pl.prev_angle = pl.angle;
-    if (animsaveprevious_hook) animsaveprevious_hook();
+    interpsaveprevious();
     if (player_count <= 2 && record_enabled == 1) recordtick();
     game_clock += 3;
-    if (statusbarflight_hook) statusbarflight_hook();
+    statusbarflight();
     chasecameraclock();
     for (int32 p = connect_head; p >= 0; p = connect_next[p]) {
         playermove(p);
         pickupitemsaround(p);
     }
-    if (animatevalues_hook) animatevalues_hook();
-    if (sectoreffects_hook) sectoreffects_hook();
-    if (actorsadvance_hook) actorsadvance_hook();
+    animatevalues();
+    sectoreffects();
+    actorsadvance();
     predictcheck();
-    if (masterhandover_hook) masterhandover_hook();
+    masterhandover();
 }
 
 void predictstep() {
@@ -226,13 +232,13 @@ void gameloopstep() {
     osdrunqueued();
     if (predicting())
         while (predict_done != fifo_end[my_player]) predictstep();
-    if (netreceive_hook) netreceive_hook();
+    netprocess();
     savedgamekeys();
     if (net_mode == 1 && multiplayer)
         runpeerticks();
     else
         while (tickready()) tickadvance();
-    gamedrawframe(view_player, framefraction());
+    drawframe(view_player, framefraction());
 }
 
 void gameloop() {

@@ -12,7 +12,8 @@
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
+#include "game/start/mapprepare.h"
+#include "game/view/view.h"
 #include "platform/platform.h"
 
 uint8 record_enabled = 1;
@@ -31,7 +32,7 @@ namespace {
 
 // Back to the start of the map with fresh players, where the recording began.
 void playbackrestart() {
-    gamemapprepare(map_name);
+    mapprepare(map_name);
     for (int32 p = connect_head; p >= 0; p = connect_next[p]) playerinit(p);
     clockticks = 0;
 }
@@ -72,7 +73,7 @@ void gameplayback() {
             Player& v = players[view_player];
             v.view_mode = (uint8)(v.view_mode % 3 + 1);
         }
-        gamedrawframe(view_player, framefraction());
+        drawframe(view_player, framefraction());
     }
     gameshutdown();
     std::exit(0);

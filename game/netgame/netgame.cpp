@@ -9,7 +9,6 @@
 #include "console/console.h"
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
-#include "game/loop/seams.h"
 #include "game/sound/sound.h"
 #include "platform/platform.h"
 
@@ -112,13 +111,6 @@ void showchat(const uint8* text, int32 length) {
 }
 
 } // namespace
-
-void netgameregister() {
-    netreceive_hook = netprocess;
-    netsendinput_hook = netsendinput;
-    masterhandover_hook = masterhandover;
-    syncrecord_hook = netsyncrecord;
-}
 
 void syncringsreset() {
     std::memset(sync_history, 0, sizeof sync_history);

@@ -76,7 +76,6 @@ void netgamebegin() {
     net_mode = net_state == NET_PEER_TO_PEER ? 1 : 0;
     ready_sent = false;
     netgamereset();
-    netgameregister();
 }
 
 int netgamestart(int argc, const char* const* argv) {

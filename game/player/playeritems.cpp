@@ -6,8 +6,8 @@
 #include "game/actors/actor.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
 #include "game/sound/sound.h"
+#include "game/view/view.h"
 #include "platform/platform.h"
 
 namespace {
@@ -49,7 +49,7 @@ void pickupat(int p, int32 x, int32 y, int32 z, int sector) {
             break;
         case 148:
             pl.flight_deadline = std::max(pl.flight_deadline, game_clock) + (rx + ry) * 60;
-            if (statusbarflight_hook) statusbarflight_hook();
+            statusbarflight();
             pitch = basepitch(), delay = (rx + ry) * 120;
             break;
         case 168:

@@ -9,17 +9,16 @@
 
 #include "engine/geometry/geometry.h"
 #include "engine/start/mapload.h"
-#include "game/sectors/animvalue.h"
-#include "game/sectors/effects.h"
-#include "game/start/gamemain.h"
 #include "game/loop/input.h"
 #include "game/loop/interp.h"
 #include "game/loop/loop.h"
+#include "game/loop/testseams.h"
 #include "game/netgame/netgame.h"
 #include "game/player/player.h"
-
-void (*maphackload_hook)(const char*);
-void (*setgameview_hook)();
+#include "game/sectors/animvalue.h"
+#include "game/sectors/effects.h"
+#include "game/start/gamemain.h"
+#include "game/view/view.h"
 
 void markreachable(int16 start) {
     if (start < 0 || start >= num_sectors) return;
@@ -68,7 +67,7 @@ void mapprepare(const char* name) {
     char hack[MAP_NAME_SIZE + 8];
     maphackname(name, hack, (int)sizeof(hack));
     if (maphackload_hook) maphackload_hook(hack);
-    if (setgameview_hook) setgameview_hook();
+    viewrelayout();
     playersreset(x, y, z, angle, sector);
     loopreset();
     syncringsreset();

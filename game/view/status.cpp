@@ -175,6 +175,10 @@ void setgameview() {
     viewlayout();
 }
 
+void viewrelayout() {
+    game_view_width = 1 << 30;
+}
+
 void statusbarredraw(int p) {
     for (int f = 0; f < FIELD_COUNT; f++) fieldupdate(f, p, true);
 }

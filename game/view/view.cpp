@@ -23,7 +23,6 @@
 #include "game/start/mapprepare.h"
 #include "game/netgame/netgame.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
 
@@ -331,7 +330,7 @@ void viewkeys() {
             viewlayout();
         }
     }
-    if (pressed(SC_F11)) applybrightness(brightness ? 0 : 8, nullptr, 0);
+    if (pressed(SC_F11)) applybrightness(brightness ? 0 : 8, nullptr, BRIGHT_ALL);
     localplayerkeys();
 }
 
@@ -393,11 +392,6 @@ void spritesetup(int32 camx, int32 camy, int32 fraction) {
 }
 
 void viewinstall() {
-    drawframe_hook = drawframe;
-    statusbarredraw_hook = statusbarredraw;
-    statusbarflight_hook = statusbarflight;
-    // A new map keeps the video mode the player has; the first frame lays the view out again.
-    setgameview_hook = [] { game_view_width = 1 << 30; };
     // The roll and half-resolution views render into tile 9214; it is made here, before any
     // frame, large enough for every shape they use.
     if (!tile_pixels[ROLL_TILE]) tileallocpermanent(ROLL_TILE, 320, 320);

@@ -14,7 +14,7 @@
 #include "game/loop/loop.h"
 #include "game/player/player.h"
 #include "game/loop/record.h"
-#include "game/loop/seams.h"
+#include "game/start/mapprepare.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(FirstMap, TheMonsterRouteWakesTheMonstersAndTheyShoot) {
     connect_next[0] = -1;
     player_count = 1;
     my_player = 0;
-    gamemapprepare("nukeland.map");
+    mapprepare("nukeland.map");
     playerinit(0);
     InputPacket* route = nullptr;
     int32 count = 0;

@@ -18,7 +18,7 @@
 #include "game/loop/input.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
+#include "game/start/mapprepare.h"
 #include "tools/gen/nukeland.h"
 
 namespace {
@@ -41,7 +41,7 @@ class Route : public testing::Test {
         connect_next[0] = -1;
         player_count = 1;
         my_player = 0;
-        gamemapprepare(path.c_str());
+        mapprepare(path.c_str());
         playerinit(0);
     }
     void TearDown() override { std::remove(path.c_str()); }

@@ -3,7 +3,6 @@
 // wrong count.
 #include "console/console.h"
 #include "engine/classic/view.h"
-#include "game/start/gamemain.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
 
