@@ -14,6 +14,7 @@
 #include "game/player/player.h"
 #include "game/loop/seams.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 uint8 record_enabled = 1;
 int32 recorded_ticks;
@@ -45,9 +46,9 @@ void gameplayback() {
     // now would show a different game, so playback starts from the map as well.
     playbackrestart();
     int32 position = 0;
-    while (!key_down[0x01]) {
+    while (!key_down[KEY_ESCAPE]) {
         if (pumpevents() && quit_requested) {
-            key_down[0x01] = 1;
+            key_down[KEY_ESCAPE] = 1;
             quit_requested = 0;
         }
         while (recorded_ticks > 0 && (int64)clockticks >= (int64)game_clock + 3) {

@@ -14,10 +14,10 @@
 #include "game/netgame/netgame.h"
 #include "game/player/player.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 namespace {
 
-constexpr int SC_ESCAPE = 0x01;
 bool ready_sent;
 
 void nap() {
@@ -27,10 +27,10 @@ void nap() {
 // Whether the player asked to leave; a quit request also counts as Escape.
 bool quitting() {
     if (quit_requested) {
-        key_down[SC_ESCAPE] = 1;
+        key_down[KEY_ESCAPE] = 1;
         quit_requested = 0;
     }
-    return key_down[SC_ESCAPE] != 0;
+    return key_down[KEY_ESCAPE] != 0;
 }
 
 void centred(int32 y, int32 colour, const char* text) {
