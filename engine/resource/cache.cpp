@@ -6,7 +6,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 
 uint8* cache_base;
 int32 cache_size;
@@ -31,7 +30,10 @@ void removeobjects(int at, int n) {
 }
 
 void insertobject(int at, const CacheObject& o) {
-    if (cache_count >= MAXCACHEOBJECTS) cachereport("Too many objects in cache! (cacnum > MAXCACHEOBJECTS)");
+    if (cache_count >= MAXCACHEOBJECTS) {
+        cachereport("Too many objects in cache! (cacnum > MAXCACHEOBJECTS)");
+        return;
+    }
     for (int i = cache_count; i > at; i--) cache_objects[i] = cache_objects[i - 1];
     cache_objects[at] = o;
     cache_count++;
@@ -58,8 +60,14 @@ void allocache(uint8** owner, int32 size, uint8* lock) {
         std::printf("*Newhandle: 0x%lx, Newbytes: %ld, *Newlock: %d\n", (unsigned long)(uintptr_t)owner,
                     (long)want, *lock);
         cachereport("BUFFER TOO BIG TO FIT IN CACHE!");
+        *owner = nullptr;
+        return;
     }
-    if (*lock == 0) cachereport("ALLOCACHE CALLED WITH LOCK OF 0!");
+    if (*lock == 0) {
+        cachereport("ALLOCACHE CALLED WITH LOCK OF 0!");
+        *owner = nullptr;
+        return;
+    }
     int32 need = (int32)want;
 
     // Cheapest run of objects to evict, trying each first object from the top down.
@@ -90,7 +98,11 @@ void allocache(uint8** owner, int32 size, uint8* lock) {
             if (cost == 0) break;
         }
     }
-    if (bestz < 0) cachereport("CACHE SPACE ALL LOCKED UP!");
+    if (bestz < 0) {
+        cachereport("CACHE SPACE ALL LOCKED UP!");
+        *owner = nullptr;
+        return;
+    }
 
     int k = 0;
     int64 covered = 0;
@@ -166,5 +178,6 @@ void cachereport(const char* message) {
     std::printf("Cache length sum = %ld\n", (long)sum);
     std::fflush(stdout);
     logprintf("ERROR: %s\n", message);
-    std::exit(0);
+    // The message went to the log and the terminal above: nothing more to print.
+    fatalerror("");
 }

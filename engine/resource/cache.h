@@ -22,8 +22,10 @@ extern uint8 cache_permanent_lock; // shared lock byte for the engine's permanen
 
 // base must be 16-byte aligned and size a multiple of 16.
 void initcache(uint8* base, int32 size);
-// Stores the address of a block of at least size bytes in *owner; never fails (fatal instead).
+// Stores the address of a block of at least size bytes in *owner; never fails (fatal instead;
+// null in *owner when a test traps the fatal error).
 void allocache(uint8** owner, int32 size, uint8* lock);
 void cachefree(const uint8* address);
 void cacheage();
-[[noreturn]] void cachereport(const char* message);
+// Prints the object table and the message, then ends the program through fatalerror.
+void cachereport(const char* message);

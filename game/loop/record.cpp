@@ -75,8 +75,9 @@ void gameplayback() {
         }
         gamedrawframe(view_player, framefraction());
     }
+    // The playback ends the program; nothing to report.
     gameshutdown();
-    std::exit(0);
+    fatalerror("");
 }
 
 namespace {

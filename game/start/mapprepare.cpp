@@ -17,6 +17,7 @@
 #include "game/loop/loop.h"
 #include "game/netgame/netgame.h"
 #include "game/player/player.h"
+#include "platform/platform.h"
 
 void (*maphackload_hook)(const char*);
 void (*setgameview_hook)();
@@ -61,9 +62,8 @@ void mapprepare(const char* name) {
     int16 angle = 0, sector = -1;
     if (maploadfile(buf, 0, &x, &y, &z, &angle, &sector) < 0) {
         gameshutdown();
-        std::printf("Board not found\n");
-        std::fflush(stdout);
-        std::exit(0);
+        fatalerror("Board not found\n");
+        return;
     }
     char hack[MAP_NAME_SIZE + 8];
     maphackname(name, hack, (int)sizeof(hack));
