@@ -17,7 +17,7 @@ uint8 cache_permanent_lock = CACHE_LOCK_PERMANENT;
 namespace {
 
 uint8 zero_lock; // lock byte of every free object; never written
-uint32 lock_weight[200];
+uint32 lock_weight[CACHE_LOCK_HELD];
 int32 age_index;
 
 bool isfree(const CacheObject& o) {
@@ -48,7 +48,8 @@ void initcache(uint8* base, int32 size) {
     cache_objects[0] = {nullptr, cache_size, &zero_lock};
     cache_allocations = 0;
     age_index = 0;
-    for (int l = 1; l < 200; l++) lock_weight[l] = (uint32)((1u << 28) / (uint32)(200 - l));
+    for (int l = 1; l < CACHE_LOCK_HELD; l++)
+        lock_weight[l] = (uint32)((1u << 28) / (uint32)(CACHE_LOCK_HELD - l));
     logprintf("initcache(): Initialised with %d bytes\n", (int)cache_size);
 }
 
@@ -83,7 +84,7 @@ void allocache(uint8** owner, int32 size, uint8* lock) {
         int32 at = start;
         for (int o = z; o < cache_count && at < start + need; o++) {
             uint8 l = *cache_objects[o].lock;
-            if (l >= 200) {
+            if (l >= CACHE_LOCK_HELD) {
                 possible = false;
                 break;
             }
@@ -152,7 +153,7 @@ void cacheage() {
     if (age_index >= cache_count) age_index = cache_count - 1;
     for (int n = cache_count / 16 + 1; n > 0; n--) {
         uint8* l = cache_objects[age_index].lock;
-        if (*l >= 2 && *l < 200) (*l)--;
+        if (*l >= 2 && *l < CACHE_LOCK_HELD) (*l)--;
         age_index = age_index > 0 ? age_index - 1 : cache_count - 1;
     }
 }

@@ -5,6 +5,10 @@
 #include "engine/world/world.h"
 
 constexpr int MAXCACHEOBJECTS = 9216;
+// Lock byte values: 0 marks a free block; 1 .. CACHE_LOCK_NEWEST may be evicted, lower values
+// first (ageing lowers each by one down to 1); from CACHE_LOCK_HELD up a block stays where it is.
+constexpr uint8 CACHE_LOCK_NEWEST = 199;
+constexpr uint8 CACHE_LOCK_HELD = 200;
 constexpr uint8 CACHE_LOCK_PERMANENT = 255;
 
 struct CacheObject {
