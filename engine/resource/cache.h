@@ -32,4 +32,4 @@ void allocache(uint8** owner, int32 size, uint8* lock);
 void cachefree(const uint8* address);
 void cacheage();
 // Prints the object table and the message, then ends the program through fatalerror.
-void cachereport(const char* message);
+[[gnu::cold]] void cachereport(const char* message);
