@@ -19,6 +19,7 @@
 #include "game/start/gamemain.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 int32 sample_clock, last_sample_clock, game_clock, tick_count;
 uint8 sampling_enabled;
@@ -38,16 +39,15 @@ PredictEntry predict_history[FIFO_SIZE];
 
 namespace {
 
-constexpr int SC_ESCAPE = 0x01;
 int32 chase_clock_prev;
 
 void chasecameraclock() {
     const int32 dt = clockticks - chase_clock_prev;
     if (chase_distance >= 0) {
         chase_distance = (int32)std::min<int64>((int64)chase_distance + (int64)dt * 1024, 65536);
-        const int32 k = key_down[0x2A] || key_down[0x36] ? 8 : 4;
-        if (key_down[0x52]) chase_angle -= dt * k;
-        if (key_down[0x53]) chase_angle += dt * k;
+        const int32 k = key_down[KEY_LSHIFT] || key_down[KEY_RSHIFT] ? 8 : 4;
+        if (key_down[KEY_KP0]) chase_angle -= dt * k;
+        if (key_down[KEY_KPPERIOD]) chase_angle += dt * k;
     }
     chase_clock_prev = clockticks;
 }
@@ -74,18 +74,18 @@ void runpeerticks() {
 
 void savedgamekeys() {
     if (chat_typing) return;
-    if (key_down[0x2A] && key_down[0x36] && key_down[0x13]) {
-        key_down[0x13] = 0;
+    if (key_down[KEY_LSHIFT] && key_down[KEY_RSHIFT] && key_down[KEY_R]) {
+        key_down[KEY_R] = 0;
         gameplayback();
     }
-    const bool ctrl = key_down[0x1D] || key_down[0x9D];
-    if (ctrl && key_down[0x26]) {
-        key_down[0x26] = 0;
+    const bool ctrl = key_down[KEY_LCTRL] || key_down[KEY_RCTRL];
+    if (ctrl && key_down[KEY_L]) {
+        key_down[KEY_L] = 0;
         loadgame();
         statusbarredraw(view_player);
     }
-    if (ctrl && key_down[0x1F]) {
-        key_down[0x1F] = 0;
+    if (ctrl && key_down[KEY_S]) {
+        key_down[KEY_S] = 0;
         savegame();
     }
 }
@@ -225,7 +225,7 @@ void loopreset() {
 
 void gameloopstep() {
     if (pumpevents() && quit_requested) {
-        key_down[SC_ESCAPE] = 1;
+        key_down[KEY_ESCAPE] = 1;
         quit_requested = 0;
     }
     inputsample();
@@ -242,5 +242,5 @@ void gameloopstep() {
 }
 
 void gameloop() {
-    while (!key_down[SC_ESCAPE]) gameloopstep();
+    while (!key_down[KEY_ESCAPE]) gameloopstep();
 }

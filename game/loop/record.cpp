@@ -15,6 +15,7 @@
 #include "game/start/mapprepare.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 uint8 record_enabled = 1;
 int32 recorded_ticks;
@@ -46,9 +47,9 @@ void gameplayback() {
     // now would show a different game, so playback starts from the map as well.
     playbackrestart();
     int32 position = 0;
-    while (!key_down[0x01]) {
+    while (!key_down[KEY_ESCAPE]) {
         if (pumpevents() && quit_requested) {
-            key_down[0x01] = 1;
+            key_down[KEY_ESCAPE] = 1;
             quit_requested = 0;
         }
         while (recorded_ticks > 0 && (int64)clockticks >= (int64)game_clock + 3) {
@@ -75,8 +76,9 @@ void gameplayback() {
         }
         drawframe(view_player, framefraction());
     }
+    // The playback ends the program; nothing to report.
     gameshutdown();
-    std::exit(0);
+    fatalerror("");
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "game/loop/loop.h"
 #include "game/sound/sound.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 uint8 sync_history[SYNC_RING];
 uint8 peer_sync_history[SYNC_RING];
@@ -25,7 +26,6 @@ int32 net_message_deadline;
 
 namespace {
 
-constexpr int SC_ESCAPE = 0x01;
 int32 fifo_refused_reported;
 
 // The connection list as an array; its length (bounded, so a bent list cannot loop).
@@ -191,7 +191,7 @@ void netapply(int32 from, const uint8* bytes, int32 length) {
     case MSG_CHAT: showchat(bytes + 1, length - 1); return;
     case MSG_PICKUP: soundplayflat("getstuff.wav", 4096, 63, 63); return;
     case MSG_READY: ready_count[from]++; return;
-    case MSG_QUIT: key_down[SC_ESCAPE] = 1; return;
+    case MSG_QUIT: key_down[KEY_ESCAPE] = 1; return;
     default: return;
     }
 }

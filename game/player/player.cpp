@@ -17,6 +17,7 @@
 #include "game/sound/sound.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 Player players[PLAYER_LIMIT];
 int32 clip_ceil_z, clip_ceil_hit, clip_floor_z, clip_floor_hit;
@@ -30,7 +31,7 @@ void respawn(int p) {
     pl.vel_z = 0;
     if (p == my_player) {
         inputclearlocal();
-        key_down[3] = 1; // "2": weapon 1 at the next sample
+        key_down[KEY_2] = 1; // weapon 1 at the next sample
     }
     pl.deaths++;
     pl.ammo_b = pl.ammo_m = pl.ammo_g = 0;

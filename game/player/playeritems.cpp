@@ -9,6 +9,7 @@
 #include "game/sound/sound.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void pickupat(int p, int32 x, int32 y, int32 z, int sector) {
             break;
         case 101:
             ammochangeb(p, (rx + ry) / 2);
-            if (local) key_down[4] = 1; // "3"
+            if (local) key_down[KEY_3] = 1;
             pitch = (krandom() & 127) + 3520, delay = (rx + ry) * 60;
             break;
         case 148:
@@ -54,12 +55,12 @@ void pickupat(int p, int32 x, int32 y, int32 z, int sector) {
             break;
         case 168:
             ammochangeg(p, (rx + ry) / 2);
-            if (local) key_down[6] = 1; // "5"
+            if (local) key_down[KEY_5] = 1;
             pitch = (krandom() & 127) + 3520, delay = (rx + ry) * 120;
             break;
         case 171:
             ammochangem(p, (rx + ry) / 2);
-            if (local) key_down[5] = 1; // "4"
+            if (local) key_down[KEY_4] = 1;
             pitch = (krandom() & 127) + 3520, delay = (rx + ry) * 90;
             break;
         default: continue;

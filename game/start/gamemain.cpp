@@ -91,8 +91,8 @@ int gamemain(int argc, char** argv) {
     voxelloadfortile("voxel001.kvx", 110);
 
     if (!tileallocpermanent(34, 128, 128)) {
-        std::printf("Not enough memory for slime!\n");
-        std::exit(0);
+        fatalerror("Not enough memory for slime!\n");
+        return 1;
     }
     if (tileallocpermanent(9215, 64, 64)) {
         tilecopypiece(48, 0, 0, 64, 64, 9215, 0, 0);

@@ -19,6 +19,7 @@
 #include "game/sectors/effects.h"
 #include "game/start/gamemain.h"
 #include "game/view/view.h"
+#include "platform/platform.h"
 
 void markreachable(int16 start) {
     if (start < 0 || start >= num_sectors) return;
@@ -60,9 +61,8 @@ void mapprepare(const char* name) {
     int16 angle = 0, sector = -1;
     if (maploadfile(buf, 0, &x, &y, &z, &angle, &sector) < 0) {
         gameshutdown();
-        std::printf("Board not found\n");
-        std::fflush(stdout);
-        std::exit(0);
+        fatalerror("Board not found\n");
+        return;
     }
     char hack[MAP_NAME_SIZE + 8];
     maphackname(name, hack, (int)sizeof(hack));

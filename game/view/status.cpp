@@ -13,6 +13,7 @@
 #include "game/loop/loop.h"
 #include "game/player/player.h"
 #include "game/view/view.h"
+#include "platform/platform.h"
 
 int32 game_view_width = 1 << 30;
 
@@ -169,7 +170,8 @@ void setgameview() {
     if (changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, 8) != 0) {
         std::printf("Error setting video mode.\n");
         gameshutdown();
-        std::exit(0);
+        fatalerror("");
+        return;
     }
     game_view_width = screen_width;
     viewlayout();

@@ -25,6 +25,7 @@
 #include "game/player/player.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 uint8 half_resolution;
 int32 map_start_clock;
@@ -33,8 +34,6 @@ char video_message[64];
 
 namespace {
 
-constexpr int SC_LSHIFT = 0x2A, SC_RSHIFT = 0x36, SC_F4 = 0x3E, SC_F5 = 0x3F, SC_F11 = 0x57, SC_F12 = 0x58;
-constexpr int SC_SCROLLLOCK = 0x46, SC_INSERT = 0xD2, SC_DELETE = 0xD3;
 constexpr uint8 OVERLAY_FLAGS = SS_SCALE320;
 uint16 zoom_buttons_prev;
 
@@ -274,7 +273,7 @@ bool pressed(int code) {
 
 void localplayerkeys() {
     if (multiplayer) return;
-    if (pressed(SC_INSERT) && player_count < PLAYER_LIMIT) {
+    if (pressed(KEY_INSERT) && player_count < PLAYER_LIMIT) {
         const int32 p = player_count;
         int32 last = connect_head;
         while (last >= 0 && connect_next[last] >= 0) last = connect_next[last];
@@ -284,7 +283,7 @@ void localplayerkeys() {
         player_count++;
         playerinit(p);
     }
-    if (pressed(SC_DELETE) && player_count > 1) {
+    if (pressed(KEY_DELETE) && player_count > 1) {
         int32 prev = -1, last = connect_head;
         while (last >= 0 && connect_next[last] >= 0) prev = last, last = connect_next[last];
         if (prev >= 0 && last >= 0) {
@@ -297,7 +296,7 @@ void localplayerkeys() {
             if (player_count == 1) setgameview();
         }
     }
-    if (pressed(SC_SCROLLLOCK)) {
+    if (pressed(KEY_SCROLLLOCK)) {
         const int32 next = connect_next[my_player] >= 0 ? connect_next[my_player] : connect_head;
         my_player = view_player = next;
         statusbarredraw(view_player);
@@ -305,10 +304,10 @@ void localplayerkeys() {
 }
 
 void viewkeys() {
-    if (pressed(SC_F5)) half_resolution ^= 1;
-    const int shift = key_down[SC_LSHIFT] || key_down[SC_RSHIFT];
-    if (pressed(SC_F12)) screenshottake(shift);
-    if (pressed(SC_F4)) {
+    if (pressed(KEY_F5)) half_resolution ^= 1;
+    const int shift = key_down[KEY_LSHIFT] || key_down[KEY_RSHIFT];
+    if (pressed(KEY_F12)) screenshottake(shift);
+    if (pressed(KEY_F4)) {
         int32 w = screen_width, h = screen_height, fs = screen_fullscreen;
         if (shift) {
             fs ^= 1;
@@ -330,7 +329,7 @@ void viewkeys() {
             viewlayout();
         }
     }
-    if (pressed(SC_F11)) applybrightness(brightness ? 0 : 8, nullptr, BRIGHT_ALL);
+    if (pressed(KEY_F11)) applybrightness(brightness ? 0 : 8, nullptr, BRIGHT_ALL);
     localplayerkeys();
 }
 

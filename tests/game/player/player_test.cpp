@@ -12,6 +12,7 @@
 #include "game/loop/record.h"
 #include "platform/platform.h"
 #include "tests/game/player/fixture.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_F(Walk, DyingLastsFiftyThreeTicksThenTheRespawnRestoresThePlayer) {
     EXPECT_EQ(sprites[pl.body].tile, PLAYER_BODY_TILE);
     EXPECT_EQ(sprites[pl.body].repeat_x, 64);
     EXPECT_TRUE(pl.sector == ROOM_A || pl.sector == ROOM_B) << pl.sector;
-    EXPECT_EQ(key_down[3], 1); // weapon 1 at the next sample
+    EXPECT_EQ(key_down[KEY_2], 1); // weapon 1 at the next sample
     int after = 0;
     for (int i = status_sprite_head[7]; i >= 0; i = next_in_status[i]) after++;
     EXPECT_EQ(after - before, 16);
