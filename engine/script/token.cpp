@@ -289,8 +289,11 @@ int tokblock(TokenSource* t, int32* block_end) {
 int tokkeyword(TokenSource* t, const TokenKeyword* table, int count) {
     const char* s = tokword(t);
     if (!s) return -2;
+    // Most names differ in their first letter: only those that share it are compared in full.
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; };
+    const char first = fold(*s);
     for (int i = 0; i < count; i++)
-        if (tokequal(s, table[i].name)) return table[i].code;
+        if (fold(table[i].name[0]) == first && tokequal(s, table[i].name)) return table[i].code;
     return -1;
 }
 

@@ -183,7 +183,7 @@ void modelsreset() {
     ready = true;
     models.clear();
     models.shrink_to_fit();
-    for (ModelTile& t : tile_model) t = {-1, -1, -1};
+    std::memset(tile_model, 0xff, sizeof tile_model); // every field -1
     // Placements of a previous set of definitions must not cling to the next one's tiles.
     std::memset(model_hud, 0, sizeof model_hud);
     modelvertexfree();

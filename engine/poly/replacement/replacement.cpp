@@ -8,6 +8,7 @@ TintEntry tints[256];
 namespace {
 
 bool ready;
+int32 records; // records in the lists, so that a reset of an empty registry is quick
 
 void replacementsready() {
     if (!ready) replacementsreset();
@@ -21,6 +22,7 @@ ReplacementRecord* record(int32 tile, int32 palette) {
     for (ReplacementRecord* r = replacement_heads[tile]; r; r = r->next)
         if (r->palette == palette) return r;
     ReplacementRecord* r = new ReplacementRecord{};
+    records++;
     r->palette = (uint8)palette;
     r->next = replacement_heads[tile];
     replacement_heads[tile] = r;
@@ -74,6 +76,8 @@ ReplacementRecord* replacementfind(int32 tile, int32 palette, int face) {
 void replacementsreset() {
     ready = true;
     for (TintEntry& t : tints) t = {255, 255, 255, 0};
+    if (!records) return;
+    records = 0;
     for (ReplacementRecord*& head : replacement_heads) {
         while (head) {
             ReplacementRecord* next = head->next;

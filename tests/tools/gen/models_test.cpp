@@ -171,6 +171,18 @@ TEST(GenModels, FacesWindClockwiseSeenFromOutside) {
     }
 }
 
+TEST(GenModels, TwoRunsGiveTheSameFiles) {
+    const GenPalette pal = makepalette();
+    const std::vector<GenTile> tiles = maketiles(pal);
+    const std::vector<GenFile> a = makemodelfiles(pal, tiles), b = makemodelfiles(pal, tiles);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); i++) {
+        EXPECT_EQ(a[i].name, b[i].name);
+        EXPECT_TRUE(a[i].bytes == b[i].bytes) << a[i].name;
+        EXPECT_LE(a[i].name.size(), 12u) << a[i].name; // group-file names
+    }
+}
+
 Ran kolta(const std::string& args) {
     return runcommand("KOLTA_DATA=" KOLTA_DATA_DIR " " KOLTA_BIN " " + args);
 }
