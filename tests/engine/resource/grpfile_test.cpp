@@ -2,7 +2,7 @@
 // edges, handle numbering and exhaustion, and malformed group files.
 #include "engine/resource/file.h"
 #include "platform/platform.h"
-#include "tests/engine/resource/fixture.h"
+#include "tests/common/scratch.h"
 
 #include <cstdio>
 #include <unistd.h>

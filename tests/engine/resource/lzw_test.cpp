@@ -5,7 +5,7 @@
 
 #include "engine/resource/cache.h"
 #include "engine/resource/file.h"
-#include "fixture.h"
+#include "tests/common/scratch.h"
 
 #include <gtest/gtest.h>
 
