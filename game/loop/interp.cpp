@@ -3,9 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/classic/scene.h"
-#include "engine/classic/sprites.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"

@@ -80,6 +80,7 @@ void tilesmake() {
 } // namespace
 
 void fixtureinit() {
+    renderersregister();
     static bool done = false;
     if (done) return;
     done = true;
