@@ -9,8 +9,7 @@
 #include <random>
 #include <string>
 
-#include "engine/classic/scene.h"
-#include "engine/classic/sprites.h"
+#include "engine/render/render.h"
 #include "engine/resource/voxel.h"
 #include "engine/world/tables.h"
 #include "tests/engine/sprites/scenes.h"
