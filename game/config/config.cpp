@@ -1,7 +1,7 @@
 // The settings globals, their built-in defaults and the size and sample-rate tables.
 #include "game/config/config.h"
 
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 

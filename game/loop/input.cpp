@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/classic/scene.h"
+#include "engine/render/render.h"
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "game/netgame/netgame.h"

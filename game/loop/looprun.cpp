@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "engine/world/hooks.h"
 #include "game/config/config.h"
 #include "game/start/gamemain.h"

@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/classic/scene.h"
-#include "engine/classic/screen.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "game/netgame/netgame.h"

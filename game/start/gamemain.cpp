@@ -6,7 +6,7 @@
 #include "game/sound/sound.h"
 
 #include "console/console.h"
-#include "engine/classic/scene.h"
+#include "engine/render/render.h"
 #include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/classic/screen.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "game/config/config.h"
 #include "game/start/gamemain.h"

@@ -6,10 +6,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "engine/classic/scene.h"
-#include "engine/classic/screen.h"
-#include "engine/classic/sprites.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "engine/resource/cache.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
@@ -179,12 +176,13 @@ void view3d(int viewer, int32 fraction) {
         return;
     }
     const int32 roll = interpangle((int16)roll_prev, (int16)roll_angle, fraction);
-    const bool totile = rendermode == 0 && (roll != 0 || half_resolution) && tile_pixels[ROLL_TILE];
+    const bool totile =
+        rendermode == RENDER_CLASSIC && (roll != 0 || half_resolution) && tile_pixels[ROLL_TILE];
     const int32 wx1 = view_x1, wy1 = view_y1, wx2 = view_x2, wy2 = view_y2;
     int32 th = 0, tw = 0;
     // Masked and translucent floors over nothing (a grate deck) show what the frame held before,
     // and a rolled view leaves the window's corners uncovered: black there, not the last frame.
-    if (rendermode == 0) fillviewwindow(0);
+    if (rendermode == RENDER_CLASSIC) fillviewwindow(0);
     if (totile) {
         // The scene at the view's shape, 320 (or 160) pixels wide; the tile holds it transposed.
         th = half_resolution ? 160 : 320;
@@ -211,12 +209,7 @@ void view3d(int viewer, int32 fraction) {
     mark_seen = true;
     renderscene(cam.x, cam.y, cam.z, cam.angle, cam.horizon, cam.sector);
     // Mirror tiles are empty, so drawing marks nothing: a visible mirror wall marks its tile.
-    for (int i = 0; i < num_visible_walls; i++) {
-        const int w = vw_wall[i];
-        if (w < 0 || w >= num_walls) continue;
-        const int t = walls[w].mask_tile;
-        if (t >= MIRROR_TILE_BASE && t < MIRROR_TILE_BASE + 64) seenset(tile_drawn, t);
-    }
+    visiblemasktilesmark(MIRROR_TILE_BASE, 64);
     spritesetup(cam.x, cam.y, fraction);
     rendermasks();
     mark_seen = false;
@@ -316,7 +309,7 @@ void viewkeys() {
             while (k < num_video_modes && !(video_modes[k].width == w && video_modes[k].height == h)) k++;
             for (int n = 0; n < num_video_modes; n++) {
                 k = (k + 1) % num_video_modes;
-                if (video_modes[k].bpp == 8 || screen_bpp > 8) break;
+                if (video_modes[k].bpp == 8 || deepvideomode()) break;
             }
             w = video_modes[k].width;
             h = video_modes[k].height;
@@ -329,7 +322,7 @@ void viewkeys() {
             viewlayout();
         }
     }
-    if (pressed(KEY_F11)) applybrightness(brightness ? 0 : 8, nullptr, BRIGHT_ALL);
+    if (pressed(KEY_F11)) applybrightness(brightness ? 0 : 8, nullptr, 0);
     localplayerkeys();
 }
 
@@ -354,7 +347,7 @@ void spritesetup(int32 camx, int32 camy, int32 fraction) {
     for (int k = 0; k < num_render_sprites; k++) {
         Sprite& c = render_sprites[k];
         const int i = c.owner;
-        if (usevoxels && screen_bpp == 8 && c.tile == PLAYER_BODY_TILE && !(c.flags & SPR_TRANSLUCENT)) {
+        if (usevoxels && !deepvideomode() && c.tile == PLAYER_BODY_TILE && !(c.flags & SPR_TRANSLUCENT)) {
             const int32 slot = tile_voxel[PLAYER_BODY_TILE];
             if (slot >= 0 && slot < VOXEL_LIMIT && voxel_data[slot][0]) {
                 const int32 sz = voxelmip(voxel_data[slot][0]).size_z;
@@ -456,7 +449,7 @@ void drawframe(int viewer, int32 fraction) {
     if (seenget(tile_drawn, SLIME_TILE)) {
         procfxstep();
         seenclear(tile_drawn, SLIME_TILE);
-        if (polytilechanged_hook) polytilechanged_hook(SLIME_TILE);
+        tilechanged(SLIME_TILE);
     }
     if (cam.sector >= 0 && cam.sector < num_sectors && !seenget(sector_seen, cam.sector))
         markreachable(cam.sector);

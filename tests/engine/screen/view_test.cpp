@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "engine/classic/scene.h"
 #include "engine/classic/screen.h"
+#include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
 #include "engine/world/tables.h"
@@ -22,7 +22,6 @@
 #include "game/loop/interp.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "engine/classic/sprites.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
 #include "tests/engine/screen/screenfix.h"

@@ -2,7 +2,7 @@
 // report, a write read back, and the written text for the defaults.
 #include "console/console.h"
 #include "game/config/config.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 

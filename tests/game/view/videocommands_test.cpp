@@ -2,7 +2,8 @@
 // changes, that the renderer's screen and the game's view follow, and the help text for a
 // wrong count.
 #include "console/console.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
+#include "game/start/gamemain.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
 // The two built-in bitmap fonts as glyph tables. They depend on nothing, so the data generator
 // draws the art's text font from the same table.
-#include "engine/classic/screen.h"
+#include "engine/render/render.h"
 
 namespace {
 

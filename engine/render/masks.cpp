@@ -1,15 +1,10 @@
-// The sprite pass after the traversal: depth and screen position of each render sprite, the
+// The sprite pass after the scene: depth and screen position of each render sprite, the
 // far-to-near order with its tie rules, and the interleaving of sprites with masked walls so
-// that each is drawn after whatever lies behind it.
-#include "engine/classic/internal.h"
-#include "engine/classic/sprites.h"
+// that each is drawn after whatever lies behind it; the renderer draws each item.
 #include "engine/geometry/clip.h"
+#include "engine/render/table.h"
+#include "engine/resource/tiles.h"
 #include "platform/platform.h"
-
-int32 sprite_depth[RENDER_SPRITE_LIMIT];
-int32 sprite_screen_x[RENDER_SPRITE_LIMIT];
-void (*polysprite_hook)(int index);
-void (*polyopaquefirst_hook)();
 
 namespace {
 
@@ -106,19 +101,28 @@ void spritesort() {
 }
 
 void rendermasks() {
+    const auto opaquefirst = renderslot(&Renderer::opaquefirst);
+    const auto sprite = renderslot(&Renderer::drawsprite);
+    const auto masked = renderslot(&Renderer::drawmaskedwall);
+    auto drawsprite = [sprite](int i) {
+        if (sprite) sprite(i);
+    };
+    auto drawmasked = [masked](int m) {
+        if (masked) masked(m);
+    };
     spritesort();
     framelock();
-    if (rendermode == 3 && polyopaquefirst_hook) polyopaquefirst_hook();
+    if (opaquefirst) opaquefirst();
     while (num_render_sprites > 0) {
         if (num_masked_walls <= 0) {
-            while (num_render_sprites > 0) drawrendersprite(--num_render_sprites);
+            while (num_render_sprites > 0) drawsprite(--num_render_sprites);
             break;
         }
         const int m = masked_walls[num_masked_walls - 1];
         const int wall = vw_wall[m];
         const int last = num_render_sprites - 1;
         if (behindwall(wall, render_sprites[last].x, render_sprites[last].y)) {
-            drawrendersprite(last);
+            drawsprite(last);
             num_render_sprites--;
             continue;
         }
@@ -129,7 +133,7 @@ void rendermasks() {
             const int32 col = sprite_screen_x[i] >> 8;
             drawn[i] = col >= vw_x1[m] && col <= vw_x2[m] &&
                        behindwall(wall, render_sprites[i].x, render_sprites[i].y);
-            if (drawn[i]) drawrendersprite(i);
+            if (drawn[i]) drawsprite(i);
         }
         for (int i = 0; i < num_render_sprites; i++)
             if (!drawn[i]) {
@@ -137,11 +141,11 @@ void rendermasks() {
                 kept++;
             }
         num_render_sprites = kept;
-        drawmaskedwall(num_masked_walls - 1);
+        drawmasked(num_masked_walls - 1);
         num_masked_walls--;
     }
     while (num_masked_walls > 0) {
-        drawmaskedwall(num_masked_walls - 1);
+        drawmasked(num_masked_walls - 1);
         num_masked_walls--;
     }
     frameunlock();
