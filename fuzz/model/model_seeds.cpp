@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fuzz/script/fixtures.h"
+#include "fuzz/common/modelfixtures.h"
 #include "tools/gen/content/content.h"
 #include "tools/gen/content/models.h"
 

@@ -13,7 +13,7 @@
 #include "engine/resource/voxel.h"
 #include "engine/script/defs.h"
 #include "engine/script/scriptlog.h"
-#include "fuzz/script/fixtures.h"
+#include "fuzz/common/modelfixtures.h"
 
 namespace {
 
