@@ -74,15 +74,24 @@ void tagwall(MapWriter& m, int w, int16 lo, int16 hi = 0) {
     m.walls[w].tag_hi = hi;
 }
 
-// A wall switch: a shallow alcove behind a blocking masked portal that shows the switch tile.
-void wallswitch(MapWriter& m, int in, MapPoint a, MapPoint b, const std::vector<MapPoint>& alcove,
-                int32 ceil_z, int32 floor_z, int16 tile, int16 channel) {
-    room(m, alcove, ceil_z, floor_z, T_METAL, T_METAL, T_METAL, 10);
-    const int w = wallalong(m, in, a.x, a.y, b.x, b.y);
+// A wall switch: a square panel at hand height in the wall from a to b (256 long), set in a shallow frame;
+// `out` points away from the room. The panel is a blocking masked portal from the frame onto a niche behind
+// it, one tile high and across, so the switch tile shows whole at square texels, and its toggled tile shows
+// in the same place.
+constexpr int32 SWITCH_BOTTOM = 5120, SWITCH_TOP = 9216; // above the floor
+void wallswitch(MapWriter& m, MapPoint a, MapPoint b, MapPoint out, int32 floor_z, int16 tile,
+                int16 channel) {
+    const auto at = [&](MapPoint p, int32 d) { return MapPoint{p.x + out.x * d, p.y + out.y * d}; };
+    const int32 top = floor_z - SWITCH_TOP, bottom = floor_z - SWITCH_BOTTOM;
+    const int frame = room(m, {at(a, 16), at(b, 16), b, a}, top, bottom, T_METAL, T_METAL, T_METAL, 8);
+    room(m, {at(a, 128), at(b, 128), at(b, 16), at(a, 16)}, top, bottom, T_METAL, T_METAL, T_METAL, 12);
+    const MapPoint fa = at(a, 16), fb = at(b, 16);
+    const int w = wallalong(m, frame, fa.x, fa.y, fb.x, fb.y);
     if (w < 0) return;
     m.walls[w].flags |= WALL_BLOCK | WALL_MASKED;
     m.walls[w].mask_tile = tile;
     tagwall(m, w, SWITCH, channel);
+    fixtexture(w, 8, 32, 0, 0);
 }
 
 // The faces a door shows are the walls of its neighbours that look into it. A ceiling door's
@@ -145,8 +154,7 @@ void hall(MapWriter& m) {
     m.walls[mw].mask_tile = MIRROR;
 
     // A one-shot switch opens the closet door.
-    wallswitch(m, h, {3072, 0}, {3328, 0}, {{3072, -128}, {3328, -128}, {3328, 0}, {3072, 0}}, -16384, 0,
-               SWITCH_ONCE, CH_CLOSET);
+    wallswitch(m, {3072, 0}, {3328, 0}, {0, -1}, 0, SWITCH_ONCE, CH_CLOSET);
     const int door =
         room(m, {{-256, 2816}, {0, 2816}, {0, 3328}, {-256, 3328}}, 0, 0, T_WOODDOOR, T_WOOD, T_WOOD, 8);
     m.sectors[door].tag_lo = CEILING_DOOR;
@@ -301,10 +309,14 @@ void courtyard(MapWriter& m) {
     m.walls[p].mask_tile = T_WINDOW;
     fixtexture(p, 8, 0, 0, 0); // the whole frame across the opening
 
+    // The store's back door opens off the courtyard's north-east corner, in a frame as high as
+    // the store, under the courtyard's own wall; a sliver of solid wall closes the frame's side.
     const int yard = room(m,
                           {{{6144, 0},
-                            {10240, 0},
-                            {10240, 512},
+                            {10112, 0},
+                            {10112, 512},
+                            {10112, 640},
+                            {10240, 640},
                             {10240, 1536},
                             {10112, 1536},
                             {10112, 2560},
@@ -320,12 +332,14 @@ void courtyard(MapWriter& m) {
                            {{7680, 1536}, {8448, 1536}, {8448, 2304}, {7680, 2304}}},
                           -49152, -512, T_STONE, T_EARTH, SKY_WIDE, 0);
     sky(m, yard, SKY_WIDE);
-    tagwall(m, wallalong(m, yard, 10240, 512, 10240, 1536), BOUNCY);
+    tagwall(m, wallalong(m, yard, 10240, 640, 10240, 1536), BOUNCY);
+    room(m, {{10112, 0}, {10240, 0}, {10240, 512}, {10112, 512}}, -16384, -512, T_CONCRETE, T_PLATE,
+         T_CONCRETE, 4);
 
     // A rain pond a step down. Its floor is masked and translucent, the other blend order from
     // the vault's water: the sky's reflection is drawn first and shows through.
-    const int pond = room(m, {{7680, 1536}, {8448, 1536}, {8448, 2304}, {7680, 2304}}, -49152, -256,
-                          T_STONE, WATER, SKY_WIDE, 0);
+    const int pond = room(m, {{7680, 1536}, {8448, 1536}, {8448, 2304}, {7680, 2304}}, -49152, -256, T_STONE,
+                          WATER, SKY_WIDE, 0);
     sky(m, pond, SKY_WIDE);
     m.sectors[pond].floor_flags = SURF_MASKED | SURF_TRANSLUCENT;
 
@@ -363,7 +377,7 @@ void courtyard(MapWriter& m) {
     m.sectors[entry].tag_hi = CH_TURRET;
 
     // The turret fires along the north wall toward the bouncy east wall, away from the path.
-    const int turret = sprite(m, 6400, 640, T_SCREEN, SPR_BLOCK, 32, 0);
+    const int turret = sprite(m, 6400, 896, T_SCREEN, SPR_BLOCK, 32, 0);
     m.sprites[turret].tag_lo = TURRET;
     m.sprites[turret].tag_hi = CH_TURRET;
     // A sprite switch that fires it too, hung on the north wall.
@@ -430,8 +444,7 @@ void railway(MapWriter& m) {
     m.sectors[back].tag_lo = CEILING_DOOR;
     m.sectors[back].tag_hi = CH_STORE;
     doorfaces(m, back, T_DOOR);
-    wallswitch(m, store, {10752, -512}, {11008, -512},
-               {{10752, -640}, {11008, -640}, {11008, -512}, {10752, -512}}, -16384, -512, SWITCH_B, CH_STORE);
+    wallswitch(m, {10752, -512}, {11008, -512}, {0, -1}, -512, SWITCH_B, CH_STORE);
     item(m, 10880, 0, HEALTH_LARGE);
     item(m, 11072, -256, AMMO_B);
     // The tunnel lies a step below the platforms; the car is a step above it, so its riders
@@ -508,9 +521,7 @@ void vault(MapWriter& m) {
     sprite(m, 20480, -3584, T_BEACON, SPR_CENTERED | 0x0400, 32);
     monster(m, 21248, -4608, 1536);
 
-    wallswitch(m, rot, {18944, -5120}, {19200, -5120},
-               {{18944, -5248}, {19200, -5248}, {19200, -5120}, {18944, -5120}}, -16384, -512, SWITCH_A,
-               CH_FLOORDOOR);
+    wallswitch(m, {18944, -5120}, {19200, -5120}, {0, -1}, -512, SWITCH_A, CH_FLOORDOOR);
     const int fdoor = room(m, {{19328, -5632}, {20096, -5632}, {20096, -5120}, {19328, -5120}}, -16384,
                            -16384, T_TECH, T_PLATE, T_PLATE, 6);
     m.sectors[fdoor].tag_lo = FLOOR_DOOR;
@@ -560,8 +571,9 @@ void vault(MapWriter& m) {
     m.sectors[pad].tag_hi = CH_WARP;
     // A monster keeps to its balcony (and the lift, when that stands up there): the drop to the
     // vault's floor is more than it will take.
-    const int balcony = room(m, {{20736, -8704}, {21760, -8704}, {21760, -8192}, {21248, -8192}, {20736, -8192}},
-                             -32768, -13312, T_ROCK, T_PLATE, SKY_NARROW, 4);
+    const int balcony =
+        room(m, {{20736, -8704}, {21760, -8704}, {21760, -8192}, {21248, -8192}, {20736, -8192}}, -32768,
+             -13312, T_ROCK, T_PLATE, SKY_NARROW, 4);
     sky(m, balcony, SKY_NARROW);
     // The lift: a floor door standing open at the vault's floor. Used, its floor closes up to
     // its ceiling, which is the balcony's height where it meets the lift's front (its first
@@ -636,8 +648,7 @@ std::vector<uint8_t> makenukeland() {
     squaretexels(m);
     // Door and switch faces show one whole tile across.
     for (Wall& w : m.walls)
-        if (w.tile == T_DOOR || w.tile == T_WOODDOOR || w.tag_lo == SWITCH)
-            w.repeat_x = 8;
+        if (w.tile == T_DOOR || w.tile == T_WOODDOOR || w.tag_lo == SWITCH) w.repeat_x = 8;
     for (const FixedTexture& f : fixed_textures) {
         Wall& w = m.walls[f.wall];
         if (f.repeat_x) w.repeat_x = f.repeat_x;
