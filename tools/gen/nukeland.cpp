@@ -115,6 +115,14 @@ int sprite(MapWriter& m, int32 x, int32 y, int16 tile, int16 flags, int repeat, 
     return i;
 }
 
+// A glowing arrow on the floor at (x, y), pointing the way on along `angle`.
+void sign(MapWriter& m, int32 x, int32 y, int16 angle) {
+    const int i = sprite(m, x, y, T_ARROW, SPR_FLOOR, 40, angle);
+    if (i < 0) return;
+    m.sprites[i].z -= 32; // just above the floor it lies on
+    m.sprites[i].shade = -8;
+}
+
 int monster(MapWriter& m, int32 x, int32 y, int16 angle) {
     const int i = sprite(m, x, y, MONSTER, SPR_BLOCK | SPR_STOPRAYS, 64, angle);
     if (i >= 0) m.sprites[i].status = 2;
@@ -202,12 +210,10 @@ void hall(MapWriter& m) {
     m.sectors[loft].floor_flags = SURF_SWAPXY | SURF_FLIPX;
 
     // What lies about in the hall.
+    // Nothing is fought here, so it hands out little health; bombs wait by the way out east.
     item(m, 3000, 1024 + 512, HEALTH_SMALL);
-    item(m, 3328, 768, HEALTH_LARGE);
-    item(m, 2048, 3584, HEALTH_MEDIUM);
-    const int body = item(m, 1536, 3584, BODY_HEALTH);
-    m.sprites[body].repeat_x = m.sprites[body].repeat_y = 48;
     item(m, 3584, 3328, AMMO_B);
+    item(m, 3712, 2432, AMMO_B);
     const int c1 = sprite(m, 1024, 1536, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 40);
     m.sprites[c1].palette = 3;
     const int c2 = sprite(m, 1280, 1536, T_CRATE, SPR_BLOCK | SPR_STOPRAYS | SPR_FLIPX, 40);
@@ -237,9 +243,10 @@ void hall(MapWriter& m) {
     m.sprites[pod].tag_lo = USABLE_POD;
     const int foggy = sprite(m, -1152, 3456, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 32);
     m.sprites[foggy].palette = 18;
-    // The loft: flight for a while, and more health.
+    // The loft: flight, and a little health.
+    // Flight for a short while (its repeats set how long): enough to look around the loft.
     const int fly = item(m, 3072, 7168, FLIGHT);
-    m.sprites[fly].repeat_x = m.sprites[fly].repeat_y = 40;
+    m.sprites[fly].repeat_x = m.sprites[fly].repeat_y = 24;
     item(m, 1024, 7168, HEALTH_SMALL);
     // Seven boards on the loft's far wall, one for each player's colour: palettes 1..7 are the
     // players' remaps of the green their screens are drawn in, made as the players join.
@@ -393,8 +400,14 @@ void courtyard(MapWriter& m) {
     monster(m, 7680, 512, 512);
     const int pod = sprite(m, 9856, 3840, POD, SPR_BLOCK | SPR_STOPRAYS, 40);
     m.sprites[pod].tag_lo = USABLE_POD;
+    // Supplies for the courtyard's fight: ammunition on the way in, health by the corridor's
+    // mouth to fall back on, more by the pit, and a body left from an earlier fight.
     item(m, 8064, 2688, HEALTH_MEDIUM);
     item(m, 5376, 1792, AMMO_B);
+    item(m, 6016, 1792, AMMO_M);
+    item(m, 6400, 2944, HEALTH_LARGE);
+    const int body = item(m, 7040, 1152, BODY_HEALTH);
+    m.sprites[body].repeat_x = m.sprites[body].repeat_y = 48;
 }
 
 // The split door, the two stations and the train between them.
@@ -445,6 +458,8 @@ void railway(MapWriter& m) {
     m.sectors[back].tag_hi = CH_STORE;
     doorfaces(m, back, T_DOOR);
     wallswitch(m, {10752, -512}, {11008, -512}, {0, -1}, -512, SWITCH_B, CH_STORE);
+    // A guard on the platform, met coming through the split door.
+    monster(m, 11136, 2816, 1024);
     item(m, 10880, 0, HEALTH_LARGE);
     item(m, 11072, -256, AMMO_B);
     // The tunnel lies a step below the platforms; the car is a step above it, so its riders
@@ -477,6 +492,8 @@ void railway(MapWriter& m) {
     m.walls[fence].flags = WALL_BLOCK | WALL_MASKED | WALL_TRANSLUCENT | WALL_TRANSREVERSE;
     m.walls[fence].mask_tile = T_FENCE;
     item(m, 20000, 2816, AMMO_M);
+    // Health before the turning room's guard.
+    item(m, 19712, 2304, HEALTH_LARGE);
     // A crate by the tunnel's mouth, greyed by the tunnel's fog.
     const int grey = sprite(m, 19648, 2816, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 32);
     if (grey >= 0) m.sprites[grey].palette = 17;
@@ -608,8 +625,10 @@ const RouteStep nukeland_route[] = {
     {ROUTE_WALK, 2048, 3712, 0, 0, "to the ramp"},
     {ROUTE_WALK, 2048, 5888, 0, 0, "up the ramp"},
     {ROUTE_WALK, 1024, 7168, 0, 0, "the loft"},
-    {ROUTE_WALK, 2048, 4352, 0, 0, "down the ramp"},
-    {ROUTE_WALK, 3328, 2048, 0, 0, "across the hall"},
+    {ROUTE_FLY, 3072, 7168, 0, 0, "flying in the loft"},
+    {ROUTE_RUN, 2048, 4352, 0, 0, "running down the ramp"},
+    {ROUTE_CROUCH, 2560, 3072, 0, 0, "crouching across the hall"},
+    {ROUTE_JUMP, 3328, 2048, 0, 0, "a jump before the door"},
     {ROUTE_USE, 3712, 2048, 4224, 2048, "the ceiling door"},
     {ROUTE_USE, 4608, 2048, 4992, 2048, "the sliding door"},
     {ROUTE_USE, 5376, 2048, 5760, 2048, "the door with sliding edges"},
@@ -655,6 +674,15 @@ std::vector<uint8_t> makenukeland() {
         if (f.repeat_y) w.repeat_y = f.repeat_y;
         w.pan_x = f.pan_x, w.pan_y = f.pan_y;
     }
+    // Arrows on the floor lead a newcomer along the way through: out of the hall east, into the
+    // courtyard and across it to the split door, along the platform to the train, north from the
+    // far station, through the turning room to the floor door, and across the vault to the warp.
+    const struct {
+        int32 x, y;
+        int16 angle;
+    } signs[] = {{2560, 2048, 0},     {6400, 2048, 0},      {8832, 2048, 0},      {10880, 2432, 0},
+                 {19840, 1536, 1536}, {19712, -4352, 1536}, {19712, -6656, 1536}, {19456, -7424, 1536}};
+    for (const auto& g : signs) sign(m, g.x, g.y, g.angle);
     mapsetstart(m, 1024, 2304, -EYE, 0);
     return mapbytes(m, 8);
 }

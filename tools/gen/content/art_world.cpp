@@ -459,6 +459,22 @@ Canvas crate() {
     return c;
 }
 
+// The way on: two gold chevrons pointing to the top of the tile, for a floor sprite whose angle
+// is the direction to go.
+Canvas arrow() {
+    Canvas c(32, 32);
+    for (int k = 0; k < 2; k++) {
+        const int tip = 3 + k * 12;
+        for (int y = 0; y < 12; y++)
+            for (int x = 0; x < 32; x++) {
+                const int d = std::abs(x - 16) - y; // the chevron's upper edge
+                if (d <= 0 && d > -6) c.set(x, tip + y, rampat(R_GOLD, 31 - (y + k * 6) / 3));
+            }
+    }
+    outline(c, rampat(R_BROWN, 2));
+    return c;
+}
+
 Canvas lava(int frame) {
     Surface s(64, 64, R_GOLD, 200);
     for (int y = 0; y < 64; y++)
@@ -550,6 +566,7 @@ void makeworldart(std::vector<GenTile>& out) {
     out.push_back(totile(T_FENCE, fence()));
     out.push_back(totile(T_LIGHTPANEL, lightpanel()));
     out.push_back(totile(T_CRATE, crate()));
+    out.push_back(totile(T_ARROW, arrow()));
     for (int f = 0; f < 8; f++)
         out.push_back(totile(T_LAVA + f, lava(f), f == 0 ? animword(7, 2, 0, 0, 4) : 0));
     for (int f = 0; f < 4; f++)
