@@ -153,9 +153,11 @@ void runstartupline(const ScriptLine& l, const char* rest) {
     }
 }
 
-// A "startup" line, and the lines after it, wait until the start-up window shows its dialog.
+// A "startup" line, and the lines after it, wait until the start-up window shows its dialog;
+// without a start-up window they have nothing to wait for.
 bool scriptwaits(const ScriptLine& l) {
-    return !strncmp(l.command.c_str(), "startup", 7) && !(dialog_state.open && dialog_state.shown);
+    return !strncmp(l.command.c_str(), "startup", 7) && startupwindowisopen() &&
+           !(dialog_state.open && dialog_state.shown);
 }
 
 void runscriptline(const ScriptLine& l) {

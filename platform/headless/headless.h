@@ -20,7 +20,7 @@
 //     startup key <code> [mods]   startup click <x> <y>   startup close
 //                        events of the in-memory start-up window (KOLTA_HEADLESS_STARTWIN=1
 //                        opens one in such a run); a startup line, and the lines after it,
-//                        wait until the window shows its dialog
+//                        wait while the window is open until it shows its dialog
 #pragma once
 
 #include "platform/platform.h"

@@ -141,6 +141,25 @@ TEST_F(StartupLayout, ABrokenPictureIsRefusedWithItsReason) {
     }
 }
 
+TEST_F(StartupLayout, AnyBytesAreReadSafely) {
+    // Damaged copies of good pictures: every field and every length is checked before use.
+    uint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int bpp : {8, 24}) {
+        const std::vector<uint8> good = testbmp(bpp, 33, 17, bpp == 24);
+        for (int i = 0; i < 3000; i++) {
+            std::vector<uint8> b = good;
+            for (uint32 n = 1 + next() % 4; n > 0; n--) b[next() % 70] = (uint8)next();
+            if (next() % 3 == 0) b.resize(next() % b.size());
+            std::vector<uint8> exact(b.begin(), b.end()); // no slack past the end for an overrun
+            if (startupwindowpicture(exact.data(), (int32)exact.size(), "p.bmp") == 0) {
+                ASSERT_GE(startup_window.picture_w, 1);
+                ASSERT_LE(startup_window.picture_w * startup_window.picture_h, 33 * 17 * 8);
+            }
+        }
+    }
+}
+
 class StartupLog : public StartupFixture {};
 
 TEST_F(StartupLog, TheListShowsAndSelectsTheLastLineAsLinesArrive) {
