@@ -107,6 +107,18 @@ struct Checker {
         }
         return true;
     }
+    // Records from..from+n-1 (the slots of one group).
+    bool slots(int item, int32 from, int32 n, int32 lo, int32 hi) {
+        for (int32 k = from; k < from + n; k++) {
+            const int32 v = value(item, k);
+            if (v < lo || v > hi) {
+                savefault(fault, true, "%s %d is %d, outside %d..%d", state_blocks[item].name, k, v, lo, hi);
+                return false;
+            }
+        }
+        return true;
+    }
+    bool coords(int item, int32 n) { return range(item, n, -SAVE_VALUE_LIMIT, SAVE_VALUE_LIMIT); }
     bool count(int item, int32 limit) { return range(item, 1, 0, limit); }
     bool zero(int item) { return range(item, state_blocks[item].count, 0, 0); }
     bool sectorsin(int item, int32 n) { return range(item, n, 0, nsectors - 1); }
@@ -151,6 +163,14 @@ struct Checker {
             !range(SI_Y, PLAYER_LIMIT, -SAVE_VALUE_LIMIT, SAVE_VALUE_LIMIT) ||
             !range(SI_Z, PLAYER_LIMIT, -SAVE_VALUE_LIMIT, SAVE_VALUE_LIMIT))
             return false;
+        // Values the game does arithmetic on stay where play keeps them, far from overflowing.
+        if (!range(SI_HEALTH, PLAYER_LIMIT, -1000, 999) || !range(SI_HORIZON, PLAYER_LIMIT, -1024, 1024) ||
+            !range(SI_ZOOM, PLAYER_LIMIT, 1, 65536) ||
+            !range(SI_VEL_Z, PLAYER_LIMIT, -SAVE_RATE_LIMIT, SAVE_RATE_LIMIT) ||
+            !range(SI_LAST_FIRE, PLAYER_LIMIT, -SAVE_CLOCK_LIMIT, SAVE_CLOCK_LIMIT) ||
+            !range(SI_FLIGHT_DEADLINE, PLAYER_LIMIT, -SAVE_CLOCK_LIMIT, SAVE_CLOCK_LIMIT) ||
+            !range(SI_GAME_CLOCK, 1, 0, SAVE_CLOCK_LIMIT))
+            return false;
         for (int32 p = 0; p < PLAYER_LIMIT; p++) {
             const int32 body = value(SI_BODY, p);
             if (body >= 0 && !sprite_used(body)) {
@@ -163,6 +183,7 @@ struct Checker {
         return zero(SI_RESERVED_64);
     }
 
+    // The nearby-tag results are scratch: every search sets them before they are read.
     bool local() {
         const char* name = reinterpret_cast<const char*>(saveitem(img, SI_MAP_NAME));
         if (!std::memchr(name, 0, MAP_NAME_SIZE)) {
@@ -172,15 +193,19 @@ struct Checker {
         return range(SI_ACC_FWD, 1, -128, 127) && range(SI_ACC_SIDE, 1, -128, 127) &&
                range(SI_ACC_TURN, 1, -128, 127) && range(SI_WEAPON, 1, 0, 7) &&
                range(SI_KEYPAD_WEAPON, 1, 0, 2) && range(SI_BRIGHTNESS, 1, 0, 15) &&
-               range(SI_SKY_MODE, 1, 0, 2) && range(SI_NUM_SHADES, 1, 1, 256) &&
-               range(SI_NEAR_SECTOR, 1, -1, nsectors - 1) && range(SI_NEAR_WALL, 1, -1, nwalls - 1) &&
-               range(SI_NEAR_SPRITE, 1, -1, SPRITE_LIMIT - 1);
+               range(SI_SKY_MODE, 1, 0, 2) && range(SI_NUM_SHADES, 1, 1, 256);
     }
 
     bool lists() {
         if (!count(SI_SPIN_COUNT, SPIN_LIMIT) || !count(SI_WARP_COUNT, WARP_LIMIT) ||
             !count(SI_SCROLL_COUNT, SCROLLSECTOR_LIMIT) || !count(SI_VSCROLL_COUNT, VSCROLL_LIMIT) ||
             !count(SI_SLIME_COUNT, SLIME_LIMIT) || !count(SI_PLATFORM_COUNT, PLATFORM_LIMIT))
+            return false;
+        const int32 np = value(SI_PLATFORM_COUNT);
+        if (!range(SI_PLATFORM_STEP_X, np, -16, 16) || !range(SI_PLATFORM_STEP_Y, np, -16, 16) ||
+            !coords(SI_PLATFORM_LOW_X, np) || !coords(SI_PLATFORM_LOW_Y, np) ||
+            !coords(SI_PLATFORM_HIGH_X, np) || !coords(SI_PLATFORM_HIGH_Y, np) ||
+            !coords(SI_PLATFORM_BASE_Z, np))
             return false;
         // A spinning sprite may have been destroyed since: it only has to be a sprite.
         return spritesin(SI_SPIN_SPRITES, value(SI_SPIN_COUNT)) &&
@@ -196,7 +221,14 @@ struct Checker {
     bool doors() {
         if (!count(SI_DOOR_COUNT, SWINGDOOR_LIMIT)) return false;
         const int32 n = value(SI_DOOR_COUNT);
-        if (!sectorsin(SI_DOOR_SECTOR, n)) return false;
+        if (!sectorsin(SI_DOOR_SECTOR, n) || !range(SI_DOOR_ANGLE, n, 0, 2047) ||
+            !range(SI_DOOR_OPEN_ANGLE, n, 0, 2047) || !range(SI_DOOR_CLOSED_ANGLE, n, 0, 2047) ||
+            !range(SI_DOOR_SPEED, n, -1, 1) || !range(SI_DOOR_VELOCITY, n, -1, 1))
+            return false;
+        for (int32 d = 0; d < n; d++)
+            if (!slots(SI_DOOR_START_X, d * 8, SWINGDOOR_POINTS, -SAVE_VALUE_LIMIT, SAVE_VALUE_LIMIT) ||
+                !slots(SI_DOOR_START_Y, d * 8, SWINGDOOR_POINTS, -SAVE_VALUE_LIMIT, SAVE_VALUE_LIMIT))
+                return false;
         const Sector* sects = reinterpret_cast<const Sector*>(saveitem(img, SI_SECTORS));
         const Wall* wls = reinterpret_cast<const Wall*>(saveitem(img, SI_WALLS));
         for (int32 d = 0; d < n; d++) {
@@ -214,7 +246,11 @@ struct Checker {
     bool rotators() {
         if (!count(SI_ROTATOR_COUNT, ROTATOR_LIMIT)) return false;
         const int32 n = value(SI_ROTATOR_COUNT);
-        if (!sectorsin(SI_ROTATOR_SECTOR, n)) return false;
+        if (!sectorsin(SI_ROTATOR_SECTOR, n) || !range(SI_ROTATOR_ANGLE, n, 0, 2047) ||
+            !coords(SI_ROTATOR_CENTRE_X, n) || !coords(SI_ROTATOR_CENTRE_Y, n) ||
+            !coords(SI_ROTATOR_START_X, n * ROTATOR_POINTS) ||
+            !coords(SI_ROTATOR_START_Y, n * ROTATOR_POINTS))
+            return false;
         const Sector* sects = reinterpret_cast<const Sector*>(saveitem(img, SI_SECTORS));
         for (int32 r = 0; r < n; r++)
             if (sects[value(SI_ROTATOR_SECTOR, r)].wall_count > ROTATOR_POINTS) {
@@ -228,7 +264,11 @@ struct Checker {
         if (!count(SI_TRAIN_COUNT, TRAIN_LIMIT)) return false;
         const int32 n = value(SI_TRAIN_COUNT);
         if (!range(SI_TRAIN_SECTOR_COUNT, n, 1, TRAIN_SECTORS) ||
-            !range(SI_TRAIN_STOP_COUNT, n, 1, TRAIN_STOPS))
+            !range(SI_TRAIN_STOP_COUNT, n, 1, TRAIN_STOPS) || !coords(SI_TRAIN_BOX_X1, n) ||
+            !coords(SI_TRAIN_BOX_Y1, n) || !coords(SI_TRAIN_BOX_X2, n) || !coords(SI_TRAIN_BOX_Y2, n) ||
+            !coords(SI_TRAIN_POSITION, n) || !coords(SI_TRAIN_STOPS, n * TRAIN_STOPS) ||
+            !range(SI_TRAIN_VELOCITY, n, -SAVE_RATE_LIMIT, SAVE_RATE_LIMIT) ||
+            !range(SI_TRAIN_WAIT, n, -3, TRAIN_WAIT))
             return false;
         for (int32 t = 0; t < n; t++) {
             for (int32 k = 0; k < value(SI_TRAIN_SECTOR_COUNT, t); k++) {
@@ -253,6 +293,10 @@ struct Checker {
     bool animations() {
         if (!count(SI_ANIM_COUNT, ANIMATION_LIMIT)) return false;
         const int32 n = value(SI_ANIM_COUNT);
+        // Animations only ever speed up toward their goals.
+        if (!coords(SI_ANIM_GOAL, n) || !range(SI_ANIM_VELOCITY, n, 0, SAVE_RATE_LIMIT) ||
+            !range(SI_ANIM_ACCELERATION, n, 0, SAVE_RATE_LIMIT))
+            return false;
         for (int32 a = 0; a < ANIMATION_LIMIT; a++) {
             const int32 code = value(SI_ANIM_TARGET, a);
             const int32 kind = (int32)((uint32)code >> 28), index = code & 0x0FFFFFFF;

@@ -12,6 +12,12 @@
 // arithmetic is built for, the one the map loader holds maps to.
 constexpr int32 SAVE_VALUE_LIMIT = (1 << 30) - (1 << 26);
 
+// Bounds of the clock and of the timers that count in its units (about 89 days of play), and of
+// the speeds and rates the game adds up tick after tick: far beyond what play reaches, and far
+// enough from overflowing.
+constexpr int32 SAVE_CLOCK_LIMIT = 1 << 30;
+constexpr int32 SAVE_RATE_LIMIT = 1 << 24;
+
 // A saved game larger than this is not one the writer can make.
 constexpr int64 SAVE_FILE_LIMIT = 8 << 20;
 
