@@ -16,5 +16,6 @@ VERB(wave, "list | export NAME OUT.wav", "the wave bank's effects: list them, or
 VERB(render, "MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] --out FILE.png",
      "one frame of the map drawn headless by the classic renderer, from its start or any point")
 VERB(voxel, "info FILE", "a voxel file's mip levels: sizes, pivots, slab counts and bytes")
+VERB(save, "info FILE", "a saved game's streams (item, record size, count, packed size), or where and why it is damaged")
 
 #undef VERB
