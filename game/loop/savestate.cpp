@@ -25,7 +25,7 @@ namespace {
 template <int N, class T>
 constexpr StateBlock field(const char* name, T* first, int32 count, int32 stride, uint8 flags) {
     static_assert(sizeof(T) >= N);
-    return StateBlock{name, first, N, count, 0, stride, 0, 0, 0, (int32)sizeof(T), flags};
+    return StateBlock{name, first, N, count, 0, stride, 0, 0, 0, (int32)sizeof(T), flags, 0};
 }
 template <int N, class T> constexpr StateBlock one(const char* name, T* v, uint8 flags) {
     return field<N>(name, v, 1, N, flags);
@@ -43,19 +43,25 @@ template <int N, class T>
 constexpr StateBlock grouped(const char* name, T* first, int32 groups, int32 group, int32 used,
                              int32 group_stride) {
     static_assert(sizeof(T) == N);
-    return StateBlock{name, first, N, groups * group, 0, N, group, used, group_stride, N, STATE_SHARED};
+    return StateBlock{name, first, N, groups * group, 0, N, group, used, group_stride, N, STATE_SHARED, 0};
 }
 // A block whose number of records is the value of item `by`.
 template <int N, class T>
 constexpr StateBlock counted(const char* name, T* first, int32 capacity, int by, int32 stride) {
     static_assert(sizeof(T) == N);
-    return StateBlock{name, first, N, capacity, by, stride, 0, 0, 0, N, STATE_SHARED};
+    return StateBlock{name, first, N, capacity, by, stride, 0, 0, 0, N, STATE_SHARED, 0};
 }
 constexpr StateBlock reserved(const char* name, int32 size, int32 count) {
-    return StateBlock{name, nullptr, size, count, 0, size, 0, 0, 0, size, STATE_SHARED};
+    return StateBlock{name, nullptr, size, count, 0, size, 0, 0, 0, size, STATE_SHARED, 0};
 }
 
 constexpr uint8 SHARED = STATE_SHARED, LOCAL = 0;
+
+// The block's entries are in use up to the value of item `by`.
+constexpr StateBlock used(StateBlock b, int by) {
+    b.used_item = by;
+    return b;
+}
 
 } // namespace
 
@@ -96,7 +102,7 @@ constexpr StateBlock state_blocks[STATE_ITEMS + 1] = {
     counted<40>("sectors", sectors, SECTOR_LIMIT, SI_NUM_SECTORS, sizeof(Sector)),
     one<2>("wall count", &num_walls, SHARED),
     counted<32>("walls", walls, WALL_LIMIT, SI_NUM_WALLS, sizeof(Wall)),
-    array<44>("sprites", sprites, SPRITE_LIMIT, SHARED),
+    array<44>("sprites", sprites, SPRITE_LIMIT, STATE_SHARED | STATE_SPRITES),
     array<2>("sector list heads", sector_sprite_head, SECTOR_LIMIT + 1, SHARED),
     array<2>("sector list previous links", prev_in_sector, SPRITE_LIMIT, SHARED),
     array<2>("sector list next links", next_in_sector, SPRITE_LIMIT, SHARED),
@@ -129,73 +135,114 @@ constexpr StateBlock state_blocks[STATE_ITEMS + 1] = {
     one<4>("game clock", &game_clock, SHARED),
     reserved("reserved", 4, 1),
     one<4>("nearby-tag distance", &near_distance, SHARED),
-    array<2>("spinning sprites", spin_sprites, SPIN_LIMIT, SHARED),
+    used(array<2>("spinning sprites", spin_sprites, SPIN_LIMIT, SHARED), SI_SPIN_COUNT),
     one<2>("spinning sprite count", &spin_count, SHARED),
-    array<2>("warp sectors", warp_sectors, WARP_LIMIT, SHARED),
+    used(array<2>("warp sectors", warp_sectors, WARP_LIMIT, SHARED), SI_WARP_COUNT),
     one<2>("warp sector count", &warp_count, SHARED),
-    array<2>("scrolling-wall sectors", scroll_sectors, SCROLLSECTOR_LIMIT, SHARED),
+    used(array<2>("scrolling-wall sectors", scroll_sectors, SCROLLSECTOR_LIMIT, SHARED), SI_SCROLL_COUNT),
     one<2>("scrolling-wall sector count", &scroll_sector_count, SHARED),
-    array<2>("vertically scrolling walls", vscroll_walls, VSCROLL_LIMIT, SHARED),
+    used(array<2>("vertically scrolling walls", vscroll_walls, VSCROLL_LIMIT, SHARED), SI_VSCROLL_COUNT),
     one<2>("vertically scrolling wall count", &vscroll_count, SHARED),
-    array<2>("slime-floor sectors", slime_sectors, SLIME_LIMIT, SHARED),
+    used(array<2>("slime-floor sectors", slime_sectors, SLIME_LIMIT, SHARED), SI_SLIME_COUNT),
     one<2>("slime-floor sector count", &slime_count, SHARED),
-    field<2>("platform sectors", &platforms[0].sector, PLATFORM_LIMIT, sizeof(Platform), SHARED),
-    field<2>("platform x steps", &platforms[0].step_x, PLATFORM_LIMIT, sizeof(Platform), SHARED),
-    field<2>("platform y steps", &platforms[0].step_y, PLATFORM_LIMIT, sizeof(Platform), SHARED),
+    used(field<2>("platform sectors", &platforms[0].sector, PLATFORM_LIMIT, sizeof(Platform), SHARED),
+         SI_PLATFORM_COUNT),
+    used(field<2>("platform x steps", &platforms[0].step_x, PLATFORM_LIMIT, sizeof(Platform), SHARED),
+         SI_PLATFORM_COUNT),
+    used(field<2>("platform y steps", &platforms[0].step_y, PLATFORM_LIMIT, sizeof(Platform), SHARED),
+         SI_PLATFORM_COUNT),
     one<2>("platform count", &platform_count, SHARED),
-    field<4>("platform lowest x", &platforms[0].low_x, PLATFORM_LIMIT, sizeof(Platform), SHARED),
-    field<4>("platform lowest y", &platforms[0].low_y, PLATFORM_LIMIT, sizeof(Platform), SHARED),
-    field<4>("platform highest x", &platforms[0].high_x, PLATFORM_LIMIT, sizeof(Platform), SHARED),
-    field<4>("platform highest y", &platforms[0].high_y, PLATFORM_LIMIT, sizeof(Platform), SHARED),
-    field<4>("platform base floor heights", &platforms[0].base_z, PLATFORM_LIMIT, sizeof(Platform), SHARED),
+    used(field<4>("platform lowest x", &platforms[0].low_x, PLATFORM_LIMIT, sizeof(Platform), SHARED),
+         SI_PLATFORM_COUNT),
+    used(field<4>("platform lowest y", &platforms[0].low_y, PLATFORM_LIMIT, sizeof(Platform), SHARED),
+         SI_PLATFORM_COUNT),
+    used(field<4>("platform highest x", &platforms[0].high_x, PLATFORM_LIMIT, sizeof(Platform), SHARED),
+         SI_PLATFORM_COUNT),
+    used(field<4>("platform highest y", &platforms[0].high_y, PLATFORM_LIMIT, sizeof(Platform), SHARED),
+         SI_PLATFORM_COUNT),
+    used(field<4>("platform base floor heights", &platforms[0].base_z, PLATFORM_LIMIT, sizeof(Platform),
+                  SHARED),
+         SI_PLATFORM_COUNT),
     one<2>("swinging door count", &swing_door_count, SHARED),
-    grouped<2>("swinging door walls", &swing_doors[0].walls[0], SWINGDOOR_LIMIT, SWINGDOOR_POINTS,
-               SWINGDOOR_POINTS, sizeof(SwingDoor)),
-    field<2>("swinging door sectors", &swing_doors[0].sector, SWINGDOOR_LIMIT, sizeof(SwingDoor), SHARED),
-    field<2>("swinging door open angles", &swing_doors[0].open_angle, SWINGDOOR_LIMIT, sizeof(SwingDoor),
-             SHARED),
-    field<2>("swinging door closed angles", &swing_doors[0].closed_angle, SWINGDOOR_LIMIT, sizeof(SwingDoor),
-             SHARED),
-    field<2>("swinging door directions", &swing_doors[0].speed, SWINGDOOR_LIMIT, sizeof(SwingDoor), SHARED),
-    field<2>("swinging door angles", &swing_doors[0].angle, SWINGDOOR_LIMIT, sizeof(SwingDoor), SHARED),
-    field<2>("swinging door angular velocities", &swing_doors[0].velocity, SWINGDOOR_LIMIT, sizeof(SwingDoor),
-             SHARED),
-    grouped<4>("swinging door start x", &swing_doors[0].start_x[0], SWINGDOOR_LIMIT, 8, SWINGDOOR_POINTS,
-               sizeof(SwingDoor)),
-    grouped<4>("swinging door start y", &swing_doors[0].start_y[0], SWINGDOOR_LIMIT, 8, SWINGDOOR_POINTS,
-               sizeof(SwingDoor)),
-    field<2>("rotating sectors", &rotators[0].sector, ROTATOR_LIMIT, sizeof(Rotator), SHARED),
-    field<2>("rotating sector angles", &rotators[0].angle, ROTATOR_LIMIT, sizeof(Rotator), SHARED),
+    used(grouped<2>("swinging door walls", &swing_doors[0].walls[0], SWINGDOOR_LIMIT, SWINGDOOR_POINTS,
+                    SWINGDOOR_POINTS, sizeof(SwingDoor)),
+         SI_DOOR_COUNT),
+    used(
+        field<2>("swinging door sectors", &swing_doors[0].sector, SWINGDOOR_LIMIT, sizeof(SwingDoor), SHARED),
+        SI_DOOR_COUNT),
+    used(field<2>("swinging door open angles", &swing_doors[0].open_angle, SWINGDOOR_LIMIT, sizeof(SwingDoor),
+                  SHARED),
+         SI_DOOR_COUNT),
+    used(field<2>("swinging door closed angles", &swing_doors[0].closed_angle, SWINGDOOR_LIMIT,
+                  sizeof(SwingDoor), SHARED),
+         SI_DOOR_COUNT),
+    used(field<2>("swinging door directions", &swing_doors[0].speed, SWINGDOOR_LIMIT, sizeof(SwingDoor),
+                  SHARED),
+         SI_DOOR_COUNT),
+    used(field<2>("swinging door angles", &swing_doors[0].angle, SWINGDOOR_LIMIT, sizeof(SwingDoor), SHARED),
+         SI_DOOR_COUNT),
+    used(field<2>("swinging door angular velocities", &swing_doors[0].velocity, SWINGDOOR_LIMIT,
+                  sizeof(SwingDoor), SHARED),
+         SI_DOOR_COUNT),
+    used(grouped<4>("swinging door start x", &swing_doors[0].start_x[0], SWINGDOOR_LIMIT, 8, SWINGDOOR_POINTS,
+                    sizeof(SwingDoor)),
+         SI_DOOR_COUNT),
+    used(grouped<4>("swinging door start y", &swing_doors[0].start_y[0], SWINGDOOR_LIMIT, 8, SWINGDOOR_POINTS,
+                    sizeof(SwingDoor)),
+         SI_DOOR_COUNT),
+    used(field<2>("rotating sectors", &rotators[0].sector, ROTATOR_LIMIT, sizeof(Rotator), SHARED),
+         SI_ROTATOR_COUNT),
+    used(field<2>("rotating sector angles", &rotators[0].angle, ROTATOR_LIMIT, sizeof(Rotator), SHARED),
+         SI_ROTATOR_COUNT),
     one<2>("rotating sector count", &rotator_count, SHARED),
-    grouped<4>("rotating sector start x", &rotators[0].start_x[0], ROTATOR_LIMIT, ROTATOR_POINTS,
-               ROTATOR_POINTS, sizeof(Rotator)),
-    grouped<4>("rotating sector start y", &rotators[0].start_y[0], ROTATOR_LIMIT, ROTATOR_POINTS,
-               ROTATOR_POINTS, sizeof(Rotator)),
-    field<4>("rotating sector centre x", &rotators[0].centre_x, ROTATOR_LIMIT, sizeof(Rotator), SHARED),
-    field<4>("rotating sector centre y", &rotators[0].centre_y, ROTATOR_LIMIT, sizeof(Rotator), SHARED),
-    grouped<2>("train sector lists", &trains[0].sectors[0], TRAIN_LIMIT, TRAIN_SECTORS, TRAIN_SECTORS,
-               sizeof(Train)),
-    field<2>("train sector list lengths", &trains[0].sector_count, TRAIN_LIMIT, sizeof(Train), SHARED),
+    used(grouped<4>("rotating sector start x", &rotators[0].start_x[0], ROTATOR_LIMIT, ROTATOR_POINTS,
+                    ROTATOR_POINTS, sizeof(Rotator)),
+         SI_ROTATOR_COUNT),
+    used(grouped<4>("rotating sector start y", &rotators[0].start_y[0], ROTATOR_LIMIT, ROTATOR_POINTS,
+                    ROTATOR_POINTS, sizeof(Rotator)),
+         SI_ROTATOR_COUNT),
+    used(field<4>("rotating sector centre x", &rotators[0].centre_x, ROTATOR_LIMIT, sizeof(Rotator), SHARED),
+         SI_ROTATOR_COUNT),
+    used(field<4>("rotating sector centre y", &rotators[0].centre_y, ROTATOR_LIMIT, sizeof(Rotator), SHARED),
+         SI_ROTATOR_COUNT),
+    used(grouped<2>("train sector lists", &trains[0].sectors[0], TRAIN_LIMIT, TRAIN_SECTORS, TRAIN_SECTORS,
+                    sizeof(Train)),
+         SI_TRAIN_COUNT),
+    used(field<2>("train sector list lengths", &trains[0].sector_count, TRAIN_LIMIT, sizeof(Train), SHARED),
+         SI_TRAIN_COUNT),
     one<2>("train count", &train_count, SHARED),
-    grouped<4>("train stops", &trains[0].stops[0], TRAIN_LIMIT, TRAIN_STOPS, TRAIN_STOPS, sizeof(Train)),
-    field<4>("train stop counts", &trains[0].stop_count, TRAIN_LIMIT, sizeof(Train), SHARED),
-    field<4>("train box lowest x", &trains[0].box_x1, TRAIN_LIMIT, sizeof(Train), SHARED),
-    field<4>("train box lowest y", &trains[0].box_y1, TRAIN_LIMIT, sizeof(Train), SHARED),
-    field<4>("train box highest x", &trains[0].box_x2, TRAIN_LIMIT, sizeof(Train), SHARED),
-    field<4>("train box highest y", &trains[0].box_y2, TRAIN_LIMIT, sizeof(Train), SHARED),
-    field<4>("train positions", &trains[0].position, TRAIN_LIMIT, sizeof(Train), SHARED),
-    field<4>("train goal stops", &trains[0].goal, TRAIN_LIMIT, sizeof(Train), SHARED),
-    field<4>("train velocities", &trains[0].velocity, TRAIN_LIMIT, sizeof(Train), SHARED),
-    field<4>("train wait timers", &trains[0].wait, TRAIN_LIMIT, sizeof(Train), SHARED),
+    used(grouped<4>("train stops", &trains[0].stops[0], TRAIN_LIMIT, TRAIN_STOPS, TRAIN_STOPS, sizeof(Train)),
+         SI_TRAIN_COUNT),
+    used(field<4>("train stop counts", &trains[0].stop_count, TRAIN_LIMIT, sizeof(Train), SHARED),
+         SI_TRAIN_COUNT),
+    used(field<4>("train box lowest x", &trains[0].box_x1, TRAIN_LIMIT, sizeof(Train), SHARED),
+         SI_TRAIN_COUNT),
+    used(field<4>("train box lowest y", &trains[0].box_y1, TRAIN_LIMIT, sizeof(Train), SHARED),
+         SI_TRAIN_COUNT),
+    used(field<4>("train box highest x", &trains[0].box_x2, TRAIN_LIMIT, sizeof(Train), SHARED),
+         SI_TRAIN_COUNT),
+    used(field<4>("train box highest y", &trains[0].box_y2, TRAIN_LIMIT, sizeof(Train), SHARED),
+         SI_TRAIN_COUNT),
+    used(field<4>("train positions", &trains[0].position, TRAIN_LIMIT, sizeof(Train), SHARED),
+         SI_TRAIN_COUNT),
+    used(field<4>("train goal stops", &trains[0].goal, TRAIN_LIMIT, sizeof(Train), SHARED), SI_TRAIN_COUNT),
+    used(field<4>("train velocities", &trains[0].velocity, TRAIN_LIMIT, sizeof(Train), SHARED),
+         SI_TRAIN_COUNT),
+    used(field<4>("train wait timers", &trains[0].wait, TRAIN_LIMIT, sizeof(Train), SHARED), SI_TRAIN_COUNT),
     perplayer<2>("player faucet wall", &players[0].faucet_wall),
     perplayer<2>("player water timer", &players[0].water_timer),
     perplayer<2>("player slime timer", &players[0].slime_timer),
-    StateBlock{"animation targets", &animations[0].target, 4, ANIMATION_LIMIT, 0, sizeof(Animation), 0, 0, 0,
-               sizeof(int32*), STATE_SHARED | STATE_TARGETS},
-    field<4>("animation goals", &animations[0].goal, ANIMATION_LIMIT, sizeof(Animation), SHARED),
-    field<4>("animation velocities", &animations[0].velocity, ANIMATION_LIMIT, sizeof(Animation), SHARED),
-    field<4>("animation accelerations", &animations[0].acceleration, ANIMATION_LIMIT, sizeof(Animation),
-             SHARED),
+    used(StateBlock{"animation targets", &animations[0].target, 4, ANIMATION_LIMIT, 0, sizeof(Animation), 0,
+                    0, 0, sizeof(int32*), STATE_SHARED | STATE_TARGETS, 0},
+         SI_ANIM_COUNT),
+    used(field<4>("animation goals", &animations[0].goal, ANIMATION_LIMIT, sizeof(Animation), SHARED),
+         SI_ANIM_COUNT),
+    used(
+        field<4>("animation velocities", &animations[0].velocity, ANIMATION_LIMIT, sizeof(Animation), SHARED),
+        SI_ANIM_COUNT),
+    used(field<4>("animation accelerations", &animations[0].acceleration, ANIMATION_LIMIT, sizeof(Animation),
+                  SHARED),
+         SI_ANIM_COUNT),
     one<4>("animation count", &animation_count, SHARED),
     one<4>("timer count", &clockticks, LOCAL),
     one<4>("frame count", &frame_count, LOCAL),
@@ -340,8 +387,23 @@ uint64 statehash(bool everything) {
     for (int i = 1; i <= STATE_ITEMS; i++) {
         const StateBlock& b = state_blocks[i];
         if (!everything && !(b.flags & STATE_SHARED)) continue;
-        const int32 n = statecount(i);
+        int32 n = statecount(i);
+        if (!everything && b.used_item) {
+            uint8 v[4];
+            stategather(b.used_item, 1, v);
+            const int64 per = b.group > 0 ? b.group : 1;
+            const int64 in_use = staterecord(b.used_item, v, 0) * per;
+            n = in_use < 0 ? 0 : in_use < n ? (int32)in_use : n;
+        }
         h.add(&n, sizeof(n));
+        if (!everything && (b.flags & STATE_SPRITES)) {
+            for (int32 k = 0; k < n; k++)
+                if (sprites[k].sector != SECTOR_LIMIT) {
+                    h.add(&k, sizeof(k));
+                    h.add(&sprites[k], sizeof(Sprite));
+                }
+            continue;
+        }
         if (contiguous(b)) {
             h.add(b.address, (size_t)b.size * (size_t)n);
             continue;

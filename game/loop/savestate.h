@@ -152,11 +152,14 @@ enum StateItem : int {
 constexpr uint8 STATE_SHARED = 1;  // every machine of a game holds the same: the world hash covers it
 constexpr uint8 STATE_TARGETS = 2; // pointers to world values, stored as their reference codes
 constexpr uint8 STATE_SYNC = 4;    // its low byte is what the sync check sends after each tick
+constexpr uint8 STATE_SPRITES = 8; // the sprite table: a free record keeps its last occupant's bytes
 
 // One block: `count` records of `size` bytes in the file. Record k lives in memory at
 // address + (k / group) * group_stride + (k % group) * stride; the slots of a group from
 // `group_used` on have no place in memory and are stored as zeros. A value narrower in the file
-// than in memory (memsize > size) is sign-extended when it is loaded.
+// than in memory (memsize > size) is sign-extended when it is loaded. A table whose entries are
+// in use up to a count names that count's item (used_item): the world hash leaves out the
+// entries past it, which hold whatever an earlier map or game left there and are never read.
 struct StateBlock {
     const char* name;
     void* address; // null: a reserved block, stored as zeros
@@ -167,6 +170,7 @@ struct StateBlock {
     int32 group, group_used, group_stride; // group 0: one run of records
     int32 memsize;
     uint8 flags;
+    int32 used_item; // nonzero: entries in use = that item's value (records per entry: group, or 1)
 };
 
 // The table, indexed by item number (entry 0 unused).
@@ -189,7 +193,8 @@ void statescatter(int item, int32 count, const uint8* in);
 // Little-endian signed value of record k of file bytes of an item.
 int32 staterecord(int item, const uint8* bytes, int32 k);
 
-// 64-bit hash of the shared blocks (everything with everything = true), as the file holds them.
+// 64-bit hash of the shared blocks as the file holds them, their entries in use only; with
+// everything = true, of every block and every record.
 uint64 statehash(bool everything);
 // The byte the sync check records after a tick.
 uint8 statesyncbyte();

@@ -21,7 +21,7 @@ void keepfirst(void* ctx, const char* problem) {
 }
 
 bool valueok(int32 v) {
-    return v >= -SAVE_VALUE_LIMIT && v <= SAVE_VALUE_LIMIT;
+    return (uint32)((int64)v + SAVE_VALUE_LIMIT) <= (uint32)(2 * (int64)SAVE_VALUE_LIMIT);
 }
 
 // One side of the sprite lists as the image holds it.
@@ -34,12 +34,13 @@ struct Side {
     int16 Sprite::*field;
 };
 
-int checkside(const Side& side, const Sprite* sprs, std::vector<uint8>& seen, SaveFault& fault) {
-    std::fill(seen.begin(), seen.end(), 0);
+int checkside(const Side& side, const Sprite* sprs, uint8* seen, SaveFault& fault) {
+    std::memset(seen, 0, SPRITE_LIMIT);
+    int32 reached = 0;
     for (int32 list = 0; list <= side.limit; list++) {
         int32 before = -1;
-        for (int32 i = side.head[list]; i != -1; i = side.next[i]) {
-            if (i < 0 || i >= SPRITE_LIMIT) {
+        for (int32 i = side.head[list]; i != -1; before = i, i = side.next[i]) {
+            if ((uint32)i >= (uint32)SPRITE_LIMIT) {
                 savefault(fault, true, "%s list %d links to sprite %d", side.what, list, i);
                 return -1;
             }
@@ -48,24 +49,24 @@ int checkside(const Side& side, const Sprite* sprs, std::vector<uint8>& seen, Sa
                 return -1;
             }
             seen[i] = 1;
-            if (side.prev[i] != before) {
-                savefault(fault, true, "sprite %d's previous %s link is %d, its list says %d", i, side.what,
-                          side.prev[i], before);
+            reached++;
+            if (side.prev[i] != before || sprs[i].*side.field != list) {
+                if (side.prev[i] != before)
+                    savefault(fault, true, "sprite %d's previous %s link is %d, its list says %d", i,
+                              side.what, side.prev[i], before);
+                else
+                    savefault(fault, true, "sprite %d is on %s list %d but names %d", i, side.what, list,
+                              sprs[i].*side.field);
                 return -1;
             }
-            if (sprs[i].*side.field != list) {
-                savefault(fault, true, "sprite %d is on %s list %d but names %d", i, side.what, list,
-                          sprs[i].*side.field);
-                return -1;
-            }
-            before = i;
         }
     }
-    for (int32 i = 0; i < SPRITE_LIMIT; i++)
-        if (!seen[i]) {
-            savefault(fault, true, "sprite %d is on no %s list", i, side.what);
-            return -1;
-        }
+    if (reached != SPRITE_LIMIT)
+        for (int32 i = 0; i < SPRITE_LIMIT; i++)
+            if (!seen[i]) {
+                savefault(fault, true, "sprite %d is on no %s list", i, side.what);
+                return -1;
+            }
     return 0;
 }
 
@@ -101,6 +102,7 @@ int saveworldcheck(const SaveImage& img, SaveFault& fault) {
 
     for (int32 i = 0; i < SPRITE_LIMIT; i++) {
         const Sprite& s = sprs[i];
+        if (s.sector == SECTOR_LIMIT && s.status == STATUS_LIMIT) continue;
         if (s.sector == SECTOR_LIMIT || s.status == STATUS_LIMIT) {
             if (s.sector != SECTOR_LIMIT || s.status != STATUS_LIMIT) {
                 savefault(fault, true, "sprite %d is free on one side of the lists only", i);
@@ -123,7 +125,7 @@ int saveworldcheck(const SaveImage& img, SaveFault& fault) {
         }
     }
 
-    std::vector<uint8> seen(SPRITE_LIMIT);
+    static uint8 seen[SPRITE_LIMIT];
     const auto heads = [&](int item) { return reinterpret_cast<const int16*>(saveitem(img, item)); };
     const Side sector_side{
         "sector",     heads(SI_SECTOR_HEAD), heads(SI_PREV_IN_SECTOR), heads(SI_NEXT_IN_SECTOR),

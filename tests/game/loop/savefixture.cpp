@@ -60,6 +60,9 @@ void saveprepare(const char* map) {
     mapprepare(map);
     playerinit(0);
     view_player = 0;
+    // Scratch of the last nearby-tag search, which map preparation leaves as it was.
+    near_sector = near_wall = near_sprite = -1;
+    near_distance = 0;
     local_acc = InputAccumulators{};
     mouse_buttons_prev = 0;
     last_sent_local = InputPacket{};

@@ -152,7 +152,7 @@ TEST_F(SavedGame, ADoorSavedInMidSwingGoesOnAsIfNeverSaved) {
     EXPECT_EQ(worldhash(), loaded);
 }
 
-// The world hash covers the effect tables and the animations.
+// The world hash covers the effect tables and the animations in use.
 TEST_F(SavedGame, TheWorldHashCoversTheEffectsAndTheAnimations) {
     ASSERT_GT(animation_count, 0);
     const uint64 h = worldhash();
@@ -165,6 +165,12 @@ TEST_F(SavedGame, TheWorldHashCoversTheEffectsAndTheAnimations) {
     fifo_done ^= 1;
     EXPECT_EQ(worldhash(), h) << "the FIFO is not in a saved game";
     fifo_done ^= 1;
+    // Nor what free entries hold from an earlier game: nothing reads it.
+    const int free_sprite = sector_sprite_head[SECTOR_LIMIT];
+    ASSERT_GE(free_sprite, 0);
+    sprites[free_sprite].x++;
+    animations[animation_count].goal++;
+    trains[train_count].position++;
     EXPECT_EQ(worldhash(), h);
 }
 
