@@ -2,6 +2,7 @@
 // records, the 2-byte length before each packed block, and the strict reader that refuses a
 // stream whose blocks do not add up to exactly the records asked for.
 #include <cstring>
+#include <type_traits>
 
 #include "engine/resource/file.h"
 #include "engine/resource/lzwwork.h"
@@ -83,6 +84,23 @@ bool take(LzwSource& source, uint8* to, int32 n) {
     return true;
 }
 
+// out[i] += out[i - size] for bytes i..n-1, N bytes at a time (N <= size, so no byte of a
+// group depends on another), each byte modulo 256. Returns where the whole groups end.
+template <int N> int64 addbytes(uint8* out, const uint8* d, int64 i, int64 n, int32 size) {
+    using Word = std::conditional_t<N == 8, uint64, std::conditional_t<N == 4, uint32, uint16>>;
+    constexpr Word low = (Word)0x7F7F7F7F7F7F7F7Full;
+    const auto add = [&](int64 at) {
+        Word a, b;
+        std::memcpy(&a, out + at - size, N);
+        std::memcpy(&b, d + at, N);
+        const Word sum = (Word)(((a & low) + (b & low)) ^ ((a ^ b) & (Word)~low));
+        std::memcpy(out + at, &sum, N);
+    };
+    for (; i + 4 * N <= n; i += 4 * N) add(i), add(i + N), add(i + 2 * N), add(i + 3 * N);
+    for (; i + N <= n; i += N) add(i);
+    return i;
+}
+
 int refuse(const char* why) {
     lzw_fault = why;
     lzwunlock();
@@ -139,6 +157,12 @@ int lzwreadstream(LzwSource& source, void* dest, int32 size, int32 count) {
             std::memcpy(out, d, (size_t)s.size);
             i = s.size;
         }
+        if (s.size >= 8)
+            i = addbytes<8>(out + done, d, i, n, s.size);
+        else if (s.size == 4)
+            i = addbytes<4>(out + done, d, i, n, s.size);
+        else if (s.size == 2)
+            i = addbytes<2>(out + done, d, i, n, s.size);
         for (; i < n; i++) out[done + i] = (uint8)(out[done + i - s.size] + d[i]);
         done += n;
     }
