@@ -2,7 +2,6 @@
 // records, the 2-byte length before each packed block, and the strict reader that refuses a
 // stream whose blocks do not add up to exactly the records asked for.
 #include <cstring>
-#include <type_traits>
 
 #include "engine/resource/file.h"
 #include "engine/resource/lzwwork.h"
@@ -84,20 +83,51 @@ bool take(LzwSource& source, uint8* to, int32 n) {
     return true;
 }
 
-// out[i] += out[i - size] for bytes i..n-1, N bytes at a time (N <= size, so no byte of a
-// group depends on another), each byte modulo 256. Returns where the whole groups end.
-template <int N> int64 addbytes(uint8* out, const uint8* d, int64 i, int64 n, int32 size) {
-    using Word = std::conditional_t<N == 8, uint64, std::conditional_t<N == 4, uint32, uint16>>;
-    constexpr Word low = (Word)0x7F7F7F7F7F7F7F7Full;
-    const auto add = [&](int64 at) {
-        Word a, b;
-        std::memcpy(&a, out + at - size, N);
-        std::memcpy(&b, d + at, N);
-        const Word sum = (Word)(((a & low) + (b & low)) ^ ((a ^ b) & (Word)~low));
-        std::memcpy(out + at, &sum, N);
-    };
-    for (; i + 4 * N <= n; i += 4 * N) add(i), add(i + N), add(i + 2 * N), add(i + 3 * N);
-    for (; i + N <= n; i += N) add(i);
+// Byte-wise sum of two words, each byte modulo 256.
+inline uint64 bytesum(uint64 a, uint64 b) {
+    constexpr uint64 low = 0x7F7F7F7F7F7F7F7Full;
+    return ((a & low) + (b & low)) ^ ((a ^ b) & ~low);
+}
+
+// Records of R = 1, 2 or 4 bytes, a word of whole records at a time: each record is the one
+// before plus its differences, so the word is the last record before it plus the running sum of
+// its differences.
+template <int R> int64 addshort(uint8* out, const uint8* d, int64 i, int64 n) {
+    for (; i + 8 <= n; i += 8) {
+        uint64 w, p = 0;
+        std::memcpy(&w, d + i, 8);
+        std::memcpy(&p, out + i - R, R);
+        for (int k = 8 * R; k < 64; k *= 2) w = bytesum(w, w << k), p |= p << k;
+        w = bytesum(w, p);
+        std::memcpy(out + i, &w, 8);
+    }
+    return i;
+}
+
+// out[i] = out[i - size] + d[i] for the bytes from i on while whole words fit, each byte modulo
+// 256; returns where it stopped (the caller finishes byte by byte).
+int64 adddeltas(uint8* out, const uint8* d, int64 i, int64 n, int32 size) {
+    if (size == 1) return addshort<1>(out, d, i, n);
+    if (size == 2) return addshort<2>(out, d, i, n);
+    if (size == 4) return addshort<4>(out, d, i, n);
+    if (size < 8) return i;
+    // No byte of a word depends on another byte of it, nor, for records of 32 bytes or more, on
+    // another byte of the next 32.
+    if (size >= 32)
+        for (; i + 32 <= n; i += 32) {
+            uint64 a[4], w[4];
+            std::memcpy(a, out + i - size, 32);
+            std::memcpy(w, d + i, 32);
+            for (int k = 0; k < 4; k++) w[k] = bytesum(a[k], w[k]);
+            std::memcpy(out + i, w, 32);
+        }
+    for (; i + 8 <= n; i += 8) {
+        uint64 a, w;
+        std::memcpy(&a, out + i - size, 8);
+        std::memcpy(&w, d + i, 8);
+        w = bytesum(a, w);
+        std::memcpy(out + i, &w, 8);
+    }
     return i;
 }
 
@@ -157,12 +187,7 @@ int lzwreadstream(LzwSource& source, void* dest, int32 size, int32 count) {
             std::memcpy(out, d, (size_t)s.size);
             i = s.size;
         }
-        if (s.size >= 8)
-            i = addbytes<8>(out + done, d, i, n, s.size);
-        else if (s.size == 4)
-            i = addbytes<4>(out + done, d, i, n, s.size);
-        else if (s.size == 2)
-            i = addbytes<2>(out + done, d, i, n, s.size);
+        i = adddeltas(out + done, d, i, n, s.size);
         for (; i < n; i++) out[done + i] = (uint8)(out[done + i - s.size] + d[i]);
         done += n;
     }
