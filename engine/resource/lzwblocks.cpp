@@ -111,15 +111,16 @@ int64 adddeltas(uint8* out, const uint8* d, int64 i, int64 n, int32 size) {
     if (size == 2) return addshort<2>(out, d, i, n);
     if (size == 4) return addshort<4>(out, d, i, n);
     if (size < 8) return i;
-    // No byte of a word depends on another byte of it, nor, for records of 32 bytes or more, on
-    // another byte of the next 32.
-    if (size >= 32)
-        for (; i + 32 <= n; i += 32) {
-            uint64 a[4], w[4];
-            std::memcpy(a, out + i - size, 32);
-            std::memcpy(w, d + i, 32);
-            for (int k = 0; k < 4; k++) w[k] = bytesum(a[k], w[k]);
-            std::memcpy(out + i, w, 32);
+    // No byte of a record depends on another byte of the same record: records of 16 bytes or
+    // more go sixteen bytes at a time (the vectors add byte by byte, modulo 256).
+    typedef uint8 Bytes16 __attribute__((vector_size(16)));
+    if (size >= 16)
+        for (; i + 16 <= n; i += 16) {
+            Bytes16 a, w;
+            std::memcpy(&a, out + i - size, 16);
+            std::memcpy(&w, d + i, 16);
+            w += a;
+            std::memcpy(out + i, &w, 16);
         }
     for (; i + 8 <= n; i += 8) {
         uint64 a, w;
