@@ -5,6 +5,7 @@
 #include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@ struct Reader {
     size_t pos = 0;
     bool get(void* dest, size_t n) {
         if (bytes.size() - pos < n) return false;
+        if (n == 0) return true; // an empty table has no storage to copy into
         std::memcpy(dest, bytes.data() + pos, n);
         pos += n;
         return true;
@@ -39,7 +41,7 @@ int verb_mapinfo(int argc, char** argv) {
     const char* path = argv[1];
     std::vector<uint8> bytes;
     if (!readresource(path, bytes)) {
-        std::fprintf(stderr, "kolta mapinfo: cannot open %s\n", path);
+        std::fprintf(stderr, "kolta mapinfo: %s\n", notfound(path).c_str());
         return 2;
     }
     Reader r{bytes};
@@ -117,8 +119,8 @@ int verb_mapinfo(int argc, char** argv) {
         // The loader re-derives the start sector from the start point; show what it finds.
         num_sectors = (int16)sects.size();
         num_walls = (int16)wls.size();
-        std::memcpy(sectors, sects.data(), sects.size() * sizeof(Sector));
-        std::memcpy(walls, wls.data(), wls.size() * sizeof(Wall));
+        std::copy(sects.begin(), sects.end(), sectors);
+        std::copy(wls.begin(), wls.end(), walls);
         int16 found = ss;
         findsector(sx, sy, &found);
         std::printf("start point lies in sector %d%s\n", found,
