@@ -55,12 +55,13 @@ TEST(Kolta, MapinfoListsEveryBrokenLink) {
     m.walls[1].other_wall = 99;
     m.walls[6].next_point = -3;
     m.sprites[0].status = 2000;
+    m.walls[2].x = 2000000000;
     std::string path = testing::TempDir() + "kolta_info_bad_" + std::to_string(getpid()) + ".map";
     ASSERT_EQ(mapwrite(m, path, 8), 0);
     Ran r = kolta("mapinfo " + path);
     EXPECT_EQ(r.code, 1);
-    for (const char* want :
-         {"wall 1: other_wall 99", "wall 6: next_point -3", "sprite 0: status 2000", ": malformed"})
+    for (const char* want : {"wall 1: other_wall 99", "wall 6: next_point -3", "sprite 0: status 2000",
+                             "wall 2: point (2000000000, ", ": malformed"})
         EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
 
     // Files broken below the link level: cut short, an unknown version, a negative count.

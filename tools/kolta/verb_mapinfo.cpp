@@ -115,6 +115,19 @@ int verb_mapinfo(int argc, char** argv) {
     if (bad == 0) std::printf("  all sound\n");
     problems += bad;
 
+    // Coordinates and heights the engine's arithmetic can carry.
+    shown = 0;
+    std::printf("values within +-%d:\n", MAP_VALUE_LIMIT);
+    int far = mapcheckvalues(sects.data(), (int)sects.size(), wls.data(), (int)wls.size(), sprs.data(),
+                             (int)sprs.size(), printproblem, &shown);
+    if (!mapvalueok(sx) || !mapvalueok(sy) || !mapvalueok(sz)) {
+        if (++shown <= 200) std::printf("  the start lies beyond them\n");
+        far++;
+    }
+    if (far > 200) std::printf("  ... %d more\n", far - 200);
+    if (far == 0) std::printf("  all\n");
+    problems += far;
+
     if (problems == 0) {
         // The loader re-derives the start sector from the start point; show what it finds.
         num_sectors = (int16)sects.size();
