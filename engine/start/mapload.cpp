@@ -117,6 +117,7 @@ int maploadfile(char* name, int search_mode, int32* start_x, int32* start_y, int
                       lim.sprites);
         return refuse(h, name, problem);
     }
+    spritelistswritten(nsprites);
     if (!readall(h, sprites, nsprites * (int)sizeof(Sprite)))
         return refuse(h, name, "the file ends inside the sprites");
 
