@@ -143,17 +143,26 @@ struct Found {
     int line[NAME_COUNT];
 };
 
+// The line problems shown per file: the console keeps a few hundred lines, and a file that is
+// not a settings file at all would otherwise bury the rest under one message per line.
+constexpr int SHOWN_PROBLEMS = 50;
+
 // Reads the file once: notes every setting's first value and reports the lines no lookup will
-// use (unknown names, lines without '=', repeats).
+// use (unknown names, lines without '=', repeats), the first SHOWN_PROBLEMS of them by line.
 void scanfile(std::FILE* file, const char* path, Found* found) {
     std::memset(found->named, 0, sizeof(found->named));
     bool reported[NAME_COUNT] = {};
     bool continued = false; // the piece goes on a line longer than one read
+    int problems = 0;
+    // Each report is counted; only the first few are printed.
+    auto report = [&](auto... args) {
+        if (++problems <= SHOWN_PROBLEMS) osdprint(args...);
+    };
     eachpiece(file, [&](char* piece, int line) {
         size_t n = std::strlen(piece);
         bool first = !continued;
         continued = n > 0 && piece[n - 1] != '\n';
-        if (first && continued) osdprint("%s:%d: line longer than 999 characters\n", path, line);
+        if (first && continued) report("%s:%d: line longer than 999 characters\n", path, line);
         char* p = piece;
         while (lineend(*p)) p++;
         const bool empty = *p == 0 || piece[0] == ';';
@@ -167,16 +176,18 @@ void scanfile(std::FILE* file, const char* path, Found* found) {
         }
         if (!first || empty) return false;
         if (!split) {
-            osdprint("%s:%d: no '=' in this line\n", path, line);
+            report("%s:%d: no '=' in this line\n", path, line);
         } else if (k < 0) {
-            osdprint("%s:%d: unknown setting \"%.40s\"\n", path, line, name);
+            report("%s:%d: unknown setting \"%.40s\"\n", path, line, name);
         } else if (reported[k]) {
-            osdprint("%s:%d: \"%s\" is set again; the first one counts\n", path, line, name);
+            report("%s:%d: \"%s\" is set again; the first one counts\n", path, line, name);
         } else {
             reported[k] = true;
         }
         return false;
     });
+    if (problems > SHOWN_PROBLEMS)
+        osdprint("%s: %d more lines with problems not shown\n", path, problems - SHOWN_PROBLEMS);
 }
 
 struct Reader {

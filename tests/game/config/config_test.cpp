@@ -271,6 +271,19 @@ TEST_F(Config, ReadsTheFileInOnePass) {
     EXPECT_EQ(key_bindings[KEY_USE], 0x10);
 }
 
+TEST_F(Config, AFileOfJunkShowsItsFirstProblemsAndACount) {
+    std::string text;
+    for (int i = 0; i < 60; i++) text += "junk\n";
+    writecfg(text + "mouse = 1\n");
+    messages();
+    ASSERT_EQ(configread(cfg.c_str()), 0);
+    EXPECT_EQ(mouse_enabled, 1);
+    const std::string got = messages();
+    EXPECT_NE(got.find("game.cfg:50: no '='"), std::string::npos) << got;
+    EXPECT_EQ(got.find("game.cfg:51:"), std::string::npos) << got;
+    EXPECT_NE(got.find("game.cfg: 10 more lines with problems not shown"), std::string::npos) << got;
+}
+
 TEST_F(Config, MissingFileKeepsSettings) {
     config_xdim3d = 1024;
     EXPECT_EQ(configread((dir / "none.cfg").c_str()), -1);
