@@ -31,6 +31,9 @@ uint64 worldhash();
 
 // Reads a script file into packets; -1 with a message when it cannot be read or parsed.
 int scriptload(const char* path, InputPacket** out, int32* count);
+// The tick count of a scripted run (KOLTA_TICKS): 1..100000000, 0 for none (null or empty),
+// -1 when malformed.
+int32 scriptticks(const char* text);
 // Runs `ticks` ticks with the local player's packets taken from the script, no clock and no
 // drawing; returns the world hash.
 uint64 scriptedrun(const InputPacket* script, int32 count, int32 ticks);
