@@ -26,7 +26,7 @@ struct Checker {
         va_start(ap, fmt);
         std::vsnprintf(text, sizeof(text), fmt, ap);
         va_end(ap);
-        report(ctx, text);
+        if (!report(ctx, text)) report = nullptr; // enough: only count from here on
     }
 };
 
@@ -39,7 +39,8 @@ bool sectorrangeok(const Sector& s, int nwalls) {
 int mapchecklinks(const Sector* sects, int nsectors, const Wall* wls, int nwalls, const Sprite* sprs,
                   int nsprites, MapReport report, void* ctx) {
     Checker c{report, ctx};
-    std::vector<uint8> incoming((size_t)(nwalls > 0 ? nwalls : 0));
+    std::vector<uint8> marks((size_t)(nwalls > 0 ? nwalls : 0));
+    uint8* incoming = marks.data(); // plain indexing: this runs over every wall of a map
 
     for (int i = 0; i < nwalls; i++) {
         const Wall& w = wls[i];

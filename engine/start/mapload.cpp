@@ -27,11 +27,11 @@ struct FirstProblem {
     bool set;
 };
 
-void keepfirst(void* ctx, const char* problem) {
+bool keepfirst(void* ctx, const char* problem) {
     FirstProblem* f = (FirstProblem*)ctx;
-    if (f->set) return;
-    std::snprintf(f->text, sizeof(f->text), "%s", problem);
+    if (!f->set) std::snprintf(f->text, sizeof(f->text), "%s", problem);
     f->set = true;
+    return false;
 }
 
 bool readall(int h, void* dest, int bytes) {

@@ -10,8 +10,9 @@ struct MapLimits {
 // Table limits of a map version; all zero for a version other than 7 or 8.
 MapLimits maplimits(int version);
 
-// Called once per problem found by mapchecklinks, with a one-line description.
-using MapReport = void (*)(void* ctx, const char* problem);
+// Called with a one-line description of each problem the checks find, until it returns false;
+// the checks count every problem either way.
+using MapReport = bool (*)(void* ctx, const char* problem);
 
 // Checks every link of a world: each sector's wall range, every wall loop closing within
 // its sector, next_point, other_wall and other_sector, and each sprite's sector and status.

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(std::strlen(map_name) < sizeof(map_name), "map name terminator");
     require(net_arg_count >= 0 && net_arg_count < (int)words.size(), "network word count");
     if (net_arg_count == 0) return 0;
-    require(net_args >= argv.data() && net_args + net_arg_count == argv.data() + words.size(), "network words");
+    require(net_args >= argv.data() && net_args + net_arg_count == argv.data() + words.size(),
+            "network words");
     NetConfig cfg;
     std::memset(&cfg, 0xA5, sizeof cfg);
     netparseargs(net_arg_count, net_args, &cfg, resolve);

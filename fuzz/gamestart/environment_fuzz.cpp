@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NetFault fault;
     const char* plan = std::getenv("KOLTA_NETFAULT");
     if (plan && netfaultparse(plan, &fault) == 0)
-        require(fault.drop_percent >= 0 && fault.drop_percent <= 100 && fault.delay_max_ms >= 0, "fault plan");
+        require(fault.drop_percent >= 0 && fault.drop_percent <= 100 && fault.delay_max_ms >= 0,
+                "fault plan");
     const int32 ticks = scriptticks(std::getenv("KOLTA_TICKS"));
     require(ticks >= -1 && ticks <= 100000000, "tick count");
     platformprocessstart();

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64 sum = 0;
     for (int k = 0; k + 8 <= (int)size && k < 256; k += 8) {
         const int32 dx = (int32)(data[k] | data[k + 1] << 8 | data[k + 2] << 16 | (uint32)data[k + 3] << 24);
-        const int32 dy = (int32)(data[k + 4] | data[k + 5] << 8 | data[k + 6] << 16 | (uint32)data[k + 7] << 24);
+        const int32 dy =
+            (int32)(data[k + 4] | data[k + 5] << 8 | data[k + 6] << 16 | (uint32)data[k + 7] << 24);
         const int32 a = vecangle(dx, dy);
         if (a < 0 || a > 2047) std::abort();
         int32 ox, oy;

@@ -26,9 +26,10 @@ struct Reader {
     }
 };
 
-void printproblem(void* ctx, const char* problem) {
+bool printproblem(void* ctx, const char* problem) {
     int* shown = (int*)ctx;
     if (++*shown <= 200) std::printf("  %s\n", problem);
+    return *shown < 200;
 }
 
 } // namespace
