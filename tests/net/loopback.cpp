@@ -1,9 +1,12 @@
 // Test harness for in-process loopback endpoints (see loopback.h).
 #include "tests/net/loopback.h"
 
+#include "net/netlocal.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -79,6 +82,21 @@ bool clusterrun(Cluster* c, int32 max_steps, bool (*done)(Cluster*)) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int32 i = 0; i < max_steps && !done(c) && std::chrono::steady_clock::now() < deadline; i++)
         clusterstep(c);
+    return done(c);
+}
+
+bool clusterwait(Cluster* c, bool (*done)(Cluster*)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done(c) && std::chrono::steady_clock::now() < deadline) {
+        clusterstep(c);
+        std::vector<pollfd> fds;
+        for (int32 k = 0; k < c->count; k++) {
+            if (!c->started[size_t(k)]) continue;
+            netselect(k);
+            if (net_current->socket_fd >= 0) fds.push_back({net_current->socket_fd, POLLIN, 0});
+        }
+        poll(fds.data(), fds.size(), 2);
+    }
     return done(c);
 }
 

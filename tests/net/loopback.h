@@ -35,8 +35,13 @@ int clusterstart(Cluster* c, int32 k, const std::vector<std::string>& words);
 // while netinit asked for the handshake and peers are missing, then netreceive until empty,
 // keeping what arrives.
 void clusterstep(Cluster* c);
-// Steps until done() or the step bound; returns done().
+// Steps until done() or the step bound; returns done(). For bounded runs that expect nothing
+// to happen; a test waiting for something uses clusterwait.
 bool clusterrun(Cluster* c, int32 max_steps, bool (*done)(Cluster*));
+// Steps until done(), for up to a minute of real time, however many steps that takes: after a
+// step that leaves nothing to read, it waits up to 2 ms for the sockets, so that a busy machine
+// delivering datagrams late does not fall behind the hand-set clock. Returns done().
+bool clusterwait(Cluster* c, bool (*done)(Cluster*));
 // True when every endpoint is started and none waits for the handshake.
 bool clusterconnected(Cluster* c);
 void clustershutdown(Cluster* c);
