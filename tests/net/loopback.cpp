@@ -15,37 +15,38 @@ uint32 fakeclock() {
     return fake_clock;
 }
 
-int32 freeport() {
+namespace {
+
+// A socket bound to a port of the system's choosing on 127.0.0.1; -1 when none could be made.
+int holdport(int32* port) {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return -1;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t size = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    close(fd);
-    return ntohs(a.sin_port);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+        close(fd);
+        return -1;
+    }
+    *port = ntohs(a.sin_port);
+    return fd;
 }
+
+} // namespace
 
 void clusterprepare(Cluster* c, int32 n) {
     net_clock_hook = fakeclock;
     c->count = n;
     c->ports.assign(size_t(n), 0);
+    c->holds.assign(size_t(n), -1);
     c->inbox.assign(size_t(n), {});
     c->started.assign(size_t(n), 0);
     c->waiting.assign(size_t(n), 0);
-    for (int32 k = 0; k < n; k++) {
-        // Distinct ports even if the system hands the same one out twice.
-        int32 p;
-        bool taken;
-        do {
-            p = freeport();
-            taken = false;
-            for (int32 j = 0; j < k; j++) taken = taken || c->ports[size_t(j)] == p;
-        } while (taken);
-        c->ports[size_t(k)] = p;
-    }
+    // Every port stays bound until its endpoint starts, so the system hands out each only once.
+    for (int32 k = 0; k < n; k++) c->holds[size_t(k)] = holdport(&c->ports[size_t(k)]);
 }
 
 std::string clusteraddress(const Cluster* c, int32 k) {
@@ -60,6 +61,8 @@ int clusterstart(Cluster* c, int32 k, const std::vector<std::string>& words) {
     for (const std::string& w : all) argv.push_back(w.c_str());
     netselect(k);
     c->started[size_t(k)] = 1;
+    if (c->holds[size_t(k)] >= 0) close(c->holds[size_t(k)]); // the endpoint binds it next
+    c->holds[size_t(k)] = -1;
     int wait = netinit(int(argv.size()), argv.data());
     c->waiting[size_t(k)] = wait;
     return wait;
@@ -108,6 +111,8 @@ bool clusterconnected(Cluster* c) {
 }
 
 void clustershutdown(Cluster* c) {
+    for (int& fd : c->holds)
+        if (fd >= 0) close(fd), fd = -1;
     for (int32 k = 0; k < c->count; k++) {
         netselect(k);
         netshutdown();

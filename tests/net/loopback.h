@@ -20,14 +20,15 @@ struct Cluster {
     std::vector<int> started;
     std::vector<int> waiting; // netinit asked for the handshake and it has not finished
     uint32 step_ms = 5;
+    // A socket holding each endpoint's port until the endpoint starts, so that no other
+    // process (ctest runs many side by side) is handed the port meanwhile; -1 once released.
+    std::vector<int> holds;
 };
 
 extern uint32 fake_clock;
 uint32 fakeclock();
 
-// A UDP port on 127.0.0.1 that nobody holds right now.
-int32 freeport();
-// Makes room for n endpoints, each with its own free port; none is started.
+// Makes room for n endpoints, each with its own port, held until it starts; none is started.
 void clusterprepare(Cluster* c, int32 n);
 // netinit for endpoint k with these words after "-net" (a "-p<port>" word is added).
 int clusterstart(Cluster* c, int32 k, const std::vector<std::string>& words);
