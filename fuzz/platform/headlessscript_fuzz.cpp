@@ -3,6 +3,7 @@
 // state they leave must stay in range.
 #include "fuzz/common/scratch.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstdlib>

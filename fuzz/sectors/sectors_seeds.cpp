@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tools/mapwriter/mapwriter.h"
-#include "fuzz/world/limitmaps.h"
+#include "fuzz/maps/limitmaps.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Writes the map loader's seed corpus: small sound maps of both versions, made by the map writer.
 #include "tools/mapwriter/mapwriter.h"
-#include "fuzz/world/limitmaps.h"
+#include "fuzz/maps/limitmaps.h"
 
 #include <cstdio>
 #include <string>
