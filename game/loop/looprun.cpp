@@ -22,9 +22,9 @@ namespace {
 // A networked scripted run gives up when it has not ended after this long.
 constexpr int32 NET_SCRIPT_DEADLINE_MS = 600000;
 
-// A positive tick count from KOLTA_TICKS, 0 when unset, -1 when malformed.
-int32 scriptticks() {
-    const char* t = std::getenv("KOLTA_TICKS");
+} // namespace
+
+int32 scriptticks(const char* t) {
     if (!t || !*t) return 0;
     errno = 0;
     char* end;
@@ -32,6 +32,8 @@ int32 scriptticks() {
     if (*end || errno || v < 1 || v > 100000000) return -1;
     return (int32)v;
 }
+
+namespace {
 
 // A tick from an environment variable: -1 when unset, -2 when malformed.
 int32 envtick(const char* name) {
@@ -57,7 +59,7 @@ void startplayers() {
 } // namespace
 
 int gamerun() {
-    const int32 ticks = scriptticks();
+    const int32 ticks = scriptticks(std::getenv("KOLTA_TICKS"));
     if (ticks < 0) {
         std::printf("KOLTA_TICKS must be a tick count from 1 to 100000000\n");
         return 1;

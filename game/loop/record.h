@@ -36,6 +36,9 @@ uint64 worldhash();
 
 // Reads a script file into packets; -1 with a message when it cannot be read or parsed.
 int scriptload(const char* path, InputPacket** out, int32* count);
+// The tick count of a scripted run (KOLTA_TICKS): 1..100000000, 0 for none (null or empty),
+// -1 when malformed.
+int32 scriptticks(const char* text);
 // Runs the game up to tick `ticks`, the local player's packet for tick t being script[t], with
 // no clock and no drawing, saving when it reaches tick save_at and loading once when it reaches
 // tick load_at (-1: never); returns the world hash.

@@ -6,11 +6,12 @@
 
 #include <vector>
 
+#include "engine/start/mapload.h"
 #include "game/loop/savestate.h"
 
 // Largest magnitude of a coordinate or height a saved world may hold: the bound the engine's
 // arithmetic is built for, the one the map loader holds maps to.
-constexpr int32 SAVE_VALUE_LIMIT = (1 << 30) - (1 << 26);
+constexpr int32 SAVE_VALUE_LIMIT = MAP_VALUE_LIMIT;
 
 // Bounds of the clock and of the timers that count in its units (about 89 days of play), and of
 // the speeds and rates the game adds up tick after tick: far beyond what play reaches, and far

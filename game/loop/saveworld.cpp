@@ -15,13 +15,10 @@ struct FirstProblem {
     int count;
 };
 
-void keepfirst(void* ctx, const char* problem) {
+bool keepfirst(void* ctx, const char* problem) {
     FirstProblem* f = static_cast<FirstProblem*>(ctx);
     if (f->count++ == 0) std::snprintf(f->text, sizeof(f->text), "%s", problem);
-}
-
-bool valueok(int32 v) {
-    return (uint32)((int64)v + SAVE_VALUE_LIMIT) <= (uint32)(2 * (int64)SAVE_VALUE_LIMIT);
+    return f->count == 1; // the rest are only counted
 }
 
 // One side of the sprite lists as the image holds it.
@@ -88,13 +85,13 @@ int saveworldcheck(const SaveImage& img, SaveFault& fault) {
         return -1;
     }
     for (int32 i = 0; i < ns; i++)
-        if (!valueok(sects[i].ceil_z) || !valueok(sects[i].floor_z)) {
+        if (!mapvalueok(sects[i].ceil_z) || !mapvalueok(sects[i].floor_z)) {
             savefault(fault, true, "sector %d: ceiling %d or floor %d lies beyond +-%d", i, sects[i].ceil_z,
                       sects[i].floor_z, SAVE_VALUE_LIMIT);
             return -1;
         }
     for (int32 i = 0; i < nw; i++)
-        if (!valueok(wls[i].x) || !valueok(wls[i].y)) {
+        if (!mapvalueok(wls[i].x) || !mapvalueok(wls[i].y)) {
             savefault(fault, true, "wall %d: point (%d, %d) lies beyond +-%d", i, wls[i].x, wls[i].y,
                       SAVE_VALUE_LIMIT);
             return -1;
@@ -118,7 +115,7 @@ int saveworldcheck(const SaveImage& img, SaveFault& fault) {
             savefault(fault, true, "sprite %d: status %d is outside 0..%d", i, s.status, STATUS_LIMIT - 1);
             return -1;
         }
-        if (!valueok(s.x) || !valueok(s.y) || !valueok(s.z)) {
+        if (!mapvalueok(s.x) || !mapvalueok(s.y) || !mapvalueok(s.z)) {
             savefault(fault, true, "sprite %d: position (%d, %d, %d) lies beyond +-%d", i, s.x, s.y, s.z,
                       SAVE_VALUE_LIMIT);
             return -1;
