@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 GlTable gl;
+GlInfo gl_info = {"", "", "", "", 1.0f, 0, 0, 0};
 
 #define KOLTA_GL_NAME(result, name, params) #name,
 const char* const gl_entry_names[GL_ENTRY_COUNT] = {KOLTA_GL_ENTRIES(KOLTA_GL_NAME)};

@@ -109,6 +109,19 @@ int glunload();
 // The name of the loaded library, null when none is.
 const char* gllibraryname();
 
+// OpenGL capabilities, gathered each time a context is made (empty strings without one).
+struct GlInfo {
+    const char* vendor;
+    const char* renderer;
+    const char* version;
+    const char* extensions;
+    float max_anisotropy;   // 1 without the anisotropic filtering extension
+    int32 clamp_to_edge;    // edge clamping is available
+    int32 bgra;             // BGRA uploads are available
+    int32 texture_compress; // compressed textures are available
+};
+extern GlInfo gl_info;
+
 // ---- Constants ------------------------------------------------------------------------------
 
 constexpr GLenum GL_NO_ERROR = 0;

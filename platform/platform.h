@@ -65,19 +65,6 @@ extern int32 max_refresh_freq; // highest refresh rate chosen for deep full-scre
 
 extern char app_title[256]; // initially "Kolta Engine"
 
-// OpenGL capabilities, gathered each time a context is made (empty strings without one).
-struct GlInfo {
-    const char* vendor;
-    const char* renderer;
-    const char* version;
-    const char* extensions;
-    float max_anisotropy;   // 1 without the anisotropic filtering extension
-    int32 clamp_to_edge;    // edge clamping is available
-    int32 bgra;             // BGRA uploads are available
-    int32 texture_compress; // compressed textures are available
-};
-extern GlInfo gl_info;
-
 // ---- Hooks registered by higher layers (all may stay null) ---------------------------------
 
 // The console's key filter: sees every key event first (code, 1 press / 0 release), and the
