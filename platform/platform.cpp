@@ -6,6 +6,7 @@
 
 #include "platform/form.h"
 #include "platform/gl.h"
+#include "platform/startform.h"
 
 const PlatformForm* platform_form;
 static int32 platform_started;
@@ -85,6 +86,7 @@ int platformstart() {
 }
 
 void platformshutdown() {
+    startupwindowclose();
     if (!platform_started) return;
     mouseshutdown();
     timershutdown();
@@ -102,6 +104,7 @@ int pumpevents() {
         pumping = 1;
         platforminputstep();
         if (platform_form) platform_form->poll();
+        startuppump();
         platformautorepeat();
         audiopump();
         pumping = 0;

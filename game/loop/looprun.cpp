@@ -33,6 +33,17 @@ int32 scriptticks() {
     return (int32)v;
 }
 
+// A tick from an environment variable: -1 when unset, -2 when malformed.
+int32 envtick(const char* name) {
+    const char* t = std::getenv(name);
+    if (!t || !*t) return -1;
+    errno = 0;
+    char* end;
+    const long v = std::strtol(t, &end, 10);
+    if (*end || errno || v < 0 || v > 100000000) return -2;
+    return (int32)v;
+}
+
 void startplayers() {
     view_player = my_player;
     recorded_ticks = 0;
@@ -56,10 +67,16 @@ int gamerun() {
         int32 count = 0;
         const char* path = std::getenv("KOLTA_SCRIPT");
         if (path && *path && scriptload(path, &script, &count) < 0) return 1;
+        const int32 save_at = envtick("KOLTA_SAVE_AT"), load_at = envtick("KOLTA_LOAD_AT");
+        if (save_at == -2 || load_at == -2) {
+            std::printf("KOLTA_SAVE_AT and KOLTA_LOAD_AT must be ticks from 0 to 100000000\n");
+            std::free(script);
+            return 1;
+        }
         startplayers();
         bool ok = true;
         const uint64 h = multiplayer ? netscriptedrun(script, count, ticks, NET_SCRIPT_DEADLINE_MS, &ok)
-                                     : scriptedrun(script, count, ticks);
+                                     : scriptedrun(script, count, ticks, save_at, load_at);
         if (!ok) {
             std::printf("The other players stopped answering after %d ticks\n", tick_count);
             std::free(script);

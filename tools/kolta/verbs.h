@@ -18,5 +18,6 @@ VERB(render, "MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] --out FIL
 VERB(voxel, "info FILE", "a voxel file's mip levels: sizes, pivots, slab counts and bytes")
 VERB(defs, "check FILE", "a definitions file read as the game reads it: every message with its line, and missing images")
 VERB(model, "info FILE", "an MD2 or MD3 model's frames, surfaces and skins, and what tamkolta.def gives it, or the refusal")
+VERB(save, "info FILE", "a saved game's streams (item, record size, count, packed size), or where and why it is damaged")
 
 #undef VERB
