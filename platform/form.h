@@ -15,7 +15,7 @@ struct DisplayMode {
 
 // The sizes offered when the display cannot list its modes, largest first (video.cpp); the
 // in-memory display offers them by default.
-constexpr int STANDARD_SIZE_COUNT = 12;
+constexpr int STANDARD_SIZE_COUNT = 23;
 extern const int32 standard_sizes[STANDARD_SIZE_COUNT][2];
 
 // What a form's canrun says, asked in table order at platformstart.

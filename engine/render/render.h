@@ -29,7 +29,10 @@ extern int32 rendermode;
 
 // ---- Video mode and drawing target ---------------------------------------------------------
 
-constexpr int VIEW_WIDTH_LIMIT = 1600;
+// Widest view and tallest screen the renderers draw (3840 x 2160); every per-column array has
+// VIEW_WIDTH_LIMIT entries.
+constexpr int VIEW_WIDTH_LIMIT = 3840;
+constexpr int SCREEN_HEIGHT_LIMIT = 2160;
 constexpr int32 MODE_READY = 200;
 
 extern int32 screen_width, screen_height;
@@ -62,8 +65,14 @@ extern int32 view_range, view_range_recip; // 65536 = the standard 90-degree vie
 extern int32 y_aspect, y_aspect_recip;     // 65536 = square pixels at 320 x 200
 extern int32 y_scale_by_width, x_scale;
 
-// Sets the window (inclusive corners), its derived values, the standard projection for the
-// screen's shape and the start bounds.
+// 1: a screen wider than 4:3 keeps the vertical field of view a 4:3 screen of its height has and
+// sees further to the sides (view_range grows with the width, y_aspect stays at its 4:3 value),
+// so that walls and sprites keep their proportions. 0 (the engine's default): every shape shows
+// the standard 90 degrees across, stretched to the screen's shape.
+extern int32 widescreen;
+
+// Sets the window (inclusive corners), its derived values, the projection for the screen's shape
+// (see widescreen) and the start bounds.
 void setviewport(int32 x1, int32 y1, int32 x2, int32 y2);
 void setprojection(int32 range, int32 yaspect);
 

@@ -17,6 +17,7 @@ int16 start_top[VIEW_WIDTH_LIMIT];
 int16 start_bottom[VIEW_WIDTH_LIMIT];
 
 int32 view_range, view_range_recip;
+int32 widescreen;
 int32 y_aspect, y_aspect_recip;
 int32 y_scale_by_width, x_scale;
 

@@ -68,6 +68,8 @@ int gamemain(int argc, char** argv) {
         logprintf("There was a problem initialising the engine.\n");
         return -1;
     }
+    // Wide screens show more to the sides rather than stretch the view ("widescreen" 0 stretches).
+    widescreen = 1;
     // The video-mode choice; when the player chooses to quit, start-up ends with -1 before
     // "game.cfg" is written.
     if (modedialog(1)) return -1;

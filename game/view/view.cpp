@@ -187,9 +187,10 @@ void view3d(int viewer, int32 fraction) {
         // The scene at the view's shape, 320 (or 160) pixels wide; the tile holds it transposed.
         th = half_resolution ? 160 : 320;
         tw = std::clamp((int32)((int64)th * view_height / std::max(1, view_width)), 1, 320);
-        const int32 yar = y_aspect;
+        // The tile has the view's shape, so the view's own projection gives the same picture.
+        const int32 range = view_range, yar = y_aspect;
         beginrendertotile(ROLL_TILE, tw, th);
-        setprojection(65536, yar);
+        setprojection(range, yar);
     }
     // The tile starts black too; the mirror and reflection passes draw over it.
     if (totile) fillviewwindow(0);
@@ -396,6 +397,12 @@ void viewinstall() {
     OSD_RegisterVariable("screencaptureformat", OSD_INTEGER, &screencaptureformat, 0, nullptr);
     OSD_RegisterVariable("novoxmips", OSD_INTEGER, &novoxmips, 0, onoff);
     OSD_RegisterVariable("usevoxels", OSD_INTEGER, &usevoxels, 0, onoff);
+    OsdValidator relayout = [](void* v) {
+        if (*(int32*)v != 0) *(int32*)v = 1;
+        viewrelayout();
+        return 0;
+    };
+    OSD_RegisterVariable("widescreen", OSD_INTEGER, &widescreen, 0, relayout);
 }
 
 int screenshottake(int shift) {

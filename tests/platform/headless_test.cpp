@@ -235,7 +235,7 @@ class Modes : public Headless {
         static const DisplayMode display[] = {
             {1600, 1200, 8, 60}, {1024, 768, 8, 60},   {800, 600, 8, 60},   {640, 480, 8, 60},
             {1024, 768, 32, 60}, {1024, 768, 32, 85},  {1024, 768, 32, 75}, {800, 600, 32, 100},
-            {800, 600, 32, 120}, {1920, 1080, 32, 60},
+            {800, 600, 32, 120}, {1920, 1080, 32, 60}, {4096, 2160, 8, 60}, {3840, 2400, 32, 60},
         };
         headlesssetdesktop(1024, 768, 32);
         headlesssetdisplaymodes(display, (int)(sizeof display / sizeof display[0]));
@@ -255,9 +255,10 @@ TEST_F(Modes, DetectionFollowsTheListRules) {
     int n = videomodesdetect();
     EXPECT_TRUE(logged("Detecting video modes:"));
     EXPECT_TRUE(logged("  - 1024x768 32-bit fullscreen"));
-    EXPECT_EQ(find(1600, 1200, 8, 1), -1); // too wide
-    EXPECT_EQ(find(1920, 1080, 32, 1), -1);
-    EXPECT_EQ(video_modes[0].width, 1024); // display order kept
+    EXPECT_EQ(find(4096, 2160, 8, 1), -1);  // too wide
+    EXPECT_EQ(find(3840, 2400, 32, 1), -1); // too tall
+    EXPECT_GE(find(1920, 1080, 32, 1), 0);
+    EXPECT_EQ(video_modes[0].width, 1600); // display order kept
     ASSERT_GE(find(1024, 768, 32, 1), 0);
     EXPECT_EQ(video_modes[find(1024, 768, 32, 1)].refresh, 75); // highest within the limit
     EXPECT_EQ(video_modes[find(800, 600, 32, 1)].refresh, 100); // none within: the first seen
@@ -281,7 +282,7 @@ TEST_F(Modes, MatchingRules) {
         {645, 480, 8, 1, 0, 640, 480, false},    // 645 becomes 640 before matching
         {645, 480, 8, 0, 0, 640, 480, false},    // and matches the listed window exactly
         {100, 50, 8, 0, 0, 320, 200, false},     // clamped up to 320x200
-        {3000, 3000, 8, 1, 0, 1024, 768, false}, // clamped, then the nearest
+        {5000, 3000, 8, 1, 0, 1600, 1200, false}, // clamped to 3840x2160, then the nearest
         {640, 480, 16, 0, -1, 0, 0, false},      // no entry of this depth
     };
     for (const Case& c : cases) {
@@ -313,8 +314,8 @@ TEST_F(Modes, UnlistableDisplayUsesTheStandardSizes) {
     headlesssetdisplaymodes(nullptr, -1);
     videomodesdetect();
     EXPECT_TRUE(logged("Unable to enumerate fullscreen modes. Using default list."));
-    EXPECT_EQ(video_modes[0].width, 1280);
-    EXPECT_EQ(video_modes[0].height, 1024);
+    EXPECT_EQ(video_modes[0].width, 3840);
+    EXPECT_EQ(video_modes[0].height, 2160);
     EXPECT_GE(find(320, 200, 32, 1), 0);
 }
 
@@ -395,6 +396,7 @@ TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
     unsetenv("KOLTA_HEADLESS_SCRIPT");
     inputinit();
     timerinit(140);
+    const uint32 base = msclock(); // the timer counts from here
     ASSERT_EQ(videomodeset(320, 200, 8, 0), 0);
     palette_fade[4][0] = 200, palette_fade[4][1] = 100, palette_fade[4][2] = 50;
     videosetpalette(0, 256);
@@ -423,7 +425,7 @@ TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
     int n = 0;
     while (!pumpevents() && n < 100) n++;
     EXPECT_EQ(msclock() / 10, 106u); // the close request at 1060 ms
-    EXPECT_EQ(clockticks - ticks0, (int32)(msclock() * 140 / 1000) - (int32)(t0 * 140 / 1000));
+    EXPECT_EQ(clockticks - ticks0, (int32)((msclock() - base) * 140 / 1000) - (int32)((t0 - base) * 140 / 1000));
 
     f = fopen(shot.c_str(), "rb");
     ASSERT_NE(f, nullptr);

@@ -105,7 +105,7 @@ TEST_F(Startup, ContinueWritesTheChosenSizeAndDepth) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("Board not found"), std::string::npos) << r.out; // start-up went on
     std::string cfg = slurp(dir / "game.cfg");
-    for (const char* line : {"\nfullscreen = 1\n", "\nxdim3d = 1280\n", "\nydim3d = 1024\n", "\nbpp = 32\n"})
+    for (const char* line : {"\nfullscreen = 1\n", "\nxdim3d = 3840\n", "\nydim3d = 2160\n", "\nbpp = 32\n"})
         EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
 }
 
