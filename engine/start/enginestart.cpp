@@ -1,5 +1,6 @@
 // Engine start-up and shutdown: the platform, the lookup tables, the palette and the
 // engine state that every map and frame starts from.
+#include "engine/classic/kernels.h"
 #include "engine/render/render.h"
 #include "engine/resource/tileload.h"
 #include "engine/resource/tiles.h"
@@ -36,7 +37,7 @@ int enginestartup() {
         std::printf("Disabling P6 optimizations.\n");
         processor_kernels_enabled = false;
     }
-    // The processor-specific kernel set-up runs here when the classic kernels provide one.
+    kernelsetprocessor(processor_kernels_enabled);
 
     if (tablesload()) return 1;
 
