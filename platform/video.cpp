@@ -17,7 +17,10 @@ const int32 standard_sizes[STANDARD_SIZE_COUNT][2] = {
 static uint8* back_buffer;
 static size_t back_buffer_size;
 
+int32 frame_drawn_since_shown = 1;
+
 static int backbufferfit(int32 pitch, int32 height) {
+    frame_drawn_since_shown = 1;
     const size_t need = (size_t)pitch * (size_t)(height + 1);
     if (need > back_buffer_size) {
         uint8* p = (uint8*)realloc(back_buffer, need);
@@ -84,8 +87,8 @@ int videomodesdetect() {
                 addmode(dm[i].width, dm[i].height, 8, 1, -1);
         for (int i = 0; i < n; i++) {
             const DisplayMode& a = dm[i];
-            if (a.bpp <= 8 || gl_modes_unavailable || a.width > VIDEO_WIDTH_LIMIT || a.height > VIDEO_HEIGHT_LIMIT ||
-                listed(a.width, a.height, a.bpp, 1))
+            if (a.bpp <= 8 || gl_modes_unavailable || a.width > VIDEO_WIDTH_LIMIT ||
+                a.height > VIDEO_HEIGHT_LIMIT || listed(a.width, a.height, a.bpp, 1))
                 continue;
             // Highest rate within the limit among the same size and depth; else the first seen.
             int32 rate = a.refresh, best = -1;
@@ -123,6 +126,11 @@ int videomodeset(int32 width, int32 height, int32 bpp, int32 fullscreen) {
     if (!invalidate_pending && video_mode_index != VIDEO_MODE_NONE && width == video_width &&
         height == video_height && bpp == video_bpp && fullscreen == video_fullscreen)
         return 0;
+    // The first OpenGL mode asked for loads the driver; without one the deep modes leave the list.
+    if (bpp > 8 && platformglready() != 0) {
+        modes_detected = 0;
+        return -1;
+    }
     videomodesdetect();
     width = width < 320 ? 320 : width > VIDEO_WIDTH_LIMIT ? VIDEO_WIDTH_LIMIT : width;
     width &= ~7;
@@ -201,7 +209,10 @@ void framelock() {
         }
         return;
     }
-    if (frame_lock_count++ == 0 && !offscreen_rendering) frame_base = back_buffer;
+    if (frame_lock_count++ == 0 && !offscreen_rendering) {
+        frame_base = back_buffer;
+        frame_drawn_since_shown = 1;
+    }
     // While drawing into a tile the tile's row table stays; the pitch is rebuilt afterwards.
     if (video_mode_changed && !offscreen_rendering) {
         bytes_per_line = pitchfor(video_width, video_fullscreen);
@@ -237,8 +248,10 @@ void showframe() {
         frame_lock_count = 0;
         frame_base = nullptr;
     }
-    if (platform_form && video_mode_index != VIDEO_MODE_NONE)
+    if (platform_form && video_mode_index != VIDEO_MODE_NONE) {
+        frame_drawn_since_shown = 0;
         platform_form->present(back_buffer, pitchfor(video_width, video_fullscreen));
+    }
 }
 
 int videosetpalette(int32 first, int32 count) {
@@ -253,6 +266,7 @@ void platformvideoshutdown() {
     free(back_buffer);
     back_buffer = nullptr;
     back_buffer_size = 0;
+    frame_drawn_since_shown = 1;
     modes_detected = 0;
     invalidate_pending = 0;
     num_video_modes = 0;

@@ -2,7 +2,6 @@
 // window, full-screen and OpenGL modes, keyboard, mouse and window events, the clock.
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/sdl/sdlform.h"
 
@@ -16,8 +15,9 @@ int32 focused = 1, minimised;
 uint32 palette_map[256]; // palette_fade in the window surface's pixel format
 uint32 mapped_format;    // surface format palette_map was built for (0 = rebuild)
 int32 clear_borders = 1;
-// The last frame shown, so that a palette change shows at once, as on an 8-bit display.
-std::vector<uint8> last_frame;
+// The frame last shown (the platform's back buffer), so that a palette change shows at once, as
+// on an 8-bit display, while nothing has been drawn into it since.
+const uint8* last_frame;
 int32 last_pitch;
 
 int32 desktopdepth(uint32 format) {
@@ -44,6 +44,7 @@ int sstart() {
 }
 
 void sshutdown() {
+    last_frame = nullptr;
     sdlglstop();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
@@ -75,7 +76,7 @@ int sdisplaymodes(DisplayMode* out, int limit) {
         SDL_DisplayMode m;
         if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
         out[count++] = {m.w, m.h, 8, m.refresh_rate};
-        if (gl_loaded) out[count++] = {m.w, m.h, desktopdepth(m.format), m.refresh_rate};
+        if (!gl_modes_unavailable) out[count++] = {m.w, m.h, desktopdepth(m.format), m.refresh_rate};
     }
     return count;
 }
@@ -147,7 +148,7 @@ int sswitchmode(int32 w, int32 h, int32 bpp, int32 fullscreen, int32 refresh) {
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     if (wantgl && sdlglstart(window) != 0) return -1;
-    last_frame.clear();
+    last_frame = nullptr;
     mapped_format = 0;
     clear_borders = 1;
     return 0;
@@ -161,10 +162,8 @@ void buildpalettemap(const SDL_PixelFormat* f) {
 
 void spresent(const uint8* frame, int32 pitch) {
     if (!window) return;
-    if (frame != last_frame.data()) {
-        last_frame.assign(frame, frame + (size_t)pitch * (size_t)video_height);
-        last_pitch = pitch;
-    }
+    last_frame = frame;
+    last_pitch = pitch;
     SDL_Surface* s = SDL_GetWindowSurface(window);
     if (!s) return;
     if (mapped_format != s->format->format) buildpalettemap(s->format);
@@ -196,9 +195,8 @@ void sswap() {
 
 void ssetpalette(int32, int32) {
     mapped_format = 0;
-    if (window && !window_gl && !last_frame.empty() &&
-        last_frame.size() == (size_t)last_pitch * (size_t)video_height)
-        spresent(last_frame.data(), last_pitch);
+    // Once the next frame is being drawn, it shows the new colours when it is presented.
+    if (window && !window_gl && last_frame && !frame_drawn_since_shown) spresent(last_frame, last_pitch);
 }
 
 void activity() {
@@ -370,6 +368,7 @@ static int scanrun() {
 }
 
 const PlatformForm sdl_form = {
-    "sdl",       scanrun, sstart, sshutdown,  sdesktop, sdisplaymodes, sswitchmode, spresent,   sswap,
-    ssetpalette, spoll,   sclock, sfrequency, sgrab,    ssettitle,     sglstart,    &sdl_audio, 0,
+    "sdl",     scanrun,  sstart,      sshutdown, sdesktop, sdisplaymodes, sswitchmode,
+    spresent,  sswap,    ssetpalette, spoll,     sclock,   sfrequency,    sgrab,
+    ssettitle, sglstart, &sdl_audio,  0,         1,
 };
