@@ -239,7 +239,7 @@ void gameloopstep() {
         runpeerticks();
     else
         while (tickready()) tickadvance();
-    drawframe(view_player, framefraction());
+    if (framedue()) drawframe(view_player, framefraction());
 }
 
 void gameloop() {

@@ -29,9 +29,6 @@ void buildshadelookups() {
     uint8 remap[256];
     for (int i = 0; i < 256; i++) remap[i] = (uint8)(i + 32);
     shadelookupmake(16, remap, 0, 0, 0, 1);
-    for (int i = 0; i < 256; i++) remap[i] = (uint8)i;
-    shadelookupmake(17, remap, 24, 24, 24, 1);
-    shadelookupmake(18, remap, 8, 8, 48, 1);
 }
 
 void printmapsummary() {
@@ -46,6 +43,13 @@ void printmapsummary() {
 }
 
 } // namespace
+
+void fogtablesbuild() {
+    uint8 remap[256];
+    for (int i = 0; i < 256; i++) remap[i] = (uint8)i;
+    shadelookupmake(17, remap, 24, 24, 24, 1);
+    shadelookupmake(18, remap, 8, 8, 48, 1);
+}
 
 int gamemain(int argc, char** argv) {
     videocommandsregister();

@@ -403,6 +403,7 @@ void viewinstall() {
         return 0;
     };
     OSD_RegisterVariable("widescreen", OSD_INTEGER, &widescreen, 0, relayout);
+    frameratevariables();
 }
 
 int screenshottake(int shift) {
@@ -470,6 +471,7 @@ void drawframe(int viewer, int32 fraction) {
     if (pl.view_mode == 1 || pl.view_mode == 2) drawlinemap(cam.x, cam.y, mapzoom, (int16)cam.angle);
     statusbarfollow();
     texts(viewer);
+    frameratedraw();
     presentframe();
     inputsample();
     viewkeys();

@@ -44,6 +44,22 @@ void statusbarfollow();
 // Status fields as they read for a player (the text drawn, without position).
 void statusfieldtext(int field, int p, char* out, int size);
 
+// The frame counter ("showfps", 0 or 1) and the frame-rate limit ("maxfps", 0 for none, up to
+// 1000); both off by default.
+extern int32 show_fps;
+extern int32 max_fps;
+// Notes the frame's time and, with showfps on, draws the counter at the top right (drawframe
+// calls it just before presenting).
+void frameratedraw();
+// Frames per second and the mean frame time in tenths of a millisecond over the frames of the
+// last second; false until there are two.
+bool framerate(int32* fps, int32* tenths_ms);
+// Whether the main loop may draw a frame now under maxfps (always without a limit); when not,
+// it may give the processor away for a millisecond.
+bool framedue();
+// Registers "showfps" and "maxfps" (viewinstall does).
+void frameratevariables();
+
 // The slime texture of tile 34.
 void procfxinit();
 void procfxstep();

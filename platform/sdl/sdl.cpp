@@ -178,8 +178,9 @@ void spresent(const uint8* frame, int32 pitch) {
     if (dw < 1 || dh < 1) return;
     int32 dx0 = (s->w - dw) / 2, dy0 = (s->h - dh) / 2;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    // Borders only where the frame leaves some.
     if (clear_borders) {
-        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        if (dw != s->w || dh != s->h) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
         clear_borders = 0;
     }
     int bytes = s->format->BytesPerPixel;

@@ -3,6 +3,7 @@
 #include "tools/gen/content/content.h"
 #include "tools/gen/content/models.h"
 #include "tools/gen/nukeland.h"
+#include "tools/gen/walk/walkrecord.h"
 #include "tools/gen/writers.h"
 
 #include <cstdio>
@@ -56,14 +57,26 @@ int main(int argc, char** argv) {
     for (GenFile& f : makecontentfiles(pal)) files.push_back(f);
     for (GenFile& f : makemodelfiles(pal, tiles)) files.push_back(f);
 
-    std::vector<uint8_t> group = grpbytes(files);
-    if (group.empty()) {
-        std::fprintf(stderr, "koltagen: an entry name does not fit a group file\n");
-        return 1;
-    }
-    if (writefile(argv[1], group)) {
-        std::fprintf(stderr, "koltagen: cannot write %s\n", argv[1]);
-        return 1;
+    // Written twice: the walk through nukeland that makes its recording plays with the data as
+    // the game reads it.
+    for (int pass = 0; pass < 2; pass++) {
+        if (pass == 1) {
+            std::vector<uint8_t> walk = makewalkrecording(argv[1]);
+            if (walk.empty()) {
+                std::fprintf(stderr, "koltagen: the walk through nukeland could not read %s\n", argv[1]);
+                return 1;
+            }
+            files.push_back({"nukeland.rec", walk});
+        }
+        std::vector<uint8_t> group = grpbytes(files);
+        if (group.empty()) {
+            std::fprintf(stderr, "koltagen: an entry name does not fit a group file\n");
+            return 1;
+        }
+        if (writefile(argv[1], group)) {
+            std::fprintf(stderr, "koltagen: cannot write %s\n", argv[1]);
+            return 1;
+        }
     }
     if (argc == 3)
         for (const GenFile& f : files)
