@@ -7,8 +7,8 @@
 #include "engine/classic/view.h"
 #include "engine/world/world.h"
 
-constexpr int BUNCH_LIMIT = 2048;
-constexpr int DRAWN_WALL_LIMIT = 2048;
+constexpr int BUNCH_LIMIT = 4096;
+constexpr int DRAWN_WALL_LIMIT = 4096;
 constexpr int SECTOR_STACK_LIMIT = 256;
 // Room for the bounds of 128 walls across the widest view.
 constexpr int SAVED_BOUNDS_LIMIT = 128 * VIEW_WIDTH_LIMIT;

@@ -106,8 +106,9 @@ extern int32 frame_wall_factor, frame_sky_factor;
 // The scene fills them; rendermasks consumes the masked walls and the render sprites. The game
 // may change the render sprite copies in between.
 
-constexpr int VISIBLE_WALL_LIMIT = 2048;
-constexpr int MASKED_WALL_LIMIT = 2048;
+// Room for the walls of a wide view (a 32:9 screen sees half as far again to the sides).
+constexpr int VISIBLE_WALL_LIMIT = 4096;
+constexpr int MASKED_WALL_LIMIT = 4096;
 constexpr int RENDER_SPRITE_LIMIT = 1024;
 
 // Visible walls: wall, its sector, the next wall of the same bunch (-1 at the end), and the
