@@ -8,10 +8,15 @@
 int32 no_fog;
 
 int platformprocessstart() {
+    if (systemprocessstart() != 0) return -1;
     const char* redirect = getenv("KOLTA_LOGSTDOUT");
     if (redirect && nocasecompare(redirect, "TRUE") == 0) outputredirect("stdout.txt");
     const char* fog = getenv("KOLTA_NOFOG");
     no_fog = fog ? (int32)strtol(fog, nullptr, 10) : 0;
     crashhandlerinstall();
     return 0;
+}
+
+void platformcommandline(int* argc, char*** argv) {
+    systemcommandline(argc, argv);
 }

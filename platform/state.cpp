@@ -1,5 +1,5 @@
 // Definitions of the platform's shared state and the hooks higher layers register.
-#include "platform/platform.h"
+#include "platform/form.h"
 
 uint8 key_down[256];
 int32 clockticks;
@@ -41,3 +41,6 @@ int (*command_hook)(const char* name, const char* help, int (*handler)(int argc,
 
 int32 platform_headless;
 int32 platform_headless_fallback;
+
+const InputDevices* input_devices;
+void (*error_box_hook)(const char* text);

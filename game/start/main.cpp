@@ -4,6 +4,7 @@
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
-    platformprocessstart();
+    if (platformprocessstart() != 0) return -1;
+    platformcommandline(&argc, &argv);
     return gamemain(argc, argv);
 }

@@ -1,6 +1,6 @@
 // The forms a Windows build offers, in the order platformstart asks them: the in-memory form
 // first (it runs only when asked for, or as the fallback of tools), then the Windows window.
-#include "platform/form.h"
+#include "platform/windows/winform.h"
 
-const PlatformForm* const platform_forms[] = {&headless_form};
+const PlatformForm* const platform_forms[] = {&headless_form, &windows_form};
 const int32 platform_form_count = sizeof platform_forms / sizeof platform_forms[0];
