@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/form.h"
+#include "platform/startform.h"
 
 const PlatformForm* platform_form;
 static int32 platform_started;
@@ -75,6 +76,7 @@ int platformstart() {
 }
 
 void platformshutdown() {
+    startupwindowclose();
     if (!platform_started) return;
     mouseshutdown();
     timershutdown();
@@ -90,6 +92,7 @@ int pumpevents() {
         pumping = 1;
         platforminputstep();
         if (platform_form) platform_form->poll();
+        startuppump();
         platformautorepeat();
         audiopump();
         pumping = 0;

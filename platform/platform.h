@@ -5,7 +5,8 @@
 // the game needs (its executable's path, a sleep, the end on a fatal error). Two forms serve
 // this contract: a window on SDL2 and an in-memory form for tests and tools (platform/headless/),
 // picked from the operating system's table of forms; the operating system's own calls live in
-// one folder per system (platform/posix/).
+// one folder per system (platform/posix/). The start-up window and the dialog shown on it have
+// their own header, platform/startwindow.h.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/form.h"
+#include "platform/startform.h"
 
 const int32 standard_sizes[STANDARD_SIZE_COUNT][2] = {{1280, 1024}, {1280, 960}, {1152, 864}, {1024, 768},
                                                       {800, 600},   {640, 480},  {640, 400},  {512, 384},
@@ -155,6 +156,8 @@ int videomodeset(int32 width, int32 height, int32 bpp, int32 fullscreen) {
         if (platform_form && platform_form->grab) platform_form->grab(1);
     }
     if (ok != 0) return -1;
+    // The game's window is up: the start-up window's work is done.
+    startupwindowclose();
 
     video_width = width;
     video_height = height;

@@ -26,13 +26,9 @@ int32 desktopdepth(uint32 format) {
 }
 
 int sstart() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        // The window surface is written directly; a renderer behind it would remake the window.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
-    }
+    // SDL counts the starts of its video: the start-up window may hold one of its own.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) sdlvideohints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
     // Without a named driver SDL may settle on one that shows nothing: that is no display.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!getenv("SDL_VIDEODRIVER") && driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy"))) {
@@ -309,9 +305,10 @@ void spoll() {
     SDL_Event batch[256];
     int n = SDL_PeepEvents(batch, 256, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     for (int i = 0; i < n; i++)
-        if (batch[i].type == SDL_TEXTINPUT) textchars(batch[i].text.text);
+        if (batch[i].type == SDL_TEXTINPUT && !sdlstartupowns(batch[i])) textchars(batch[i].text.text);
     for (int i = 0; i < n; i++) {
         const SDL_Event& e = batch[i];
+        if (sdlstartupevent(e)) continue;
         switch (e.type) {
         case SDL_QUIT: platformquitrequest(); break;
         case SDL_WINDOWEVENT: windowevent(e.window); break;
@@ -355,6 +352,13 @@ void* sglproc(const char* name) {
 }
 
 } // namespace
+
+void sdlvideohints() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Window surfaces are written directly; a renderer behind one would remake its window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
 
 SDL_Window* sdlwindow() {
     return window;
