@@ -257,6 +257,7 @@ void windowpump() {
             platformquitrequest();
             continue;
         }
+        if (startupdialogmessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

@@ -15,6 +15,7 @@ extern const char WINDOW_CLASS[]; // "koltaapp"
 int winregisterclass();           // 0, or -1 after the error box
 LRESULT CALLBACK winproc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
 void windowpump(); // dispatches every pending message
+int startupdialogmessage(MSG* msg); // the start-up window's dialog navigation took the message
 // "%s: %s" with the text and the system's text for the last error, in an error box.
 void winerror(const char* text);
 void winerrorbox(const char* text); // the box alone, captioned with the application title
