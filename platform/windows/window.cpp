@@ -141,11 +141,16 @@ int wswitchmode(int32 w, int32 h, int32 bpp, int32 fullscreen, int32 refresh) {
                 ddrawrestore();
         }
         target_bpp = target_fullscreen = 0;
-        ShowWindow(main_window, SW_HIDE);
-        SetWindowLongPtrA(main_window, GWL_STYLE, fullscreen ? FULLSCREEN_STYLE : WINDOWED_STYLE);
-        SetWindowLongPtrA(main_window, GWL_EXSTYLE, fullscreen ? WS_EX_TOPMOST : 0);
-        SetWindowPos(main_window, nullptr, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+        // A new style is put on a hidden window. Between windowed modes the window stays shown:
+        // hiding it would hand the keyboard focus away, and a desktop without a window manager
+        // never gives it back.
+        if (fullscreen != window_fullscreen) {
+            ShowWindow(main_window, SW_HIDE);
+            SetWindowLongPtrA(main_window, GWL_STYLE, fullscreen ? FULLSCREEN_STYLE : WINDOWED_STYLE);
+            SetWindowLongPtrA(main_window, GWL_EXSTYLE, fullscreen ? WS_EX_TOPMOST : 0);
+            SetWindowPos(main_window, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+        }
     } else {
         main_window = CreateWindowExA(fullscreen ? WS_EX_TOPMOST : 0, WINDOW_CLASS, app_title,
                                       fullscreen ? FULLSCREEN_STYLE : WINDOWED_STYLE, CW_USEDEFAULT,
