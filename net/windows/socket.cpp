@@ -105,7 +105,8 @@ void netsocketsend(int32 socket, uint32 address, uint16 port, const uint8* bytes
     if (s == INVALID_SOCKET || address == 0) return;
     sockaddr_in to = socketaddress(address, port);
     // A full send buffer loses the datagram like the network would; the resend covers it.
-    (void)sendto(s, reinterpret_cast<const char*>(bytes), length, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    (void)sendto(s, reinterpret_cast<const char*>(bytes), length, 0, reinterpret_cast<sockaddr*>(&to),
+                 sizeof to);
 }
 
 int32 netsocketreceive(int32 socket, uint8* buffer, int32 capacity, uint32* address, uint16* port) {
@@ -114,7 +115,8 @@ int32 netsocketreceive(int32 socket, uint8* buffer, int32 capacity, uint32* addr
     for (;;) {
         sockaddr_in from{};
         int size = sizeof from;
-        int n = recvfrom(s, reinterpret_cast<char*>(buffer), capacity, 0, reinterpret_cast<sockaddr*>(&from), &size);
+        int n = recvfrom(s, reinterpret_cast<char*>(buffer), capacity, 0, reinterpret_cast<sockaddr*>(&from),
+                         &size);
         int longer = 0;
         if (n == SOCKET_ERROR) {
             int e = WSAGetLastError();

@@ -144,7 +144,8 @@ void readkeynames() {
     for (int code = 0; code < 256 && k; code++) {
         DIDEVICEOBJECTINSTANCEA o = {};
         o.dwSize = sizeof o;
-        if (k->GetObjectInfo(reinterpret_cast<LPDIDEVICEOBJECTINSTANCEA>(&o), (DWORD)code, DIPH_BYOFFSET) == DI_OK) {
+        if (k->GetObjectInfo(reinterpret_cast<LPDIDEVICEOBJECTINSTANCEA>(&o), (DWORD)code, DIPH_BYOFFSET) ==
+            DI_OK) {
             char oem[260];
             CharToOemBuffA(o.tszName, oem, (DWORD)strlen(o.tszName) + 1);
             snprintf(key_names[code], sizeof key_names[code], "%s", oem);
@@ -284,7 +285,8 @@ void dinputtake(int mode) {
         if (!d.device || (mouseonly && i != DEVICE_MOUSE)) continue;
         if (!mouseonly && i == DEVICE_MOUSE && !mouse_reporting) continue;
         d.device->Unacquire();
-        DWORD level = i == DEVICE_MOUSE ? DISCL_FOREGROUND | DISCL_EXCLUSIVE : DISCL_FOREGROUND | DISCL_NONEXCLUSIVE;
+        DWORD level =
+            i == DEVICE_MOUSE ? DISCL_FOREGROUND | DISCL_EXCLUSIVE : DISCL_FOREGROUND | DISCL_NONEXCLUSIVE;
         HRESULT r = d.device->SetCooperativeLevel(main_window, level);
         if (FAILED(r)) logprintf("IDirectInputDevice2_SetCooperativeLevel(%s): %s\n", d.name, diname(r));
         d.acquired = d.device->Acquire() == DI_OK;

@@ -40,7 +40,8 @@ void blackandwhite() {
 
 void systempalette() {
     if (!window_dc) return;
-    if (SetSystemPaletteUse(window_dc, SYSPAL_NOSTATIC) == SYSPAL_ERROR) logprintf("Problem setting system palette use.\n");
+    if (SetSystemPaletteUse(window_dc, SYSPAL_NOSTATIC) == SYSPAL_ERROR)
+        logprintf("Problem setting system palette use.\n");
     LogPalette256 lp;
     lp.version = 0x300;
     lp.count = 256;
@@ -105,7 +106,8 @@ int gdistart(int32 width, int32 height) {
     for (int i = 0; i < 256; i++)
         info.colours[i] = {palette_fade[i][2], palette_fade[i][1], palette_fade[i][0], 0};
     void* bits = nullptr;
-    dib = CreateDIBSection(window_dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    dib =
+        CreateDIBSection(window_dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dib) {
         winerror("Error creating DIB section");
         gdistop();

@@ -118,7 +118,8 @@ void syncmode() {
     }
     int created = 0;
     if (!mode_dialog) {
-        mode_dialog = CreateDialogParamA(win_instance, MAKEINTRESOURCEA(DIALOG_VIDEOMODE), start_window, modeproc, 0);
+        mode_dialog =
+            CreateDialogParamA(win_instance, MAKEINTRESOURCEA(DIALOG_VIDEOMODE), start_window, modeproc, 0);
         if (!mode_dialog) return;
         // Above the log list, which it covers while it is open.
         SetWindowPos(mode_dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

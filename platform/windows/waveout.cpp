@@ -64,7 +64,8 @@ void wclose() {
     }
     waveOutReset(device);
     for (int32 i = 0; i < feed.blocks; i++)
-        if (headers[i].dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(device, &headers[i], sizeof headers[i]);
+        if (headers[i].dwFlags & WHDR_PREPARED)
+            waveOutUnprepareHeader(device, &headers[i], sizeof headers[i]);
     waveOutClose(device);
     device = nullptr;
     if (done_event) CloseHandle(done_event);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 #ifndef GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
 #endif
@@ -90,6 +89,13 @@ void readcapabilities() {
     gl_info.bgra = hasextension(gl_info.extensions, "GL_EXT_bgra");
     gl_info.texture_compress = hasextension(gl_info.extensions, "GL_ARB_texture_compression");
     if (gl_info.texture_compress) hint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
+    // The new window shows black until the first frame, not what the screen held before.
+    using Clear = void(WINAPI*)(GLbitfield);
+    if (auto clear = (Clear)wglproc("glClear")) {
+        clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        wglswap();
+        clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 }
 
 } // namespace
@@ -163,7 +169,8 @@ int wglstart(int32 width, int32 height) {
         wglstop();
         return -1;
     }
-    BOOL set = system_driver ? SetPixelFormat(child_dc, format, &pfd) : setpixelformat(child_dc, format, &pfd);
+    BOOL set =
+        system_driver ? SetPixelFormat(child_dc, format, &pfd) : setpixelformat(child_dc, format, &pfd);
     if (!set) {
         winerror("Can't set pixel format");
         wglstop();

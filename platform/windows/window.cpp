@@ -39,7 +39,8 @@ int wstart() {
     win_desktop_8bit = bpp <= 8;
     if (win_desktop_8bit) gdisavesystemcolours();
     if (wglload() != 0) logprintf("Failed loading OpenGL driver. GL modes will be unavailable.\n");
-    if (ddrawinit() != 0) logprintf("DirectDraw initialisation failed. Fullscreen modes will be unavailable.\n");
+    if (ddrawinit() != 0)
+        logprintf("DirectDraw initialisation failed. Fullscreen modes will be unavailable.\n");
     input_devices = &dinput_devices;
     error_box_hook = winerrorbox;
     started = 1;
@@ -277,9 +278,7 @@ LRESULT CALLBACK winproc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
         window_x = (int16)LOWORD(lp);
         window_y = (int16)HIWORD(lp);
         return 0;
-    case WM_SIZE:
-        platformactivate(!(wp == SIZE_MINIMIZED || !IsWindowVisible(hwnd)));
-        return 0;
+    case WM_SIZE: platformactivate(!(wp == SIZE_MINIMIZED || !IsWindowVisible(hwnd))); return 0;
     case WM_ACTIVATE: {
         int active = LOWORD(wp) != WA_INACTIVE && !HIWORD(wp);
         if (win_desktop_8bit && target_bpp == 8 && !target_fullscreen) gdiactivate(active);
@@ -292,9 +291,7 @@ LRESULT CALLBACK winproc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
         platformactivate(wp != 0);
         activeprocess(wp != 0);
         return 0;
-    case WM_DISPLAYCHANGE:
-        platformdesktopchanged((int32)LOWORD(lp), (int32)HIWORD(lp), (int32)wp);
-        return 0;
+    case WM_DISPLAYCHANGE: platformdesktopchanged((int32)LOWORD(lp), (int32)HIWORD(lp), (int32)wp); return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
         if (wp == VK_PAUSE) {

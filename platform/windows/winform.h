@@ -14,7 +14,7 @@ extern HWND main_window;
 extern const char WINDOW_CLASS[]; // "koltaapp"
 int winregisterclass();           // 0, or -1 after the error box
 LRESULT CALLBACK winproc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
-void windowpump(); // dispatches every pending message
+void windowpump();                  // dispatches every pending message
 int startupdialogmessage(MSG* msg); // the start-up window's dialog navigation took the message
 // "%s: %s" with the text and the system's text for the last error, in an error box.
 void winerror(const char* text);
@@ -27,9 +27,9 @@ int gdistart(int32 width, int32 height); // 0, or -1 after the error box
 void gdistop();
 void gdipresent(const uint8* frame, int32 pitch);
 void gdisetpalette(int32 first, int32 count);
-void gdiactivate(int active);    // re-applies or gives back the palette and system colours
-void gdisavesystemcolours();     // at start on an 8-bit desktop
-void gdirestoresystemcolours();  // at shutdown and on deactivation
+void gdiactivate(int active);   // re-applies or gives back the palette and system colours
+void gdisavesystemcolours();    // at start on an 8-bit desktop
+void gdirestoresystemcolours(); // at shutdown and on deactivation
 
 // ---- DirectDraw full-screen 8-bit target (ddraw.cpp) --------------------------------------------
 
@@ -56,7 +56,7 @@ void* wglproc(const char* name);
 // ---- DirectInput (dinput.cpp) -------------------------------------------------------------------
 
 extern const InputDevices dinput_devices;
-void dinputstep();        // the input step of the pump
+void dinputstep();         // the input step of the pump
 void dinputtake(int mode); // 0 release all, 1 take all, 0x80 release the mouse, 0x81 take it
 
 // ---- Sound output (waveout.cpp) ------------------------------------------------------------------

@@ -22,7 +22,8 @@ void mouseevents(const DeviceEvent* events, int32 count) {
             break;
         default:
             if (e.offset >= MOUSE_OFFSET_BUTTON0 && e.offset < MOUSE_OFFSET_BUTTON0 + 4)
-                platformmousebutton(1 << (e.offset - MOUSE_OFFSET_BUTTON0), (e.data & DEVICE_PRESSED) ? 1 : 0);
+                platformmousebutton(1 << (e.offset - MOUSE_OFFSET_BUTTON0),
+                                    (e.data & DEVICE_PRESSED) ? 1 : 0);
             break;
         }
     }

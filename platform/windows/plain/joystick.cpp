@@ -18,10 +18,10 @@ struct NameOverride {
 constexpr uint16 VENDOR_WITH_OVERRIDES = 0x046D;
 
 const NameOverride overrides[] = {
-    {0xC20A, 0, "Left Stick X"},      {0xC20A, 4, "Left Stick Y"},       {0xC20A, 8, "Right Stick X"},
-    {0xC20A, 20, "Right Stick Y"},    {0xC20A, 24, "Throttle"},          {0xC218, 0, "Left Stick X"},
-    {0xC218, 4, "Left Stick Y"},      {0xC218, 8, "Right Stick X"},      {0xC218, 20, "Right Stick Y"},
-    {0xC218, 32, "D-Pad"},            {0xC218, 58, "Left Stick Press"}, {0xC218, 59, "Right Stick Press"},
+    {0xC20A, 0, "Left Stick X"},   {0xC20A, 4, "Left Stick Y"},      {0xC20A, 8, "Right Stick X"},
+    {0xC20A, 20, "Right Stick Y"}, {0xC20A, 24, "Throttle"},         {0xC218, 0, "Left Stick X"},
+    {0xC218, 4, "Left Stick Y"},   {0xC218, 8, "Right Stick X"},     {0xC218, 20, "Right Stick Y"},
+    {0xC218, 32, "D-Pad"},         {0xC218, 58, "Left Stick Press"}, {0xC218, 59, "Right Stick Press"},
 };
 
 } // namespace

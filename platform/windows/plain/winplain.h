@@ -89,10 +89,10 @@ const char* dinputerrorname(uint32 code);
 constexpr int AUDIO_BLOCK_LIMIT = 8;
 
 struct AudioFeed {
-    int32 blocks;           // blocks in the ring
-    int32 block_frames;     // stereo frames per block
-    int32 next_fill;        // the block filled next
-    int32 queued;           // blocks the device holds
+    int32 blocks;                  // blocks in the ring
+    int32 block_frames;            // stereo frames per block
+    int32 next_fill;               // the block filled next
+    int32 queued;                  // blocks the device holds
     int32 held[AUDIO_BLOCK_LIMIT]; // 1 while the device holds the block
 };
 

@@ -49,7 +49,8 @@ int main() {
     int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
     WCHAR wide[2048];
     for (int i = 0; i < count; i++) {
-        if (SendMessageW(list, LB_GETTEXTLEN, (WPARAM)i, 0) >= (LRESULT)(sizeof wide / sizeof wide[0])) continue;
+        if (SendMessageW(list, LB_GETTEXTLEN, (WPARAM)i, 0) >= (LRESULT)(sizeof wide / sizeof wide[0]))
+            continue;
         wide[0] = 0;
         SendMessageW(list, LB_GETTEXT, (WPARAM)i, (LPARAM)wide);
         printwide("line: ", wide);

@@ -30,7 +30,8 @@ Rgba pixel(int n, int x, int y) {
     // The doorway: a rectangle with a half-round top.
     const double dl = 0.32, dr = 0.68, dtop = 0.42, dbottom = 0.86;
     const double dx = u - 0.5, dy = v - dtop, rad = (dr - dl) / 2;
-    const bool door = (u > dl && u < dr && v > dtop && v < dbottom) || (dy <= 0 && dx * dx + dy * dy < rad * rad);
+    const bool door =
+        (u > dl && u < dr && v > dtop && v < dbottom) || (dy <= 0 && dx * dx + dy * dy < rad * rad);
     if (door) {
         if (v < 0.62) return {24, 20, 40, 255}; // the dark room beyond
         // The floor in perspective: chequers that grow toward the viewer.
