@@ -3,7 +3,7 @@
 # into build-windows/bin, with the demo data (made by the build for this machine: the files are
 # the same on every system) in build-windows/data; then, unless "build" is given, runs the game
 # under wine on Xvfb displays of its own, every step bounded by a timeout:
-#   - the scripted headless routes give the Linux build's world hashes;
+#   - the scripted headless routes give the Linux build's world hashes, kolta.exe its frames;
 #   - a two-player network game on loopback, Linux master and Windows player, ends with one hash;
 #   - the start-up window shows the log, the video-mode dialog takes Continue by a key;
 #   - a frame in an 8-bit window (GDI), in 8-bit full screen (DirectDraw, on a 640x480 screen)
@@ -153,6 +153,15 @@ for t in $((full / 2)) $full; do
     timeout 120 wine "$WINE_EXE" nukeland 2>&1 | tr -d '\r' | grep '^world hash' || true)
   if [ -n "$lh" ] && [ "$lh" = "$wh" ]; then pass "headless route, $t ticks: $wh"; else fail "headless route, $t ticks: linux '$lh', windows '$wh'"; fi
 done
+
+# -- The utility draws the same frame as the Linux one (the PNG writer's bytes included).
+(cd "$RUN" && KOLTA_DATA=$OUT/data timeout 60 "$LINUX/bin/kolta" render outpost.map --size 320x200 --out kolta-linux.png >/dev/null 2>&1) || true
+(cd "$RUN" && timeout 60 wine "$OUT/bin/kolta.exe" render outpost.map --size 320x200 --out kolta-windows.png >/dev/null 2>&1) || true
+if [ -s "$RUN/kolta-linux.png" ] && cmp -s "$RUN/kolta-linux.png" "$RUN/kolta-windows.png"; then
+  pass "kolta.exe render writes the Linux utility's PNG"
+else
+  fail "kolta.exe render: no PNG, or not the Linux utility's"
+fi
 
 # -- A network game on loopback: the Linux build is the master, the Windows build the other player.
 mkdir -p "$RUN/netm" "$RUN/nets"
