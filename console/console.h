@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/keys.h"
+
 // What a command handler receives: the words after its name and the whole typed line.
 struct OsdParams {
     int arg_count;
@@ -25,7 +27,7 @@ constexpr int OSD_INTEGER = 0;
 constexpr int OSD_STRING = 1;
 
 // Default console key: the grave key left of 1.
-constexpr int OSD_DEFAULT_KEY = 0x29;
+constexpr int OSD_DEFAULT_KEY = KEY_GRAVE;
 
 // Register a command; help may be null. 0, or -1 with a message on the console.
 // The name is not copied: it must stay valid for the whole run.

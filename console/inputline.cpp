@@ -1,6 +1,7 @@
 // The input line: character editing, history, name completion, and the key filter
 // through which every keyboard event passes before the game sees it.
 #include "console/osdstate.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -11,24 +12,6 @@ void osdinputview() {
 }
 
 namespace {
-
-constexpr int KEY_ESCAPE = 0x01;
-constexpr int KEY_TAB = 0x0F;
-constexpr int KEY_LCTRL = 0x1D;
-constexpr int KEY_RCTRL = 0x9D;
-constexpr int KEY_LSHIFT = 0x2A;
-constexpr int KEY_RSHIFT = 0x36;
-constexpr int KEY_CAPSLOCK = 0x3A;
-constexpr int KEY_HOME = 0xC7;
-constexpr int KEY_UP = 0xC8;
-constexpr int KEY_PAGEUP = 0xC9;
-constexpr int KEY_LEFT = 0xCB;
-constexpr int KEY_RIGHT = 0xCD;
-constexpr int KEY_END = 0xCF;
-constexpr int KEY_DOWN = 0xD0;
-constexpr int KEY_PAGEDOWN = 0xD1;
-constexpr int KEY_INSERT = 0xD2;
-constexpr int KEY_DELETE = 0xD3;
 
 // Removes input[from, to) and leaves the cursor at from.
 void removerange(int from, int to) {

@@ -2,7 +2,6 @@
 #include "net/args.h"
 #include "net/netlocal.h"
 
-#include <arpa/inet.h>
 #include <cstring>
 
 static int isdigitchar(char c) {
@@ -52,7 +51,7 @@ static int dotted(const char* w, uint32* address, int32* port) {
     } else if (*p) {
         return -1;
     }
-    *address = htonl(parts[0] << 24 | parts[1] << 16 | parts[2] << 8 | parts[3]);
+    *address = parts[0] << 24 | parts[1] << 16 | parts[2] << 8 | parts[3];
     return 0;
 }
 
@@ -62,7 +61,7 @@ static void store(NetConfig* cfg, uint32 address, int32 port) {
         return;
     }
     cfg->address[cfg->slots_filled] = address;
-    if (port >= 0) cfg->port[cfg->slots_filled] = htons(uint16(port));
+    if (port >= 0) cfg->port[cfg->slots_filled] = uint16(port);
     cfg->slots_filled++;
 }
 
@@ -71,7 +70,7 @@ int netparseargs(int argc, const char* const* argv, NetConfig* cfg, int (*resolv
     cfg->local_port = NET_DEFAULT_PORT;
     cfg->player_count = 1;
     cfg->net_state = NET_UNDECIDED;
-    for (int i = 0; i < PLAYER_LIMIT; i++) cfg->port[i] = htons(uint16(NET_DEFAULT_PORT));
+    for (int i = 0; i < PLAYER_LIMIT; i++) cfg->port[i] = uint16(NET_DEFAULT_PORT);
     for (int i = 0; i < argc; i++)
         if (argv[i] && portword(argv[i]) > 0) cfg->local_port = portword(argv[i]);
 

@@ -6,13 +6,13 @@
 #include "net/net.h"
 
 struct NetConfig {
-    int32 local_port; // host order
+    int32 local_port;
     int32 player_count;
     int32 my_player;
     int32 net_state;
-    uint32 address[PLAYER_LIMIT]; // network order, 0 = not given
-    uint16 port[PLAYER_LIMIT];    // network order
-    int32 slots_filled;           // address slots used, with the reserved local one
+    uint32 address[PLAYER_LIMIT]; // as net/socket.h numbers them, 0 = not given
+    uint16 port[PLAYER_LIMIT];
+    int32 slots_filled; // address slots used, with the reserved local one
 };
 
 // Fills *cfg from the arguments (argv[0] is the "-net" word itself). resolve turns a host name

@@ -13,7 +13,7 @@ int netparse(const uint8* data, int32 length, NetDatagram* out) {
     if (netcrc(data, crc_at) != readle16(data + crc_at)) return -1;
     int32 ack_base = int32(readle32(data + 2));
     out->record_count = 0;
-    if (ack_base == -1) {
+    if (ack_base == NET_CONTROL_ACK) {
         if (data[6] == NET_HELLO_BYTE && length == NET_HELLO_BYTES) {
             out->kind = NET_KIND_HELLO;
             return 0;
@@ -55,13 +55,13 @@ static int32 seal(uint8* out, int32 crc_at) {
 }
 
 int32 netbuildhello(uint8* out) {
-    writele32(out + 2, uint32(-1));
+    writele32(out + 2, uint32(NET_CONTROL_ACK));
     out[6] = NET_HELLO_BYTE;
     return seal(out, 7);
 }
 
 int32 netbuildwelcome(uint8* out, int32 player, int32 count) {
-    writele32(out + 2, uint32(-1));
+    writele32(out + 2, uint32(NET_CONTROL_ACK));
     out[6] = NET_WELCOME_BYTE;
     out[7] = uint8(player);
     out[8] = uint8(count);

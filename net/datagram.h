@@ -8,6 +8,7 @@
 constexpr int32 NET_KIND_DATA = 0;
 constexpr int32 NET_KIND_HELLO = 1;
 constexpr int32 NET_KIND_WELCOME = 2;
+constexpr int32 NET_CONTROL_ACK = -1; // the ack base field of a hello or a welcome
 constexpr uint8 NET_HELLO_BYTE = 0xAA;
 constexpr uint8 NET_WELCOME_BYTE = 0xAB;
 constexpr int32 NET_HELLO_BYTES = 9;

@@ -30,7 +30,7 @@ void netfaultset(const NetFault* fault) {
     NetEndpoint* ep = net_current;
     // Whatever is held goes out now, so turning the layer off loses nothing more.
     for (int32 i = 0; i < ep->held_count; i++)
-        netsocketsend(ep->socket_fd, ep->held[i].address, ep->held[i].port, ep->held[i].bytes,
+        netsocketsend(ep->socket_id, ep->held[i].address, ep->held[i].port, ep->held[i].bytes,
                       ep->held[i].length);
     std::memset(&ep->fault, 0, sizeof ep->fault);
     if (fault) ep->fault = *fault;
@@ -65,7 +65,7 @@ int netfaultparse(const char* text, NetFault* fault) {
 static void hold(NetEndpoint* ep, uint32 address, uint16 port, const uint8* bytes, int32 length,
                  uint32 release, int after_next) {
     if (ep->held_count == NET_HELD_LIMIT) {
-        netsocketsend(ep->socket_fd, address, port, bytes, length);
+        netsocketsend(ep->socket_id, address, port, bytes, length);
         return;
     }
     NetHeld* h = &ep->held[ep->held_count++];
@@ -79,7 +79,7 @@ static void hold(NetEndpoint* ep, uint32 address, uint16 port, const uint8* byte
 
 static void release(NetEndpoint* ep, int32 i) {
     NetHeld* h = &ep->held[i];
-    netsocketsend(ep->socket_fd, h->address, h->port, h->bytes, h->length);
+    netsocketsend(ep->socket_id, h->address, h->port, h->bytes, h->length);
     ep->held[i] = ep->held[--ep->held_count];
 }
 
@@ -92,7 +92,7 @@ static void releasebehind(NetEndpoint* ep, uint32 address, uint16 port) {
 
 void netfaultsend(NetEndpoint* ep, uint32 address, uint16 port, const uint8* bytes, int32 length) {
     if (!ep->fault_on) {
-        netsocketsend(ep->socket_fd, address, port, bytes, length);
+        netsocketsend(ep->socket_id, address, port, bytes, length);
         return;
     }
     const NetFault* f = &ep->fault;
@@ -105,7 +105,7 @@ void netfaultsend(NetEndpoint* ep, uint32 address, uint16 port, const uint8* byt
         } else if (chance(ep, f->reorder_percent)) {
             hold(ep, address, port, bytes, length, now + NET_REORDER_TIMEOUT_MS, 1);
         } else {
-            netsocketsend(ep->socket_fd, address, port, bytes, length);
+            netsocketsend(ep->socket_id, address, port, bytes, length);
             releasebehind(ep, address, port);
         }
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/datagram.h"
+#include "net/socket.h"
 
 constexpr int32 NET_SLOT_COUNT = 512;         // sequence slots per peer and direction
 constexpr int32 NET_ACK_BITS = 256;           // messages covered by one acknowledgement bitmap
@@ -13,8 +14,8 @@ constexpr int32 NET_HELD_LIMIT = 128;         // datagrams the fault layer can h
 constexpr int32 NET_REORDER_TIMEOUT_MS = 100; // a held-for-reorder datagram goes out by then anyway
 
 struct NetPeer {
-    uint32 address; // network order, 0 = not known
-    uint16 port;    // network order
+    uint32 address; // 0 = not known
+    uint16 port;
     // Absolute store positions of messages by sequence AND 511 (0 = none or acknowledged).
     uint64 out_slot[NET_SLOT_COUNT];
     int32 out_next;   // sequence of the next message queued for this peer
@@ -35,7 +36,7 @@ struct NetHeld {
 
 struct NetEndpoint {
     int32 ready;     // record initialised
-    int32 socket_fd; // -1 when closed
+    int32 socket_id; // NET_NO_SOCKET when closed
     int32 joined;    // a welcome was accepted
     uint32 last_hello;
     int32 overrun_reported;
@@ -65,15 +66,6 @@ uint32 netnow();
 // output (start-up argument problems); net_print_hook takes both when set.
 void netmessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void netstdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Sockets (socket.cpp). Addresses and ports in network order.
-int32 netsocketopen(int32 port);
-void netsocketclose(int32 fd);
-void netsocketsend(int32 fd, uint32 address, uint16 port, const uint8* bytes, int32 length);
-// Length of the next waiting datagram (up to capacity; a longer one reports capacity + 1),
-// or -1 when none waits.
-int32 netsocketrecv(int32 fd, uint8* buffer, int32 capacity, uint32* address, uint16* port);
-int netresolve(const char* name, uint32* address); // 0, or -1 when the name is unknown
 
 // Fault layer (fault.cpp): every outgoing datagram goes through netfaultsend.
 void netfaultsend(NetEndpoint* ep, uint32 address, uint16 port, const uint8* bytes, int32 length);

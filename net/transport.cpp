@@ -4,19 +4,15 @@
 #include "net/args.h"
 #include "net/netlocal.h"
 
-#include <arpa/inet.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <chrono>
-#ifdef KOLTA_NET_PLATFORM_CLOCK
-#include "platform/platform.h"
-#endif
-#ifdef KOLTA_NET_CONSOLE
+
 #include "console/console.h"
-#endif
+#include "platform/platform.h"
 
 int32 connect_head = 0;
 int32 connect_next[PLAYER_LIMIT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -39,12 +35,10 @@ static uint32 steadyclock() {
 
 uint32 netnow() {
     if (net_clock_hook) return net_clock_hook();
-#ifdef KOLTA_NET_PLATFORM_CLOCK
     // The platform clock reads 0 until the platform has started (tools, tests); a stopped
     // clock would stop every resend, so a steady clock stands in until then.
     uint32 t = msclock();
     if (t) return t;
-#endif
     return steadyclock();
 }
 
@@ -55,14 +49,10 @@ static void netdeliver(int console, const char* format, va_list args) {
         net_print_hook(text);
         return;
     }
-#ifdef KOLTA_NET_CONSOLE
     if (console) {
         osdprint("%s", text);
         return;
     }
-#else
-    (void)console;
-#endif
     std::fputs(text, stdout);
     std::fflush(stdout);
 }
@@ -99,7 +89,7 @@ static void setconnectlist(int32 count) {
 static void endpointprepare(NetEndpoint* ep) {
     if (ep->ready) return;
     ep->ready = 1;
-    ep->socket_fd = -1;
+    ep->socket_id = NET_NO_SOCKET;
     ep->saved_connect_head = 0;
     for (int32 i = 0; i < PLAYER_LIMIT; i++) ep->saved_connect_next[i] = -1;
     ep->saved_my_player = 0;
@@ -116,7 +106,7 @@ static void endpointreset(NetEndpoint* ep) {
     for (int32 p = 0; p < PLAYER_LIMIT; p++) {
         NetPeer* peer = &ep->peers[p];
         std::memset(peer, 0, sizeof *peer);
-        peer->port = htons(uint16(NET_DEFAULT_PORT));
+        peer->port = uint16(NET_DEFAULT_PORT);
         peer->last_send = now;
     }
     ep->store_head = 1;
@@ -301,7 +291,7 @@ int32 netreceive(int32* from, uint8* buffer) {
     for (int32 i = 0; i < 1024; i++) {
         uint32 address = 0;
         uint16 port = 0;
-        int32 n = netsocketrecv(ep->socket_fd, datagram, NET_DATAGRAM_LIMIT, &address, &port);
+        int32 n = netsocketreceive(ep->socket_id, datagram, NET_DATAGRAM_LIMIT, &address, &port);
         if (n < 0) break;
         netfeed(datagram, n, address, port);
     }
@@ -372,19 +362,29 @@ int netconnectpending() {
     return 1;
 }
 
+// A socket bound to the local port on every local address, or NET_NO_SOCKET.
+static int32 openbound(uint16 port) {
+    int32 s = netsocketopen();
+    if (s != NET_NO_SOCKET && netsocketbind(s, NET_ANY_ADDRESS, port) != 0) {
+        netsocketclose(s);
+        s = NET_NO_SOCKET;
+    }
+    return s;
+}
+
 int netinit(int argc, const char* const* argv) {
     NetEndpoint* ep = net_current;
     endpointprepare(ep);
-    netsocketclose(ep->socket_fd);
-    ep->socket_fd = -1;
+    netsocketclose(ep->socket_id);
+    ep->socket_id = NET_NO_SOCKET;
     endpointreset(ep);
     std::memset(&net_stats, 0, sizeof net_stats);
 
     NetConfig cfg;
     int wait = netparseargs(argc, argv, &cfg, netresolve);
     // A game of one has nobody to talk to: no socket, so a second copy on this machine is fine.
-    if (cfg.player_count >= 2) ep->socket_fd = netsocketopen(cfg.local_port);
-    if (cfg.player_count >= 2 && ep->socket_fd < 0)
+    if (cfg.player_count >= 2) ep->socket_id = openbound(uint16(cfg.local_port));
+    if (cfg.player_count >= 2 && ep->socket_id == NET_NO_SOCKET)
         netmessage("Network socket could not be opened on port %d\n", int(cfg.local_port));
 
     player_count = cfg.player_count;
@@ -410,8 +410,8 @@ int netinit(int argc, const char* const* argv) {
 void netshutdown() {
     NetEndpoint* ep = net_current;
     endpointprepare(ep);
-    netsocketclose(ep->socket_fd);
-    ep->socket_fd = -1;
+    netsocketclose(ep->socket_id);
+    ep->socket_id = NET_NO_SOCKET;
     endpointreset(ep);
     std::free(ep->store);
     ep->store = nullptr;

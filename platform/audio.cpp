@@ -1,4 +1,4 @@
-// The audio output calls: picks the SDL or the in-memory form at open time.
+// The audio output calls: the sound of the platform's form, picked at open time.
 #include "platform/audio.h"
 
 #include <cstring>
@@ -13,8 +13,11 @@ AudioForm* form = nullptr; // the open form, null while closed
 int out_rate = 0;
 char error_text[256];
 
-bool wantheadless() {
-    return platform_headless || headlessrequested();
+// Before the platform starts, the form it would try first.
+AudioForm* chosen() {
+    const PlatformForm* f =
+        platform_form ? platform_form : platformfirstform(platform_forms, platform_form_count);
+    return f ? f->audio : nullptr;
 }
 } // namespace
 
@@ -24,7 +27,11 @@ int audioopen(int rate, AudioMixFn mix, void* user) {
         std::strcpy(error_text, "bad output rate or callback");
         return -1;
     }
-    AudioForm* f = wantheadless() ? &headless_audio : &sdl_audio;
+    AudioForm* f = chosen();
+    if (!f) {
+        std::strcpy(error_text, "no sound output on this system");
+        return -1;
+    }
     if (f->open(rate, mix, user) != 0) {
         std::memcpy(error_text, f->error, sizeof error_text);
         return -1;
@@ -59,7 +66,8 @@ const char* audioerror() {
     return error_text;
 }
 const char* audioversion() {
-    return (wantheadless() ? headless_audio : sdl_audio).version();
+    AudioForm* f = chosen();
+    return f ? f->version() : "";
 }
 int audiopull(int16_t* out, int frames) {
     return form ? form->pull(out, frames) : 0;

@@ -1,7 +1,9 @@
-// What a platform form (the SDL window or the in-memory form) supplies to the common code,
-// and the common entry points a form calls while it drains its events.
+// What a platform form (the SDL window or the in-memory form) supplies to the common code, the
+// table of forms platformstart chooses from, and the common entry points a form calls while it
+// drains its events.
 #pragma once
 
+#include "platform/audioform.h"
 #include "platform/platform.h"
 
 struct DisplayMode {
@@ -16,9 +18,15 @@ struct DisplayMode {
 constexpr int STANDARD_SIZE_COUNT = 12;
 extern const int32 standard_sizes[STANDARD_SIZE_COUNT][2];
 
+// What a form's canrun says, asked in table order at platformstart.
+constexpr int FORM_CANNOT = 0;   // not here and now
+constexpr int FORM_FALLBACK = 1; // only when no form that can run starts
+constexpr int FORM_CAN = 2;      // try to start it
+
 struct PlatformForm {
     const char* name;
-    int (*start)();     // 0, or -1 when the form cannot run (no display)
+    int (*canrun)();    // FORM_CANNOT, FORM_FALLBACK or FORM_CAN
+    int (*start)();     // 0, or -1 when the form cannot run after all (no display)
     void (*shutdown)(); // safe to repeat
     void (*desktop)(int32* width, int32* height, int32* bpp);
     // The display's modes in its own order (8-bit entries for sizes an 8-bit frame can be shown
@@ -36,13 +44,25 @@ struct PlatformForm {
     void (*grab)(int take);     // capture (1) or free (0) the pointer
     void (*settitle)(const char* title);
     void* (*glproc)(const char* name);
+    AudioForm* audio; // the sound output that goes with this form
+    int32 in_memory;  // the in-memory form: platform_headless is 1 while it serves
 };
 
 extern const PlatformForm sdl_form;
 extern const PlatformForm headless_form;
 extern const PlatformForm* platform_form; // null before platformstart
-// KOLTA_HEADLESS=1 is set: the in-memory forms serve video, input and audio.
-int headlessrequested();
+
+// The forms this operating system's build offers, in the order they are asked (platform/posix/).
+extern const PlatformForm* const platform_forms[];
+extern const int32 platform_form_count;
+
+// Starts the first form of the table whose canrun says FORM_CAN and whose start succeeds, else
+// the first FORM_FALLBACK form that starts (logging that no display could be opened). When none
+// starts, the first FORM_CAN form still serves the clock and the log, unstarted, and the log says
+// video modes are unavailable. Null only when no form can run at all.
+const PlatformForm* platformpickform(const PlatformForm* const* forms, int32 count);
+// The form that platformstart would try first; its sound goes with it before the platform starts.
+const PlatformForm* platformfirstform(const PlatformForm* const* forms, int32 count);
 
 // Event entry points, called by a form from inside its poll.
 void platformkey(int code, int pressed); // key hook, key_down, auto-repeat bookkeeping
@@ -58,7 +78,7 @@ void platformdesktopchanged(int32 width, int32 height, int32 bpp);
 // Common internals shared by the files of platform/.
 void platforminputstep();     // wheel ageing before events; kept apart for the pump order
 void platformautorepeat();    // after the events of one pump
-void platformtimersample();   // step 3 of pumpevents
+void platformtimersample();   // advances clockticks; the pump's last work
 void platformmousereleased(); // mouse state cleared on a release
 void platformvideoshutdown();
 extern int32 mouse_taken;     // the pointer is captured

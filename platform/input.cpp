@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/form.h"
+#include "platform/keys.h"
 
 int32 mouse_taken;
 int32 mouse_reporting;
@@ -25,7 +26,7 @@ static int offerkey(int code, int pressed) {
 
 void platformkey(int code, int pressed) {
     code &= 255;
-    if (code == 0xC5) return; // the Pause key arrives through platformpausekey
+    if (code == KEY_PAUSE_DEVICE) return; // the Pause key arrives through platformpausekey
     if (!offerkey(code, pressed)) key_down[code] = pressed ? 1 : 0;
     if (pressed) {
         repeat_code = code;
@@ -38,7 +39,7 @@ void platformkey(int code, int pressed) {
 }
 
 void platformpausekey() {
-    key_down[0x59] = 1;
+    key_down[KEY_PAUSE] = 1;
 }
 
 void platformchar(int c) {

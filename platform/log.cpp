@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/form.h"
 
@@ -43,7 +42,7 @@ static void loglistput(LogList* list, const char* line, int32 len) {
 static void terminalshow(const char* line, int finished) {
     static int tty = -1;
     if (!log_terminal) return;
-    if (tty < 0) tty = isatty(STDOUT_FILENO);
+    if (tty < 0) tty = outputisterminal();
     if (tty) {
         printf("\r%s\x1b[K%s", line, finished ? "\n" : "");
     } else if (finished) {

@@ -1,5 +1,5 @@
-// Start and stop of the platform, the choice between the window and the in-memory form, the
-// event pump and the "maxrefreshfreq" command.
+// Start and stop of the platform, the walk through the table of forms, the event pump and the
+// "maxrefreshfreq" command.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +26,26 @@ static int maxrefreshfreqcommand(int argc, const char* const* argv) {
     return 0;
 }
 
-int headlessrequested() {
-    const char* env = getenv("KOLTA_HEADLESS");
-    return env && strcmp(env, "1") == 0;
+const PlatformForm* platformpickform(const PlatformForm* const* forms, int32 count) {
+    const PlatformForm* unstarted = nullptr;
+    for (int32 i = 0; i < count; i++) {
+        if (forms[i]->canrun() != FORM_CAN) continue;
+        if (forms[i]->start() == 0) return forms[i];
+        if (!unstarted) unstarted = forms[i];
+    }
+    for (int32 i = 0; i < count; i++) {
+        if (forms[i]->canrun() != FORM_FALLBACK) continue;
+        logprintf("No display could be opened: using the in-memory platform.\n");
+        if (forms[i]->start() == 0) return forms[i];
+    }
+    if (unstarted) logprintf("No display could be opened. Video modes will be unavailable.\n");
+    return unstarted;
+}
+
+const PlatformForm* platformfirstform(const PlatformForm* const* forms, int32 count) {
+    for (int32 i = 0; i < count; i++)
+        if (forms[i]->canrun() == FORM_CAN) return forms[i];
+    return nullptr;
 }
 
 static void shutdownatexit() {
@@ -37,24 +54,8 @@ static void shutdownatexit() {
 
 int platformstart() {
     if (platform_started) return 0;
-    int headless = headlessrequested();
-    if (!headless) {
-        if (sdl_form.start() == 0) {
-            platform_form = &sdl_form;
-        } else if (platform_headless_fallback) {
-            logprintf("No display could be opened: using the in-memory platform.\n");
-            headless = 1;
-        } else {
-            // The window form still serves the clock and the log; mode switches fail.
-            logprintf("No display could be opened. Video modes will be unavailable.\n");
-            platform_form = &sdl_form;
-        }
-    }
-    if (headless) {
-        headless_form.start();
-        platform_form = &headless_form;
-    }
-    platform_headless = platform_form == &headless_form;
+    platform_form = platformpickform(platform_forms, platform_form_count);
+    platform_headless = platform_form && platform_form->in_memory;
     platform_started = 1;
     static int32 registered_exit;
     if (!registered_exit) {

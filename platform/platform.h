@@ -1,8 +1,11 @@
 // Platform services: the only way the engine, the console and the game reach the operating
 // system. Start and stop, the log, the window title, the video mode list and mode setting,
 // the 8-bit frame buffer and its presentation, the display palette, the event pump that
-// drives the keyboard, mouse and timer state, and a millisecond clock. Two forms serve this
-// contract: a window on SDL2 and an in-memory form for tests and tools (platform/headless/).
+// drives the keyboard, mouse and timer state, a millisecond clock, the few process services
+// the game needs (its executable's path, a sleep, the end on a fatal error). Two forms serve
+// this contract: a window on SDL2 and an in-memory form for tests and tools (platform/headless/),
+// picked from the operating system's table of forms; the operating system's own calls live in
+// one folder per system (platform/posix/).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +15,7 @@
 
 // ---- Shared state -----------------------------------------------------------------------
 
-// Key codes are PC scan codes, 0x80 added for extended keys (0x01 Escape ... 0xD3 Delete).
+// Indexed by the key codes of platform/keys.h.
 extern uint8 key_down[256];  // 1 while held; the game may clear an entry to consume a press
 extern int32 clockticks;     // timer count, advanced only inside pumpevents; the game may reset it
 extern int32 quit_requested; // the window system asked to close; the game clears it
@@ -133,10 +136,33 @@ constexpr int32 MOUSE_WHEEL_AWAY = 32;   // wheel turned away from the user
 
 int timerinit(int32 ticks_per_second); // 0, or -1 when no clock is available
 void timershutdown();
-uint32 msclock();        // milliseconds from a monotonic clock (wraps)
-uint64 physicalmemory(); // total physical memory in bytes
+uint32 msclock(); // milliseconds from a monotonic clock (wraps)
 
-// ---- Form selection (Linux) ---------------------------------------------------------------
+// ---- Fatal errors ---------------------------------------------------------------------------
+
+// Ends the program where it cannot go on (an exhausted fixed resource, a start-up that cannot
+// continue, a quit from a loop with no caller to return to): writes message to standard output
+// as it stands (no line feed added; "" when the caller has reported already), then the process
+// ends with exit code 0. With fatal_hook set the hook gets the message instead and fatalerror
+// returns, so callers return their failure value after it.
+void fatalerror(const char* message);
+extern void (*fatal_hook)(const char* message); // tests trap the fatal path with it
+
+// ---- Operating-system services (one implementation per system, platform/posix/) -----------
+
+uint64 physicalmemory();           // total physical memory in bytes, 0 when unknown
+const char* executablepath();      // full path of the running program's file, "" when unknown
+void sleepms(uint32 milliseconds); // gives the processor away for about that long
+int outputisterminal();            // 1 when standard output is an interactive terminal
+// Sends standard output and standard error to the named file, unbuffered; 0, or -1 (nothing
+// changes) when the file cannot be opened.
+int outputredirect(const char* file);
+// Installs a handler for invalid memory access unless another one is installed (a sanitizer's):
+// it writes "Fatal Signal caught: SIGSEGV. Bailing out." to the log hook and standard error,
+// restores the display and ends the process as the signal would.
+void crashhandlerinstall();
+
+// ---- Form selection ---------------------------------------------------------------------------
 
 // KOLTA_HEADLESS=1 selects the in-memory form at platformstart; so does a failure to open the
 // display when platform_headless_fallback is set (tools set it before platformstart).

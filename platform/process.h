@@ -1,4 +1,4 @@
-// Process preparation for the program's entry on Linux: log redirection, the no-fog option,
+// Process preparation for the program's entry: log redirection, the no-fog option,
 // the crash handler and the platform's shutdown at exit. Call once, first thing in main.
 #pragma once
 

@@ -1,8 +1,6 @@
 // The 140 Hz game timer and the millisecond clock, both from the form's monotonic counter.
 #include "platform/form.h"
 
-#include <unistd.h>
-
 static int32 timer_running;
 static int32 timer_rate;
 static uint64 timer_base;
@@ -50,9 +48,4 @@ uint32 msclock() {
     if (f == 0) return 0;
     unsigned __int128 c = clockcount();
     return (uint32)(uint64)(c * 1000 / f);
-}
-
-uint64 physicalmemory() {
-    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? (uint64)pages * (uint64)size : 0;
 }

@@ -24,6 +24,11 @@ if [ -z "$DISPLAY" ]; then
   fi
 fi
 status=0
+# Every file includes only what its target links, checked over a configuration that holds every
+# target (tests, benchmarks and fuzz targets); ctest repeats it on each build below.
+CC=clang CXX=clang++ cmake -S . -B build-ci-deps -DKOLTA_BENCH=ON -DKOLTA_FUZZ=ON >/dev/null
+echo "== checkdeps"
+python3 scripts/checkdeps.py build-ci-deps || status=1
 for kind in release asan; do
   dir=build-ci-$kind
   if [ $kind = release ]; then

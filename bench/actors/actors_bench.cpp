@@ -11,7 +11,7 @@
 #include "game/actors/actor.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
+#include "game/start/mapprepare.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool world() {
 
 // The map prepared with its effects and actors, the player standing in the courtyard.
 void prepare() {
-    gamemapprepare("nukeland.map");
+    mapprepare("nukeland.map");
     Player& p = players[0];
     p.x = 7047, p.y = 2304;
     findsector(p.x, p.y, &p.sector);

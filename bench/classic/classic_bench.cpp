@@ -6,8 +6,7 @@
 
 #include "bench/common/nukeland.h"
 #include "engine/classic/kernels.h"
-#include "engine/classic/scene.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "engine/start/engine.h"
 
 namespace {
@@ -27,6 +26,7 @@ void Frame(benchmark::State& state) {
     const int32 w = (int32)state.range(0), h = (int32)state.range(1);
     const ViewPoint& v = views[state.range(2)];
     std::vector<uint8> frame((size_t)w * h);
+    renderersregister();
     viewsetbuffer(frame.data(), w, h, w);
     for (auto _ : state) {
         renderscene(s.x + v.dx, s.y + v.dy, s.z + v.dz, s.angle + v.dangle, v.pitch, s.sector);
@@ -34,7 +34,7 @@ void Frame(benchmark::State& state) {
     }
     state.counters["pixels/s"] =
         benchmark::Counter((double)w * h, benchmark::Counter::kIsIterationInvariantRate);
-    viewshutdown();
+    renderstop();
 }
 BENCHMARK(Frame)
     ->ArgsProduct({{640}, {480}, {0, 1, 2}})

@@ -6,12 +6,12 @@
 #include "engine/geometry/clip.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
+#include "game/start/mapprepare.h"
 
 namespace {
 
 void prepare() {
-    gamemapprepare("nukeland.map");
+    mapprepare("nukeland.map");
     playerinit(0);
 }
 

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "bench/common/nukeland.h"
-#include "engine/classic/screen.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/start/engine.h"
 
@@ -22,6 +21,7 @@ void Sprite(benchmark::State& state) {
         return;
     }
     std::vector<uint8> frame((size_t)W * H);
+    renderersregister();
     viewsetbuffer(frame.data(), W, H, W);
     const int16 angle = (int16)state.range(0);
     const int32 zoom = (int32)state.range(1) * 4096;
@@ -44,6 +44,7 @@ BENCHMARK(Sprite)
 
 void Text(benchmark::State& state) {
     std::vector<uint8> frame((size_t)W * H);
+    renderersregister();
     viewsetbuffer(frame.data(), W, H, W);
     const char* line = "The quick brown fox jumps over the lazy dog 0123456789 !?";
     for (auto _ : state) {
@@ -62,6 +63,7 @@ void OverheadMap(benchmark::State& state) {
         return;
     }
     std::vector<uint8> frame((size_t)W * H);
+    renderersregister();
     viewsetbuffer(frame.data(), W, H, W);
     std::memset(sector_seen, 0xFF, sizeof sector_seen);
     for (auto _ : state) {

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "bench/common/nukeland.h"
-#include "engine/classic/scene.h"
-#include "engine/classic/sprites.h"
-#include "engine/classic/view.h"
 #include "engine/geometry/geometry.h"
+#include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
 #include "engine/start/engine.h"
@@ -108,6 +106,7 @@ void Frame(benchmark::State& state) {
     const int32 w = (int32)state.range(0), h = (int32)state.range(1);
     fill((int)state.range(2), (Mix)state.range(3));
     std::vector<uint8> frame((size_t)w * h);
+    renderersregister();
     viewsetbuffer(frame.data(), w, h, w);
     int64 drawn = 0;
     for (auto _ : state) {
@@ -118,7 +117,7 @@ void Frame(benchmark::State& state) {
     }
     state.counters["sprites"] = benchmark::Counter((double)drawn / (double)state.iterations());
     state.counters["frames/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-    viewshutdown();
+    renderstop();
 }
 BENCHMARK(Frame)
     ->ArgNames({"w", "h", "count", "mix"})

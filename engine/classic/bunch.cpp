@@ -128,7 +128,7 @@ void drawbunch(int bunch) {
                     walltexcoords(z);
                     texready = true;
                     int32 zref = (wall.flags & WALL_ALIGNOTHER) ? sec.ceil_z : nsec.ceil_z;
-                    if (walltexture(drawtile(wall.tile), wall.shade, wall.palette, wall.pan_x, wall.pan_y,
+                    if (walltexture(tileshown(wall.tile), wall.shade, wall.palette, wall.pan_x, wall.pan_y,
                                     wall.repeat_y, zref, wall.flags & WALL_FLIPY, factor))
                         wallcolumns(x1, x2, ceiling_line, part_bottom, false);
                     for (int32 x = x1; x <= x2; x++)
@@ -147,7 +147,7 @@ void drawbunch(int bunch) {
                         src = &walls[wall.other_wall];
                     flipcolumns(z, ((src->flags ^ wall.flags) & WALL_FLIPX) != 0);
                     int32 zref = (src->flags & WALL_ALIGNOTHER) ? sec.ceil_z : nsec.floor_z;
-                    if (walltexture(drawtile(src->tile), src->shade, src->palette, src->pan_x, src->pan_y,
+                    if (walltexture(tileshown(src->tile), src->shade, src->palette, src->pan_x, src->pan_y,
                                     wall.repeat_y, zref, src->flags & WALL_FLIPY, factor))
                         wallcolumns(x1, x2, part_top, floor_line, false);
                     for (int32 x = x1; x <= x2; x++)
@@ -187,7 +187,7 @@ void drawbunch(int bunch) {
                 zref = (wall.flags & WALL_ALIGNOTHER) ? sec.floor_z : sec.ceil_z;
                 tile = wall.tile;
             }
-            if (walltexture(drawtile(tile), wall.shade, wall.palette, wall.pan_x, wall.pan_y, wall.repeat_y,
+            if (walltexture(tileshown(tile), wall.shade, wall.palette, wall.pan_x, wall.pan_y, wall.repeat_y,
                             zref, wall.flags & WALL_FLIPY, factor))
                 wallcolumns(x1, x2, ceiling_line, floor_line, false);
             closecolumns(x1, x2);

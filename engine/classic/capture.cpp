@@ -10,7 +10,6 @@
 #include "engine/classic/screen.h"
 #include "platform/platform.h"
 
-int32 screencaptureformat;
 int16 capture_counter;
 
 namespace {
@@ -143,7 +142,7 @@ bool capturename(const char* templ, int32 number, int32 format, char* out, int o
     return true;
 }
 
-int capturescreen(const char* templ, uint8 option) {
+int classiccapture(const char* templ, uint8 option) {
     (void)option; // only meaningful without a video mode, and the game always has one
     if (!templ || capture_counter > 9999 || capture_counter < 0) return -1;
     char copy[NAME_LIMIT], name[NAME_LIMIT];
@@ -159,7 +158,7 @@ int capturescreen(const char* templ, uint8 option) {
     }
     std::FILE* f = std::fopen(name, "wb");
     if (!f) return -1;
-    const bool gl = rendermode == 3 && mode_ready == MODE_READY;
+    const bool gl = openglframe() && mode_ready == MODE_READY;
     if (format)
         writepcx(f, gl);
     else

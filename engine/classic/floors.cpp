@@ -79,7 +79,7 @@ void drawflat(int sector, int32 x1, int32 x2, int which) {
     int64 zd = which ? (int64)cam_z - sec.floor_z : (int64)sec.ceil_z - cam_z;
     if (zd > 0 || !palette_lookups[0]) return;
     if (zd < -(1 << 28)) zd = -(1 << 28); // keeps the per-surface products inside 64 bits
-    const int tile = drawtile(which ? sec.floor_tile : sec.ceil_tile);
+    const int tile = tileshown(which ? sec.floor_tile : sec.ceil_tile);
     if (!tileready(tile)) return;
     const int16 flags = which ? sec.floor_flags : sec.ceil_flags;
     const int32 panx = which ? sec.floor_panx : sec.ceil_panx;

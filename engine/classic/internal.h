@@ -1,5 +1,6 @@
-// Helpers shared by the files of the classic renderer only: surface heights, shade-table
-// choice, per-sector shading factors and the shared wall texture state.
+// Helpers shared by the files of the classic renderer: surface heights, shade-table choice,
+// per-sector shading factors and the shared wall texture state. Internal to the classic
+// renderer.
 #pragma once
 
 #include "engine/classic/scene.h"
@@ -28,8 +29,9 @@ inline int32 clampshade(int64 shade) {
     return (int32)shade;
 }
 
-// Tile number as drawn: out-of-range numbers become 0, then the animation frame.
-inline int drawtile(int tile) {
+// The tile shown for a tile number: out-of-range numbers become 0, then this scene's animation
+// frame.
+inline int tileshown(int tile) {
     return tileanimated(validtile(tile));
 }
 

@@ -1,6 +1,6 @@
 // Column and span kernels: the innermost pixel loops of the classic renderer. Each writes one
 // run of 8-bit pixels, taking its constants from the set-up calls below. They allocate nothing,
-// check nothing and trust their callers.
+// check nothing and trust their callers. Internal to the classic renderer.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,7 @@ uint32 columnblend(uint32 step, const uint8* shade, int32 count, uint32 coord, c
 void column4opaque(int32 rows, uint8* dest);
 void column4masked(int32 rows, uint8* dest);
 
-// Two adjacent masked, blended columns; see kernel_reg_a/b for step 2 and the end address.
+// Two adjacent masked, blended columns; kernel_reg_a/b carry the second column's step and the end address.
 void columnpairblend(uint32 coord2, uint32 step1, const uint8* column1, const uint8* column2, uint32 coord1,
                      uint8* dest);
 

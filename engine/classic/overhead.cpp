@@ -8,8 +8,6 @@
 #include "engine/world/hooks.h"
 #include "platform/platform.h"
 
-uint8 map_visited[(SECTOR_LIMIT + 7) >> 3];
-
 namespace {
 
 using int128 = __int128;
@@ -175,7 +173,7 @@ void drawsectorfloor(int s) {
     if (!onscreen(count)) return;
     seenset(map_visited, s);
     if (sec.floor_flags & SURF_SKY) return;
-    const int tile = drawtile(sec.floor_tile > 9215 ? 0 : sec.floor_tile);
+    const int tile = tileshown(sec.floor_tile > 9215 ? 0 : sec.floor_tile);
     if (!tileready(tile)) return;
 
     Fill f{};
@@ -221,7 +219,7 @@ void drawsectorfloor(int s) {
 void drawfloorsprite(int i) {
     const Sprite& sp = sprites[i];
     if (sp.tile < 0 || sp.tile >= TILE_LIMIT || sp.repeat_x == 0 || sp.repeat_y == 0) return;
-    const int tile = drawtile(sp.tile);
+    const int tile = tileshown(sp.tile);
     const int32 w = tile_width[tile], h = tile_height[tile];
     if (w <= 0 || h <= 0) return;
     int64 xo = tilexoffset(tile) + sp.offset_x;
@@ -266,8 +264,8 @@ void drawfloorsprite(int i) {
 
 } // namespace
 
-void drawoverheadmap(int32 cx, int32 cy, int32 zoom, int16 angle) {
-    if (rendermode == 3) return;
+void classicoverheadmap(int32 cx, int32 cy, int32 zoom, int16 angle) {
+    if (openglframe()) return;
     scene_presented = 0;
     std::fill(std::begin(map_visited), std::end(map_visited), 0);
     zoom &= 0xFFFFFF;

@@ -26,7 +26,7 @@ int32 saved_offscreen;
 
 } // namespace
 
-void beginrendertotile(int tile, int32 width, int32 height) {
+void classicbegintile(int tile, int32 width, int32 height) {
     // A fifth level would lose the way back; callers nest at most four deep.
     if (depth >= LEVELS || tile < 0 || tile >= TILE_LIMIT || !tile_pixels[tile]) return;
     if (width < 1 || height < 1 || width > ROW_OFFSET_LIMIT - 1 || height > VIEW_WIDTH_LIMIT) return;
@@ -41,7 +41,7 @@ void beginrendertotile(int tile, int32 width, int32 height) {
     depth++;
     tile_width[tile] = (int16)width;
     tile_height[tile] = (int16)height;
-    rendermode = 0;
+    rendermode = RENDER_CLASSIC;
     offscreen_rendering = 1;
     frame_base = tile_pixels[tile];
     // Screen rows run along tile columns: the view is height wide and width tall.
@@ -52,14 +52,15 @@ void beginrendertotile(int tile, int32 width, int32 height) {
     kernelsetpitch(height);
 }
 
-void endrendertotile() {
+void classicendtile() {
     if (depth == 0) return;
     depth--;
     const TileTarget& t = stack[depth];
     if (depth == 0) {
         offscreen_rendering = saved_offscreen;
         rendermode = saved_mode;
-        if (polytilechanged_hook && saved_tile >= 0) polytilechanged_hook(saved_tile);
+        // The screen's renderer may keep the tile's picture (as a texture).
+        if (saved_tile >= 0) tilechanged(saved_tile);
     }
     setviewport(t.x1, t.y1, t.x2, t.y2);
     std::memcpy(start_top + t.x1, saved_top + t.x1, sizeof(int16) * view_width);

@@ -1,6 +1,6 @@
-// Scene traversal of the classic renderer: the camera set-up, the portal walk that turns the
-// walls of each reached sector into screen-column ranges grouped in bunches, and the choice of
-// the nearest bunch, front to back, until every column is closed.
+// Scene traversal of the classic renderer: the portal walk that turns the walls of each
+// reached sector into screen-column ranges grouped in bunches, and the choice of the nearest
+// bunch, front to back, until every column is closed; also the mirror's flip.
 #include <algorithm>
 #include <cstring>
 
@@ -10,26 +10,17 @@
 #include "engine/world/hooks.h"
 #include "platform/platform.h"
 
-int32 cam_x, cam_y, cam_z;
-int32 cam_angle;
-int16 cam_sector;
-int32 cam_cos, cam_sin, cam_cos_range, cam_sin_range;
-int32 horizon_row;
-int32 frame_clock;
 bool ceiling_visible, floor_visible;
 
 int16 col_top[VIEW_WIDTH_LIMIT];
 int16 col_bottom[VIEW_WIDTH_LIMIT];
 int32 open_columns;
 
-int16 vw_wall[VISIBLE_WALL_LIMIT], vw_sector[VISIBLE_WALL_LIMIT], vw_next[VISIBLE_WALL_LIMIT];
-int32 vw_x1[VISIBLE_WALL_LIMIT], vw_x2[VISIBLE_WALL_LIMIT];
 int32 vw_lat1[VISIBLE_WALL_LIMIT], vw_depth1[VISIBLE_WALL_LIMIT];
 int32 vw_lat2[VISIBLE_WALL_LIMIT], vw_depth2[VISIBLE_WALL_LIMIT];
 int32 vw_cdepth1[VISIBLE_WALL_LIMIT], vw_cdepth2[VISIBLE_WALL_LIMIT];
 int32 vw_cx1[VISIBLE_WALL_LIMIT], vw_cy1[VISIBLE_WALL_LIMIT];
 int32 vw_cx2[VISIBLE_WALL_LIMIT], vw_cy2[VISIBLE_WALL_LIMIT];
-int32 num_visible_walls;
 
 int16 bunch_first[BUNCH_LIMIT], bunch_last[BUNCH_LIMIT];
 int32 num_bunches;
@@ -42,23 +33,6 @@ int32 num_drawn_walls;
 int16 saved_bounds[SAVED_BOUNDS_LIMIT];
 int32 num_saved_bounds;
 
-int16 masked_walls[MASKED_WALL_LIMIT];
-int32 num_masked_walls;
-
-Sprite render_sprites[RENDER_SPRITE_LIMIT];
-int32 num_render_sprites;
-
-bool mark_seen;
-
-int16 sky_tile_bits = 0;
-int16 sky_tile_offsets[SKY_TILE_OFFSET_LIMIT];
-uint8 sky_mode = 2;
-int32 sky_y_scale = 65536, sky_y_offset = 0, sky_vis_level = 512;
-int32 vis_level = 512;
-int32 frame_wall_factor, frame_sky_factor;
-
-void (*polyscene_hook)();
-
 void drawbunch(int bunch); // bunch.cpp
 
 namespace {
@@ -66,12 +40,11 @@ namespace {
 uint8 visited[(SECTOR_LIMIT + 7) >> 3];
 int16 sector_stack[SECTOR_STACK_LIMIT];
 
-bool mirror_armed;
+// The mirror rectangle the last mirrored scene left for classicmirrorfinish.
 int32 mirror_lo, mirror_hi, mirror_top, mirror_bottom;
 bool mirror_ready;
 
 using i128 = __int128;
-
 
 void collectsprites(int s) {
     for (int i = sector_sprite_head[s]; i >= 0 && i < SPRITE_LIMIT; i = next_in_sector[i]) {
@@ -234,12 +207,6 @@ int bunchinfront(int b1, int b2) {
     return wallinfront(f1, z);
 }
 
-// The animation frame shown this frame (anim_clock is set from frame_clock by renderscene).
-int tileanimated(int tile) {
-    int r = tile + tileanimoffset(tile);
-    return (r >= 0 && r < TILE_LIMIT) ? r : tile;
-}
-
 static int nearestbunch() {
     int cand = 0;
     for (int i = 0; i < num_bunches; i++) bunch_tested[i] = false;
@@ -274,48 +241,21 @@ static void removebunch(int b) {
     bunch_last[b] = bunch_last[num_bunches];
 }
 
-void classicdefaults() {
-    sky_tile_bits = 0;
-    std::memset(sky_tile_offsets, 0, sizeof sky_tile_offsets);
-    sky_mode = 2;
-    sky_y_scale = 65536;
-    sky_y_offset = 0;
-    sky_vis_level = 512;
-    vis_level = 512;
-    mark_seen = false;
-    mirror_armed = mirror_ready = false;
-    num_visible_walls = num_bunches = num_masked_walls = num_drawn_walls = 0;
-    num_render_sprites = num_saved_bounds = 0;
-    queuereset();
+void classicstart() {
+    mirror_ready = false;
+    num_bunches = num_drawn_walls = num_saved_bounds = 0;
 }
 
-void renderscene(int32 x, int32 y, int32 z, int32 angle, int32 pitch, int32 sector) {
-    cam_x = x;
-    cam_y = y;
-    cam_z = z;
-    cam_angle = angle & 2047;
-    scene_presented = 0;
-    cam_sin = sine_table[cam_angle];
-    cam_cos = sine_table[(cam_angle + 512) & 2047];
-    cam_cos_range = (int32)(((int64)cam_cos * view_range) >> 16);
-    cam_sin_range = (int32)(((int64)cam_sin * view_range) >> 16);
-    int64 horizon = view_height / 2 + ((((int64)pitch - 100) * y_scale_by_width) >> 16);
-    // Far beyond the window every row is sky or surface alike; the bound keeps row sums in range.
-    horizon_row = (int32)(horizon < -(1 << 24) ? -(1 << 24) : horizon > (1 << 24) ? (1 << 24) : horizon);
-    frame_clock = clockticks;
-    anim_clock = clockticks;
-    const int64 scale = ((int64)y_scale_by_width * view_range_recip) >> 16;
-    frame_wall_factor = (int32)(((int64)vis_level * scale) >> 16);
-    frame_sky_factor = (int32)(((int64)sky_vis_level * scale) >> 16);
+void classicscene() {
     viewtablesrebuild();
+    // Only the scene mirrorbegin armed leaves a rectangle to flip.
+    mirror_ready = false;
 
     std::memset(visited, 0, sizeof visited);
     for (int32 i = 0; i < view_width; i++) {
         col_top[i] = (int16)(start_top[i + view_x1] - view_y1);
         col_bottom[i] = (int16)(start_bottom[i + view_x1] - view_y1);
     }
-    if (polyscene_hook) polyscene_hook();
-    if (rendermode != 0) return;
 
     framelock();
     open_columns = 0;
@@ -323,20 +263,13 @@ void renderscene(int32 x, int32 y, int32 z, int32 angle, int32 pitch, int32 sect
     num_visible_walls = num_bunches = num_masked_walls = num_drawn_walls = 0;
     num_render_sprites = num_saved_bounds = 0;
 
-    if (sector >= SECTOR_LIMIT) {
-        cam_sector = (int16)(sector - SECTOR_LIMIT);
-    } else {
-        int16 s = (int16)sector;
-        findsector(x, y, &s);
-        cam_sector = s >= 0 ? s : (int16)sector;
-    }
     if (cam_sector < 0 || cam_sector >= num_sectors || !frame_base) {
         mirror_armed = false;
         frameunlock();
         return;
     }
-    ceiling_visible = cam_z >= surfacezat(cam_sector, x, y, 0);
-    floor_visible = cam_z <= surfacezat(cam_sector, x, y, 1);
+    ceiling_visible = cam_z >= surfacezat(cam_sector, cam_x, cam_y, 0);
+    floor_visible = cam_z <= surfacezat(cam_sector, cam_x, cam_y, 1);
 
     scansector(cam_sector);
 
@@ -378,26 +311,9 @@ void renderscene(int32 x, int32 y, int32 z, int32 angle, int32 pitch, int32 sect
     frameunlock();
 }
 
-void mirrorbegin(int32 x, int32 y, int32, int32 angle, int32, int wall, int32* outx, int32* outy,
-                 int32* outangle) {
-    if (wall < 0 || wall >= num_walls) return;
-    const Wall& a = walls[wall];
-    const Wall& b = walls[a.next_point];
-    int64 dx = (int64)b.x - a.x, dy = (int64)b.y - a.y;
-    int64 f = dx * dx + dy * dy;
-    if (f == 0) return;
-    int64 g = 2 * (((int64)y - a.y) * dy + ((int64)x - a.x) * dx);
-    *outx = (int32)(2 * (int64)a.x + (int64)((i128)dx * g / f) - x);
-    *outy = (int32)(2 * (int64)a.y + (int64)((i128)dy * g / f) - y);
-    *outangle = (2 * vecangle((int32)dx, (int32)dy) - angle) & 2047;
-    mirror_armed = true;
-    mirror_ready = false;
-}
-
-void mirrorfinish() {
-    if (rendermode != 0) return;
+void classicmirrorfinish() {
     if (mirror_armed) {
-        mirror_armed = false;
+        mirror_armed = mirror_ready = false;
         return;
     }
     if (!mirror_ready) return;

@@ -1,28 +1,12 @@
-// Text drawing with the two built-in bitmap fonts, clipped lines, and the console overlay that
-// draws through the large font.
+// Text drawing with the two built-in bitmap fonts and clipped lines on the 8-bit frame.
 #include <algorithm>
 #include <cstdlib>
 
-#include "console/console.h"
 #include "engine/classic/internal.h"
 #include "engine/classic/screen.h"
 #include "platform/platform.h"
 
-namespace {
-
-void texthook(int x, int y, const char* text, int colour) {
-    // The console lays itself out in 8-pixel cells; rows off the screen are not drawn.
-    if (y < 0 || y + 8 > screen_height || x < 0) return;
-    drawtext8(x, y, colour, -1, text, 0);
-}
-
-int colourhook() {
-    return osdbrightest(&palette_rgb[0][0], 256, 4);
-}
-
-} // namespace
-
-void drawtext8(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small) {
+void classictext(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small) {
     if (!text) return;
     framelock();
     if (!frame_base) {
@@ -54,7 +38,7 @@ void drawtext8(int32 x, int32 y, int32 colour, int32 background, const char* tex
     frameunlock();
 }
 
-void drawline(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour) {
+void classicline(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour) {
     if (!palette_lookups[0]) return;
     const uint8 col = palette_lookups[0][colour & 255];
     int64 ax = x1, ay = y1, bx = x2, by = y2;
@@ -109,10 +93,4 @@ void drawline(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour) {
         }
     }
     frameunlock();
-}
-
-void consoleoverlay() {
-    if (!osd_text_hook) osd_text_hook = texthook;
-    if (!osd_colour_hook) osd_colour_hook = colourhook;
-    osddraw();
 }

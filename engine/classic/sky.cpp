@@ -21,7 +21,7 @@ void skyscan(int bunch, int which) {
     const int32 panx = which ? sec.floor_panx : sec.ceil_panx;
     const int32 pany = which ? sec.floor_pany : sec.ceil_pany;
     const int32 factor = sectorfactor(frame_sky_factor, sec.vis_factor);
-    const int tile0 = drawtile(base);
+    const int tile0 = tileshown(base);
     if (tile_width[tile0] < 1 || tile_height[tile0] < 1) {
         horizon_row = saved_horizon;
         return;
@@ -58,7 +58,7 @@ void skyscan(int bunch, int which) {
             int32 slot = (wall_texcol[x] >> lw) & ((1 << bits) - 1);
             int32 e = x;
             while (e + 1 <= x2 && ((wall_texcol[e + 1] >> lw) & ((1 << bits) - 1)) == slot) e++;
-            int tile = drawtile(base + sky_tile_offsets[slot]);
+            int tile = tileshown(base + sky_tile_offsets[slot]);
             if (walltexture(tile, shade, palette, panx, 0, 0, cam_z, false, factor)) {
                 const int32 h = tile_height[tile];
                 const int k = ceillog2(h);

@@ -31,7 +31,7 @@ void drawsloped(int sector, int32 x1, int32 x2, int which) {
     const int32 zcam = surfacezat(sector, cam_x, cam_y, which);
     if (which ? zcam <= cam_z : zcam >= cam_z) return;
     if (!palette_lookups[0]) return;
-    const int tile = drawtile(which ? sec.floor_tile : sec.ceil_tile);
+    const int tile = tileshown(which ? sec.floor_tile : sec.ceil_tile);
     if (!tileready(tile)) return;
     const int16 flags = which ? sec.floor_flags : sec.ceil_flags;
     const int32 panx = which ? sec.floor_panx : sec.ceil_panx;

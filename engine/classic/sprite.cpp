@@ -6,8 +6,6 @@
 #include "engine/world/hooks.h"
 #include "platform/platform.h"
 
-int32 usevoxels = 1;
-int32 novoxmips = 0;
 SpriteDraw sprite_draw;
 
 namespace {
@@ -111,26 +109,25 @@ void spritecolumn(const SpriteTexture& t, int32 x, int32 top, int32 bottom, int3
         columnmasked(kstep, shade, bottom - top - 1, coord, column, dest);
 }
 
-void drawrendersprite(int index) {
-    if (rendermode != 0) {
-        if (polysprite_hook) polysprite_hook(index);
-        return;
-    }
+void classicsprite(int index) {
     if (index < 0 || index >= RENDER_SPRITE_LIMIT || !frame_base || !palette_lookups[0]) return;
     const Sprite& s = render_sprites[index];
     const int kind = s.flags & SPR_ORIENT_MASK;
+    // Voxel models belong to 8-bit video modes; drawing into a tile in a deeper one shows a voxel
+    // sprite as a face sprite.
     int slot = -1;
-    if (kind == SPR_VOXEL) {
-        slot = s.tile;
-    } else if (usevoxels && s.tile >= 0 && s.tile < TILE_LIMIT && tile_voxel[s.tile] >= 0 && s.owner >= 0 &&
-               s.owner < SPRITEEXTRA_LIMIT && !(sprite_extra[s.owner].extra_flags & 1)) {
-        slot = tile_voxel[s.tile];
+    if (!deepvideomode()) {
+        if (kind == SPR_VOXEL)
+            slot = s.tile;
+        else if (usevoxels && s.tile >= 0 && s.tile < TILE_LIMIT && tile_voxel[s.tile] >= 0 && s.owner >= 0 &&
+                 s.owner < SPRITEEXTRA_LIMIT && !(sprite_extra[s.owner].extra_flags & 1))
+            slot = tile_voxel[s.tile];
     }
     if (s.owner < 0 || s.repeat_x == 0 || s.repeat_y == 0) return;
     SpriteDraw& d = sprite_draw;
     d.index = index;
     if (slot < 0) {
-        d.tile = drawtile(s.tile);
+        d.tile = tileshown(s.tile);
         if (!tileready(d.tile)) return;
     } else {
         d.tile = slot;

@@ -1,6 +1,6 @@
 // Helpers shared by the sprite and voxel drawing files of the classic renderer: the drawing
 // state of the sprite being drawn, clipping against the drawn-wall list, and the shaded
-// sprite column loop.
+// sprite column loop. Internal to the classic renderer.
 #pragma once
 
 #include "engine/classic/internal.h"

@@ -11,7 +11,6 @@ int32 wall_texcol[VIEW_WIDTH_LIMIT];
 int32 wall_scale[VIEW_WIDTH_LIMIT];
 int16 ceiling_line[VIEW_WIDTH_LIMIT], floor_line[VIEW_WIDTH_LIMIT];
 int16 upper_line[VIEW_WIDTH_LIMIT], lower_line[VIEW_WIDTH_LIMIT];
-void (*polymaskedwall_hook)(int masked);
 
 bool tileready(int tile) {
     if (tile < 0 || tile >= TILE_LIMIT || tile_width[tile] < 1 || tile_height[tile] < 1) return false;
@@ -222,11 +221,7 @@ void wallcolumns(int32 x1, int32 x2, const int16* top, const int16* bottom, bool
     periodiccall();
 }
 
-void drawmaskedwall(int m) {
-    if (rendermode != 0) {
-        if (polymaskedwall_hook) polymaskedwall_hook(m);
-        return;
-    }
+void classicmaskedwall(int m) {
     if (m < 0 || m >= num_masked_walls) return;
     const int z = masked_walls[m];
     const int w = vw_wall[z], s = vw_sector[z];
@@ -264,7 +259,7 @@ void drawmaskedwall(int m) {
     const Sector& b = sectors[ns];
     int32 zref = (wall.flags & WALL_ALIGNOTHER) ? (a.floor_z < b.floor_z ? a.floor_z : b.floor_z)
                                                 : (a.ceil_z > b.ceil_z ? a.ceil_z : b.ceil_z);
-    if (!walltexture(drawtile(wall.mask_tile), wall.shade, wall.palette, wall.pan_x, wall.pan_y,
+    if (!walltexture(tileshown(wall.mask_tile), wall.shade, wall.palette, wall.pan_x, wall.pan_y,
                      wall.repeat_y, zref, wall.flags & WALL_FLIPY,
                      sectorfactor(frame_wall_factor, a.vis_factor)))
         return;

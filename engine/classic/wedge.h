@@ -1,5 +1,6 @@
 // Clipping of a segment given in view space (lateral offset, depth) to the view wedge and the
 // near depth, and its projection to screen columns: shared by walls and wall-aligned sprites.
+// Internal to the classic renderer.
 #pragma once
 
 #include "engine/world/world.h"

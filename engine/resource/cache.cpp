@@ -6,7 +6,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 
 uint8* cache_base;
 int32 cache_size;
@@ -18,7 +17,7 @@ uint8 cache_permanent_lock = CACHE_LOCK_PERMANENT;
 namespace {
 
 uint8 zero_lock; // lock byte of every free object; never written
-uint32 lock_weight[200];
+uint32 lock_weight[CACHE_LOCK_HELD];
 int32 age_index;
 
 bool isfree(const CacheObject& o) {
@@ -31,7 +30,10 @@ void removeobjects(int at, int n) {
 }
 
 void insertobject(int at, const CacheObject& o) {
-    if (cache_count >= MAXCACHEOBJECTS) cachereport("Too many objects in cache! (cacnum > MAXCACHEOBJECTS)");
+    if (cache_count >= MAXCACHEOBJECTS) {
+        cachereport("Too many objects in cache! (cacnum > MAXCACHEOBJECTS)");
+        return;
+    }
     for (int i = cache_count; i > at; i--) cache_objects[i] = cache_objects[i - 1];
     cache_objects[at] = o;
     cache_count++;
@@ -46,7 +48,8 @@ void initcache(uint8* base, int32 size) {
     cache_objects[0] = {nullptr, cache_size, &zero_lock};
     cache_allocations = 0;
     age_index = 0;
-    for (int l = 1; l < 200; l++) lock_weight[l] = (uint32)((1u << 28) / (uint32)(200 - l));
+    for (int l = 1; l < CACHE_LOCK_HELD; l++)
+        lock_weight[l] = (uint32)((1u << 28) / (uint32)(CACHE_LOCK_HELD - l));
     logprintf("initcache(): Initialised with %d bytes\n", (int)cache_size);
 }
 
@@ -58,8 +61,14 @@ void allocache(uint8** owner, int32 size, uint8* lock) {
         std::printf("*Newhandle: 0x%lx, Newbytes: %ld, *Newlock: %d\n", (unsigned long)(uintptr_t)owner,
                     (long)want, *lock);
         cachereport("BUFFER TOO BIG TO FIT IN CACHE!");
+        *owner = nullptr;
+        return;
     }
-    if (*lock == 0) cachereport("ALLOCACHE CALLED WITH LOCK OF 0!");
+    if (*lock == 0) {
+        cachereport("ALLOCACHE CALLED WITH LOCK OF 0!");
+        *owner = nullptr;
+        return;
+    }
     int32 need = (int32)want;
 
     // Cheapest run of objects to evict, trying each first object from the top down.
@@ -75,7 +84,7 @@ void allocache(uint8** owner, int32 size, uint8* lock) {
         int32 at = start;
         for (int o = z; o < cache_count && at < start + need; o++) {
             uint8 l = *cache_objects[o].lock;
-            if (l >= 200) {
+            if (l >= CACHE_LOCK_HELD) {
                 possible = false;
                 break;
             }
@@ -90,7 +99,11 @@ void allocache(uint8** owner, int32 size, uint8* lock) {
             if (cost == 0) break;
         }
     }
-    if (bestz < 0) cachereport("CACHE SPACE ALL LOCKED UP!");
+    if (bestz < 0) {
+        cachereport("CACHE SPACE ALL LOCKED UP!");
+        *owner = nullptr;
+        return;
+    }
 
     int k = 0;
     int64 covered = 0;
@@ -140,7 +153,7 @@ void cacheage() {
     if (age_index >= cache_count) age_index = cache_count - 1;
     for (int n = cache_count / 16 + 1; n > 0; n--) {
         uint8* l = cache_objects[age_index].lock;
-        if (*l >= 2 && *l < 200) (*l)--;
+        if (*l >= 2 && *l < CACHE_LOCK_HELD) (*l)--;
         age_index = age_index > 0 ? age_index - 1 : cache_count - 1;
     }
 }
@@ -166,5 +179,6 @@ void cachereport(const char* message) {
     std::printf("Cache length sum = %ld\n", (long)sum);
     std::fflush(stdout);
     logprintf("ERROR: %s\n", message);
-    std::exit(0);
+    // The message went to the log and the terminal above: nothing more to print.
+    fatalerror("");
 }

@@ -5,6 +5,10 @@
 #include "engine/world/world.h"
 
 constexpr int MAXCACHEOBJECTS = 9216;
+// Lock byte values: 0 marks a free block; 1 .. CACHE_LOCK_NEWEST may be evicted, lower values
+// first (ageing lowers each by one down to 1); from CACHE_LOCK_HELD up a block stays where it is.
+constexpr uint8 CACHE_LOCK_NEWEST = 199;
+constexpr uint8 CACHE_LOCK_HELD = 200;
 constexpr uint8 CACHE_LOCK_PERMANENT = 255;
 
 struct CacheObject {
@@ -22,8 +26,10 @@ extern uint8 cache_permanent_lock; // shared lock byte for the engine's permanen
 
 // base must be 16-byte aligned and size a multiple of 16.
 void initcache(uint8* base, int32 size);
-// Stores the address of a block of at least size bytes in *owner; never fails (fatal instead).
+// Stores the address of a block of at least size bytes in *owner; never fails (fatal instead;
+// null in *owner when a test traps the fatal error).
 void allocache(uint8** owner, int32 size, uint8* lock);
 void cachefree(const uint8* address);
 void cacheage();
-[[noreturn]] void cachereport(const char* message);
+// Prints the object table and the message, then ends the program through fatalerror.
+[[gnu::cold]] void cachereport(const char* message);

@@ -3,6 +3,7 @@
 #include "engine/resource/file.h"
 
 #include "engine/resource/grpfile.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,9 +51,8 @@ int fileopen(const char* name, int search_mode) {
     int h = HANDLE_LIMIT - 1;
     while (h >= 0 && handles[h].value >= 0) h--;
     if (h < 0) {
-        std::printf("TOO MANY FILES OPEN IN FILE GROUPING SYSTEM!");
-        std::fflush(stdout);
-        std::exit(0);
+        fatalerror("TOO MANY FILES OPEN IN FILE GROUPING SYSTEM!");
+        return -1;
     }
     if (!name) return -1;
     if (prefixed(name)) {

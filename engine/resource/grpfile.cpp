@@ -1,5 +1,6 @@
 // Group files: registration, directory look-up and reads from one entry's bytes.
 #include "engine/resource/grpfile.h"
+#include "platform/platform.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -59,8 +60,11 @@ int grpinit(const char* path) {
     uint8* directory = (uint8*)std::malloc(16 * (size_t)count + 1);
     int32* offsets = (int32*)std::malloc(4 * ((size_t)count + 1));
     if (!directory || !offsets) {
-        std::printf("Not enough memory for file grouping system\n");
-        std::exit(0);
+        std::free(directory);
+        std::free(offsets);
+        std::fclose(fp);
+        fatalerror("Not enough memory for file grouping system\n");
+        return -1;
     }
     if (std::fseek(fp, 16, SEEK_SET) != 0 || std::fread(directory, 16, (size_t)count, fp) != (size_t)count) {
         std::free(directory);

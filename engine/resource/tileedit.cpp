@@ -24,7 +24,7 @@ void tilecopypiece(int src, int sx, int sy, int w, int h, int dst, int dx, int d
     if (!tile_pixels[src]) loadtile(src);
     // Loading the destination must not evict the source: hold it for the copy.
     uint8 held = tile_lock[src];
-    if (held < 200) tile_lock[src] = 200;
+    if (held < CACHE_LOCK_HELD) tile_lock[src] = CACHE_LOCK_HELD;
     if (!tile_pixels[dst]) loadtile(dst);
     tile_lock[src] = held;
     const uint8* from = tile_pixels[src];

@@ -182,7 +182,7 @@ void loadtile(int tile) {
         periodiccall();
     }
     if (!tile_pixels[tile]) {
-        tile_lock[tile] = 199;
+        tile_lock[tile] = CACHE_LOCK_NEWEST;
         allocache(&tile_pixels[tile], size, &tile_lock[tile]);
     }
     bool placed = true;

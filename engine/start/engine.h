@@ -6,6 +6,9 @@
 
 // 0 on success, 1 when "tables.dat" cannot be loaded.
 int enginestartup();
+// Registers every renderer the engine links for the modes it draws (enginestartup does this;
+// tools and tests that draw without it call it themselves).
+void renderersregister();
 void engineshutdown();
 // Loads and derives the lookup tables once; 0, or 1 when "tables.dat" is missing or short.
 int tablesload();

@@ -1,7 +1,6 @@
 // Engine start-up and shutdown: the platform, the lookup tables, the palette and the
 // engine state that every map and frame starts from.
-#include "engine/classic/scene.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "engine/resource/tileload.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
@@ -29,6 +28,7 @@ bool equalsnocase(const char* a, const char* b) {
 } // namespace
 
 int enginestartup() {
+    renderersregister();
     platformstart();
 
     const char* nop6 = std::getenv("KOLTA_NOP6");
@@ -47,10 +47,10 @@ int enginestartup() {
     std::memset(wall_seen, 0, sizeof wall_seen);
     std::memset(sprite_seen, 0, sizeof sprite_seen);
     clockticks = 0;
-    // Sky settings, visibility and the rest of the renderer's state start from their defaults.
-    classicdefaults();
+    // Sky settings, visibility and the rest of the renderers' state start from their defaults;
+    // each renderer registers its settings.
+    renderstart();
 
-    // The renderer's texture settings register with the console here.
     paletteload();
     videomodesdetect();
     // The replacement-texture and model registries are reset here once they exist.
@@ -61,6 +61,6 @@ void engineshutdown() {
     platformshutdown();
     paletteshutdown();
     tilesshutdown();
-    viewshutdown();
+    renderstop();
     // The replacement and model registries are released here once they exist.
 }

@@ -1,6 +1,5 @@
 // Palette state: "palette.dat" with its shade and translucency tables, the remap tables
 // built from it, and the nearest-colour search through colour buckets.
-#include "engine/classic/kernels.h"
 #include "engine/resource/cache.h"
 #include "engine/resource/file.h"
 #include "engine/start/engine.h"
@@ -89,8 +88,6 @@ void paletteload() {
     num_shades = (int16)shades;
     tablealloc(&palette_lookups[0], 256 * shades, &lookup_malloced[0]);
     tablealloc(&translucency_table, 65536, &translucency_malloced);
-    kernelsetshadebase(palette_lookups[0]);
-    kernelsetblendtable(translucency_table);
     fileread(h, palette_lookups[0], 256 * shades);
     fileread(h, translucency_table, 65536);
     fileclose(h);

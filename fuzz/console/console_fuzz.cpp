@@ -3,6 +3,7 @@
 // and the input line's cursor and scroll must stay inside their bounds throughout.
 #include "console/osdstate.h"
 #include "platform/form.h"
+#include "platform/keys.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t b = data[i];
         if (b < 0x80) {
             platformchar(b);
-            osdkeyfilter(0x1E, 1);
+            osdkeyfilter(KEY_A, 1);
         } else if (b < 0xC0) {
             osdkeyfilter(keys[b & 15], (b & 16) ? 0 : 1);
         } else if (b < 0xF0) {

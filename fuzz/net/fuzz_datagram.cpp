@@ -4,7 +4,6 @@
 #include "net/datagram.h"
 #include "net/netlocal.h"
 
-#include <arpa/inet.h>
 #include <cstddef>
 #include <cstring>
 
@@ -24,15 +23,15 @@ static void start(int role) {
     if (role == 1) netinit(3, slave);
     if (role == 2) netinit(6, peers);
     // Datagrams come only from the input: no socket to read, and replies go nowhere.
-    netsocketclose(net_current->socket_fd);
-    net_current->socket_fd = -1;
+    netsocketclose(net_current->socket_id);
+    net_current->socket_id = NET_NO_SOCKET;
 }
 
 static uint32 addressof(int k) {
-    return htonl(0x7F000002u + uint32(k));
+    return 0x7F000002u + uint32(k);
 }
 static uint16 portof(int k) {
-    return htons(uint16(40991 + k));
+    return uint16(40991 + k);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,6 +8,7 @@
 #include "game/loop/loop.h"
 #include "game/netgame/netgame.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
@@ -22,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32 from = int32(data[2]) - 8;
     // Three copies of the message, so the FIFO and the rings move on between them.
     for (int i = 0; i < 3; i++) netapply(from, data + 3, int32(size - 3));
-    key_down[1] = 0;
+    key_down[KEY_ESCAPE] = 0;
     return 0;
 }

@@ -10,11 +10,10 @@
 #include <unistd.h>
 
 #include "fuzz/common/scratch.h"
-#include "engine/classic/scene.h"
 #include "engine/classic/sprites.h"
-#include "engine/classic/view.h"
 #include "engine/resource/cache.h"
 #include "engine/resource/voxel.h"
+#include "engine/start/engine.h"
 #include "engine/world/tables.h"
 
 namespace {
@@ -25,6 +24,7 @@ void setup() {
     static bool tables = false;
     if (tables) return;
     tables = true;
+    renderersregister();
     for (int a = 0; a < 2048; a++)
         sine_table[a] = (int16)std::lround(16384.0 * std::sin(a * (M_PI / 1024.0)));
     for (int k = 1; k < 1024; k++) voxel_reciprocal[k] = 16777215 / k;

@@ -1,5 +1,4 @@
-// actorsadvance in its fixed list order, actormove, and the helpers the actor kinds share;
-// actorsinstall hands the ray queries and the actors to the game's seams.
+// actorsadvance in its fixed list order, actormove, and the helpers the actor kinds share.
 #include "game/actors/actor.h"
 
 #include <cstdlib>
@@ -11,28 +10,13 @@
 #include "engine/world/tables.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
+#include "game/sectors/effects.h"
 
-void (*warpsprite_hook)(int sprite);
-
-namespace {
-
-// What the rest of the game moves (the puff of a shot): a move that enters a warp sector
-// warps the sprite, as every actor's own moves do.
 int32 actormovewarping(int sprite, int32 dx, int32 dy, int32 dz, int32 ceildist, int32 floordist,
                        uint32 clipmask) {
     const int16 old = sprites[sprite].sector;
     const int32 r = actormove(sprite, dx, dy, dz, ceildist, floordist, clipmask);
     return actorwarped(sprite, old) ? 0 : r;
-}
-
-} // namespace
-
-void actorsinstall() {
-    raycast_hook = raycast;
-    findnearbytag_hook = findnearbytag;
-    actormove_hook = actormovewarping;
-    actorsadvance_hook = actorsadvance;
 }
 
 void actorsadvance() {
@@ -84,8 +68,7 @@ int32 actormove(int sprite, int32 dx, int32 dy, int32 dz, int32 ceildist, int32 
 bool actorwarped(int sprite, int16 old_sector) {
     const int16 s = sprites[sprite].sector;
     if (s == old_sector || s < 0 || s >= num_sectors || sectors[s].tag_lo != SECTOR_WARP_TAG) return false;
-    if (!warpsprite_hook) return false;
-    warpsprite_hook(sprite);
+    warpsprite(sprite);
     return true;
 }
 

@@ -43,12 +43,6 @@ constexpr int16 SECTOR_WARP_TAG = 10;
 constexpr int16 SPRITE_TARGET_TAG = 5;
 constexpr int16 WALL_BOUNCE_TAG = 8;
 
-// Teleports a sprite through the warp sectors; registered by the sector effects. Null: warp
-// sectors are plain sectors for actors.
-extern void (*warpsprite_hook)(int sprite);
-
-// Registers the ray queries, actormove and actorsadvance as the game's seams.
-void actorsinstall();
 // One tick of every actor list.
 void actorsadvance();
 // Moves a sprite by (dx, dy) in 1/16384 units with clipping and by dz when the new height fits
@@ -56,6 +50,10 @@ void actorsadvance();
 // slidemove hit code, HIT_SECTOR + sector when only the height was blocked, -1 when the move
 // left every sector (the sprite then stays where it was).
 int32 actormove(int sprite, int32 dx, int32 dy, int32 dz, int32 ceildist, int32 floordist, uint32 clipmask);
+// actormove for what the rest of the game moves (the puff of a shot): a move that enters a warp
+// sector warps the sprite, as every actor's own moves do, and returns 0.
+int32 actormovewarping(int sprite, int32 dx, int32 dy, int32 dz, int32 ceildist, int32 floordist,
+                       uint32 clipmask);
 // The explosion of projectile p: flash, fragments, area damage; p is removed.
 void explode(int p);
 // A creature (or barrel) bursts into debris that keeps its tag_lo as its life.

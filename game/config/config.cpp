@@ -1,7 +1,8 @@
 // The settings globals, their built-in defaults and the size and sample-rate tables.
 #include "game/config/config.h"
 
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 const std::int32_t size_table[SIZE_TABLE_COUNT][2] = {
@@ -23,8 +24,9 @@ namespace {
 
 // The console key's default is 0 here: the file is written with the console's own key instead.
 constexpr std::uint8_t DEFAULT_KEYS[KEY_BINDING_COUNT] = {
-    0xC8, 0xD0, 0xCB, 0xCD, 0x2A, 0x9D, 0x1D, 0x39, 0x1E, 0x2C,
-    0xD1, 0xC9, 0x33, 0x34, 0x9C, 0x1C, 0x0D, 0x0C, 0x0F, 0x00,
+    KEY_UP,      KEY_DOWN,  KEY_LEFT,   KEY_RIGHT,    KEY_LSHIFT, KEY_RCTRL, KEY_LCTRL,
+    KEY_SPACE,   KEY_A,     KEY_Z,      KEY_PAGEDOWN, KEY_PAGEUP, KEY_COMMA, KEY_PERIOD,
+    KEY_KPENTER, KEY_ENTER, KEY_EQUALS, KEY_MINUS,    KEY_TAB,    0,
 };
 
 } // namespace

@@ -3,11 +3,11 @@
 #include "game/config/config.h"
 
 #include "console/console.h"
+#include "platform/text.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -62,7 +62,7 @@ int findline(std::FILE* file, const char* key, char* buffer, int size, int* wher
     int stored = 0;
     eachpiece(file, [&](char* piece, int line) {
         char *name, *value;
-        if (!splitline(piece, &name, &value) || strcasecmp(name, key) != 0) return false;
+        if (!splitline(piece, &name, &value) || nocasecompare(name, key) != 0) return false;
         size_t n = std::strlen(value);
         if (n > (size_t)(size - 1)) n = (size_t)(size - 1);
         std::memcpy(buffer, value, n);
@@ -124,9 +124,9 @@ const char* const other_names[] = {
 
 bool knownname(const char* name) {
     for (const char* k : other_names)
-        if (strcasecmp(name, k) == 0) return true;
+        if (nocasecompare(name, k) == 0) return true;
     for (const char* k : config_key_names)
-        if (strcasecmp(name, k) == 0) return true;
+        if (nocasecompare(name, k) == 0) return true;
     return false;
 }
 
@@ -155,7 +155,7 @@ void reportlines(std::FILE* file, const char* path) {
             return false;
         }
         for (int i = 0; i < seen_count; i++)
-            if (strcasecmp(seen[i], name) == 0) {
+            if (nocasecompare(seen[i], name) == 0) {
                 osdprint("%s:%d: \"%s\" is set again; the first one counts\n", path, line, name);
                 return false;
             }

@@ -3,12 +3,13 @@
 
 #include <algorithm>
 
-#include "engine/classic/scene.h"
+#include "engine/render/render.h"
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "game/netgame/netgame.h"
-#include "game/loop/seams.h"
+#include "game/view/view.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 // key_bindings and mouse_enabled live with the settings (game/config.cpp).
 InputAccumulators local_acc, keypad_acc;
@@ -20,8 +21,6 @@ int32 chase_distance = -1;
 int32 chase_angle;
 
 namespace {
-
-constexpr int SC_LSHIFT = 0x2A, SC_RSHIFT = 0x36, SC_LALT = 0x38, SC_RALT = 0xB8;
 
 bool held(KeyBinding k) {
     return key_down[key_bindings[k]] != 0;
@@ -51,16 +50,16 @@ void accumulatelocal() {
 
 void rollstep() {
     roll_prev = roll_angle;
-    const int32 k = key_down[SC_LSHIFT] || key_down[SC_RSHIFT] ? 24 : 12;
-    if (key_down[0x1A]) roll_angle = (roll_angle + k) & 2047;
-    if (key_down[0x1B]) roll_angle = (roll_angle - k) & 2047;
+    const int32 k = key_down[KEY_LSHIFT] || key_down[KEY_RSHIFT] ? 24 : 12;
+    if (key_down[KEY_LBRACKET]) roll_angle = (roll_angle + k) & 2047;
+    if (key_down[KEY_RBRACKET]) roll_angle = (roll_angle - k) & 2047;
     for (int i = 0; i < 6 && roll_angle != 0; i++) {
         if (roll_angle < 1024)
             roll_angle--;
         else if (roll_angle > 1024)
             roll_angle = (roll_angle + 1) & 2047;
     }
-    if (key_down[0x28]) roll_angle = 1536;
+    if (key_down[KEY_APOSTROPHE]) roll_angle = 1536;
 }
 
 } // namespace
@@ -81,23 +80,23 @@ void inputclearlocal() {
 
 void keypadaccumulate() {
     InputAccumulators& a = keypad_acc;
-    if (key_down[0x4F]) {
-        if (key_down[0x4B]) a.side = accumulate(a.side, 24);
-        if (key_down[0x4D]) a.side = accumulate(a.side, -24);
+    if (key_down[KEY_KP1]) {
+        if (key_down[KEY_KP4]) a.side = accumulate(a.side, 24);
+        if (key_down[KEY_KP6]) a.side = accumulate(a.side, -24);
     } else {
-        if (key_down[0x4B]) a.turn = accumulate(a.turn, -48);
-        if (key_down[0x4D]) a.turn = accumulate(a.turn, 48);
+        if (key_down[KEY_KP4]) a.turn = accumulate(a.turn, -48);
+        if (key_down[KEY_KP6]) a.turn = accumulate(a.turn, 48);
     }
-    if (key_down[0x48]) a.fwd = accumulate(a.fwd, 24);
-    if (key_down[0x4C]) a.fwd = accumulate(a.fwd, -24);
+    if (key_down[KEY_KP8]) a.fwd = accumulate(a.fwd, 24);
+    if (key_down[KEY_KP5]) a.fwd = accumulate(a.fwd, -24);
     a.turn = decay(a.turn, 36);
     a.side = decay(a.side, 6);
     a.fwd = decay(a.fwd, 6);
 }
 
 void keypadpacket(InputPacket* out) {
-    if (key_down[0xB5]) {
-        key_down[0xB5] = 0;
+    if (key_down[KEY_KPDIVIDE]) {
+        key_down[KEY_KPDIVIDE] = 0;
         keypad_weapon = (keypad_weapon + 1) % 3;
     }
     out->move_fwd = clampbyte(keypad_acc.fwd, -120, 119);
@@ -105,12 +104,12 @@ void keypadpacket(InputPacket* out) {
     out->move_turn = clampbyte(keypad_acc.turn, -112, 111);
     out->spare = 0;
     uint16 b = IP_RUN;
-    if (key_down[0x45]) b |= IP_JUMP;
-    if (key_down[0x47]) b |= IP_CROUCH;
-    if (key_down[0x49]) b |= IP_LOOKUP;
-    if (key_down[0x37]) b |= IP_LOOKDOWN;
-    if (key_down[0x50]) b |= IP_USE;
-    if (key_down[0x52]) b |= IP_FIRE;
+    if (key_down[KEY_NUMLOCK]) b |= IP_JUMP;
+    if (key_down[KEY_KP7]) b |= IP_CROUCH;
+    if (key_down[KEY_KP9]) b |= IP_LOOKUP;
+    if (key_down[KEY_KPMULTIPLY]) b |= IP_LOOKDOWN;
+    if (key_down[KEY_KP2]) b |= IP_USE;
+    if (key_down[KEY_KP0]) b |= IP_FIRE;
     b |= (uint16)(keypad_weapon << IP_WEAPON_SHIFT);
     out->buttons = b;
 }
@@ -120,12 +119,12 @@ void inputread(InputPacket* out) {
         if (key_down[key_bindings[KEY_VIEWCYCLE]]) {
             key_down[key_bindings[KEY_VIEWCYCLE]] = 0;
             view_player = connect_next[view_player] >= 0 ? connect_next[view_player] : connect_head;
-            if (statusbarredraw_hook) statusbarredraw_hook(view_player);
+            statusbarredraw(view_player);
         }
-        for (int k = 9; k >= 2; k--)
+        for (int k = KEY_8; k >= KEY_1; k--)
             if (key_down[k]) {
                 key_down[k] = 0;
-                selected_weapon = k - 2;
+                selected_weapon = k - KEY_1;
                 break;
             }
     }
@@ -151,7 +150,7 @@ void inputread(InputPacket* out) {
     if (held(KEY_2DZOOMIN)) b |= IP_ZOOMIN;
     if (held(KEY_2DZOOMOUT)) b |= IP_ZOOMOUT;
     if (held(KEY_RUN)) b |= IP_RUN;
-    if (!chat_typing && key_down[0x32]) b |= IP_MASTER;
+    if (!chat_typing && key_down[KEY_M]) b |= IP_MASTER;
     if (key_down[key_bindings[KEY_USE]] == 1 || (pressed & (MOUSE_RIGHT | MOUSE_MIDDLE))) b |= IP_USE;
     if (key_down[key_bindings[KEY_FIRE]] == 1 || (pressed & MOUSE_LEFT)) b |= IP_FIRE;
     if (!chat_typing && key_down[key_bindings[KEY_2DMODE]] == 1) b |= IP_VIEWMODE;
@@ -160,19 +159,19 @@ void inputread(InputPacket* out) {
     mouse_buttons_prev = mb;
     if ((b & IP_FIRE) && selected_weapon == 0) mouse_buttons_prev &= ~MOUSE_LEFT;
 
-    if (key_down[0x2F]) {
-        key_down[0x2F] = 0;
+    if (key_down[KEY_V]) {
+        key_down[KEY_V] = 0;
         chase_distance = chase_distance < 0 ? 0 : -1;
         chase_angle = 0;
     }
     if (!chat_typing) {
-        if (key_down[0x19]) {
-            key_down[0x19] = 0;
+        if (key_down[KEY_P]) {
+            key_down[KEY_P] = 0;
             sky_mode = (uint8)((sky_mode + 1) % 3);
         }
-        if (key_down[SC_LALT] || key_down[SC_RALT]) {
-            if (key_down[0x4A]) vis_level = std::min(vis_level + (vis_level >> 3), 16384);
-            if (key_down[0x4E]) vis_level = std::max(vis_level - (vis_level >> 3), 128);
+        if (key_down[KEY_LALT] || key_down[KEY_RALT]) {
+            if (key_down[KEY_KPMINUS]) vis_level = std::min(vis_level + (vis_level >> 3), 16384);
+            if (key_down[KEY_KPPLUS]) vis_level = std::max(vis_level - (vis_level >> 3), 128);
         }
         if (key_down[key_bindings[KEY_CHAT]]) {
             key_down[key_bindings[KEY_CHAT]] = 0;

@@ -1,14 +1,5 @@
-// Previous positions of players and sprites between ticks, and the view drawn between them.
+// Previous positions of the sprites between ticks, and values between two ticks.
 #include "game/loop/interp.h"
-
-#include <algorithm>
-
-#include "engine/classic/scene.h"
-#include "engine/classic/sprites.h"
-#include "engine/classic/view.h"
-#include "game/start/gamemain.h"
-#include "game/loop/loop.h"
-#include "game/player/player.h"
 
 SpritePrevious sprite_prev[SPRITE_LIMIT];
 // Matches how often each status list's sprites move.
@@ -27,29 +18,4 @@ void interpsavesprites(int32 tick) {
 int32 interpangle(int16 prev, int16 cur, int32 fraction) {
     const int32 d = ((cur - prev + 1024) & 2047) - 1024;
     return (prev + ((d * fraction) >> 16)) & 2047;
-}
-
-void interpdrawview(int viewer, int32 fraction) {
-    if (mode_ready != MODE_READY || viewer < 0 || viewer >= PLAYER_LIMIT) return;
-    fraction = std::clamp(fraction, 0, 65536);
-    const Player& pl = players[viewer];
-    int32 x, y, z, horizon, angle;
-    int16 sector = pl.sector;
-    if (viewer == my_player && predicting()) {
-        x = predict.x, y = predict.y, z = predict.z, horizon = predict.horizon, angle = predict.angle;
-        sector = predict.sector;
-    } else {
-        x = interpvalue(pl.prev_x, pl.x, fraction);
-        y = interpvalue(pl.prev_y, pl.y, fraction);
-        z = interpvalue(pl.prev_z, pl.z, fraction);
-        horizon = interpvalue(pl.prev_horizon, pl.horizon, fraction);
-        angle = interpangle(pl.prev_angle, pl.angle, fraction);
-    }
-    if (sector < 0 || sector >= num_sectors) {
-        fillscreen(0);
-    } else {
-        renderscene(x, y, z, angle, horizon, sector);
-        rendermasks();
-    }
-    presentframe();
 }

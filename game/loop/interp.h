@@ -1,5 +1,5 @@
 // Interpolation of moving things between the last two ticks: the previous positions of the
-// sprites, which status lists keep them up to date, and the view drawn at a tick fraction.
+// sprites, which status lists keep them up to date, and the values at a tick fraction.
 #pragma once
 
 #include "engine/world/world.h"
@@ -19,6 +19,3 @@ inline int32 interpvalue(int32 prev, int32 cur, int32 fraction) {
 }
 // Angle at a fraction, the short way round.
 int32 interpangle(int16 prev, int16 cur, int32 fraction);
-// Draws the view of a player at a tick fraction with the classic renderer (until the composed
-// frame exists).
-void interpdrawview(int viewer, int32 fraction);

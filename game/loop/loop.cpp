@@ -6,13 +6,20 @@
 #include "console/console.h"
 #include "engine/geometry/clip.h"
 #include "engine/geometry/geometry.h"
-#include "game/start/gamemain.h"
+#include "game/actors/actor.h"
 #include "game/loop/interp.h"
+#include "game/loop/record.h"
+#include "game/loop/saveload.h"
+#include "game/loop/testseams.h"
+#include "game/netgame/netgame.h"
 #include "game/player/player.h"
 #include "game/player/playermove.h"
-#include "game/loop/record.h"
-#include "game/loop/seams.h"
+#include "game/sectors/animvalue.h"
+#include "game/sectors/effects.h"
+#include "game/start/gamemain.h"
+#include "game/view/view.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 int32 sample_clock, last_sample_clock, game_clock, tick_count;
 uint8 sampling_enabled;
@@ -32,16 +39,15 @@ PredictEntry predict_history[FIFO_SIZE];
 
 namespace {
 
-constexpr int SC_ESCAPE = 0x01;
 int32 chase_clock_prev;
 
 void chasecameraclock() {
     const int32 dt = clockticks - chase_clock_prev;
     if (chase_distance >= 0) {
         chase_distance = (int32)std::min<int64>((int64)chase_distance + (int64)dt * 1024, 65536);
-        const int32 k = key_down[0x2A] || key_down[0x36] ? 8 : 4;
-        if (key_down[0x52]) chase_angle -= dt * k;
-        if (key_down[0x53]) chase_angle += dt * k;
+        const int32 k = key_down[KEY_LSHIFT] || key_down[KEY_RSHIFT] ? 8 : 4;
+        if (key_down[KEY_KP0]) chase_angle -= dt * k;
+        if (key_down[KEY_KPPERIOD]) chase_angle += dt * k;
     }
     chase_clock_prev = clockticks;
 }
@@ -68,19 +74,19 @@ void runpeerticks() {
 
 void savedgamekeys() {
     if (chat_typing) return;
-    if (key_down[0x2A] && key_down[0x36] && key_down[0x13]) {
-        key_down[0x13] = 0;
+    if (key_down[KEY_LSHIFT] && key_down[KEY_RSHIFT] && key_down[KEY_R]) {
+        key_down[KEY_R] = 0;
         gameplayback();
     }
-    const bool ctrl = key_down[0x1D] || key_down[0x9D];
-    if (ctrl && key_down[0x26]) {
-        key_down[0x26] = 0;
-        if (loadgame_hook) loadgame_hook();
-        if (statusbarredraw_hook) statusbarredraw_hook(view_player);
+    const bool ctrl = key_down[KEY_LCTRL] || key_down[KEY_RCTRL];
+    if (ctrl && key_down[KEY_L]) {
+        key_down[KEY_L] = 0;
+        loadgame();
+        statusbarredraw(view_player);
     }
-    if (ctrl && key_down[0x1F]) {
-        key_down[0x1F] = 0;
-        if (savegame_hook) savegame_hook();
+    if (ctrl && key_down[KEY_S]) {
+        key_down[KEY_S] = 0;
+        savegame();
     }
 }
 
@@ -111,12 +117,12 @@ void fifopush() {
 void inputsample() {
     if (!sampling_enabled || (int64)clockticks < (int64)sample_clock + TICK_CLOCKS) return;
     sample_clock += TICK_CLOCKS;
-    if (netreceive_hook) netreceive_hook();
+    netprocess();
     InputPacket local;
     inputread(&local);
     const int32 me = my_player;
     if (net_mode == 1 && multiplayer) {
-        if (netsendinput_hook) netsendinput_hook(17, &local);
+        netsendinput(MSG_PEER, &local);
         last_sent_local = local;
         input_fifo[fifo_end[me]][me] = local;
         fifo_end[me] = (fifo_end[me] + 1) & (FIFO_SIZE - 1);
@@ -124,13 +130,13 @@ void inputsample() {
         return;
     }
     if (me != connect_head && multiplayer) {
-        if (netsendinput_hook) netsendinput_hook(1, &local);
+        netsendinput(MSG_SLAVE, &local);
         last_sent_local = local;
         return;
     }
     latest_input[me] = local;
     if (multiplayer) {
-        if (netsendinput_hook) netsendinput_hook(0, &local);
+        netsendinput(MSG_TICK, &local);
     } else if (player_count >= 2) {
         const int32 other = connect_next[me] >= 0 ? connect_next[me] : connect_head;
         keypadpacket(&latest_input[other]);
@@ -142,27 +148,27 @@ void tickadvance() {
     tick_count++;
     for (int p = 0; p < PLAYER_LIMIT; p++) current_input[p] = input_fifo[fifo_done][p];
     fifo_done = (fifo_done + 1) & (FIFO_SIZE - 1);
-    if (multiplayer && syncrecord_hook) syncrecord_hook((uint8)random_seed);
+    if (multiplayer) (syncrecord_hook ? syncrecord_hook : netsyncrecord)((uint8)random_seed);
     for (Player& pl : players) {
         pl.prev_x = pl.x, pl.prev_y = pl.y, pl.prev_z = pl.z;
         pl.prev_horizon = pl.horizon, pl.prev_zoom = pl.zoom, pl.prev_sector = pl.sector;
     }
     interpsavesprites(tick_count);
     for (Player& pl : players) pl.prev_angle = pl.angle;
-    if (animsaveprevious_hook) animsaveprevious_hook();
+    interpsaveprevious();
     if (player_count <= 2 && record_enabled == 1) recordtick();
     game_clock += 3;
-    if (statusbarflight_hook) statusbarflight_hook();
+    statusbarflight();
     chasecameraclock();
     for (int32 p = connect_head; p >= 0; p = connect_next[p]) {
         playermove(p);
         pickupitemsaround(p);
     }
-    if (animatevalues_hook) animatevalues_hook();
-    if (sectoreffects_hook) sectoreffects_hook();
-    if (actorsadvance_hook) actorsadvance_hook();
+    animatevalues();
+    sectoreffects();
+    actorsadvance();
     predictcheck();
-    if (masterhandover_hook) masterhandover_hook();
+    masterhandover();
 }
 
 void predictstep() {
@@ -219,22 +225,22 @@ void loopreset() {
 
 void gameloopstep() {
     if (pumpevents() && quit_requested) {
-        key_down[SC_ESCAPE] = 1;
+        key_down[KEY_ESCAPE] = 1;
         quit_requested = 0;
     }
     inputsample();
     osdrunqueued();
     if (predicting())
         while (predict_done != fifo_end[my_player]) predictstep();
-    if (netreceive_hook) netreceive_hook();
+    netprocess();
     savedgamekeys();
     if (net_mode == 1 && multiplayer)
         runpeerticks();
     else
         while (tickready()) tickadvance();
-    gamedrawframe(view_player, framefraction());
+    drawframe(view_player, framefraction());
 }
 
 void gameloop() {
-    while (!key_down[SC_ESCAPE]) gameloopstep();
+    while (!key_down[KEY_ESCAPE]) gameloopstep();
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "engine/world/hooks.h"
 #include "game/config/config.h"
 #include "game/start/gamemain.h"
@@ -13,8 +13,8 @@
 #include "game/netgame/netgame.h"
 #include "game/player/player.h"
 #include "game/loop/record.h"
-#include "game/loop/seams.h"
 #include "game/sound/sound.h"
+#include "game/view/view.h"
 #include "platform/platform.h"
 
 namespace {
@@ -79,7 +79,7 @@ int gamerun() {
     if (mode_ready != MODE_READY && changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, 8) != 0)
         logprintf("The video mode could not be set; the game runs without a view.\n");
     startplayers();
-    gamedrawframe(view_player, 65536);
+    drawframe(view_player, 65536);
     sampling_enabled = 1;
     // Long loading and drawing loops sample input through this, so slow frames never stall it.
     inputsample_hook = inputsample;

@@ -12,8 +12,10 @@
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
+#include "game/start/mapprepare.h"
+#include "game/view/view.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 uint8 record_enabled = 1;
 int32 recorded_ticks;
@@ -31,7 +33,7 @@ namespace {
 
 // Back to the start of the map with fresh players, where the recording began.
 void playbackrestart() {
-    gamemapprepare(map_name);
+    mapprepare(map_name);
     for (int32 p = connect_head; p >= 0; p = connect_next[p]) playerinit(p);
     clockticks = 0;
 }
@@ -45,9 +47,9 @@ void gameplayback() {
     // now would show a different game, so playback starts from the map as well.
     playbackrestart();
     int32 position = 0;
-    while (!key_down[0x01]) {
+    while (!key_down[KEY_ESCAPE]) {
         if (pumpevents() && quit_requested) {
-            key_down[0x01] = 1;
+            key_down[KEY_ESCAPE] = 1;
             quit_requested = 0;
         }
         while (recorded_ticks > 0 && (int64)clockticks >= (int64)game_clock + 3) {
@@ -72,10 +74,11 @@ void gameplayback() {
             Player& v = players[view_player];
             v.view_mode = (uint8)(v.view_mode % 3 + 1);
         }
-        gamedrawframe(view_player, framefraction());
+        drawframe(view_player, framefraction());
     }
+    // The playback ends the program; nothing to report.
     gameshutdown();
-    std::exit(0);
+    fatalerror("");
 }
 
 namespace {

@@ -22,7 +22,7 @@ extern InputPacket record_buffer[RECORD_LIMIT + 1][RECORD_PLAYERS];
 // Stores current_input of the players in list order (at most two are recorded).
 void recordtick();
 // Replays the record from the start of the map until Escape, then ends the process.
-[[noreturn]] void gameplayback();
+void gameplayback();
 // Writes the record as "KREC", the player count (uint16), the tick count (uint32) and the packets.
 int recordsave(const char* path);
 

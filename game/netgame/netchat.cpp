@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "game/netgame/netgame.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 char chat_line[CHAT_TEXT_LIMIT_BYTES];
 int32 chat_line_length;
@@ -43,11 +44,11 @@ void chattype() {
             else
                 chat_line[--chat_line_length] = 0;
         } else if (c == 9) {
-            key_down[0x0F] = 0;
+            key_down[KEY_TAB] = 0;
             endtyping();
         } else if (c == 13) {
-            key_down[0x1C] = 0;
-            key_down[0x9C] = 0;
+            key_down[KEY_ENTER] = 0;
+            key_down[KEY_KPENTER] = 0;
             if (chat_line_length > 0) sendline();
             chat_line_length = 0;
             chat_line[0] = 0;

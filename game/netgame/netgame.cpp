@@ -9,9 +9,9 @@
 #include "console/console.h"
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
-#include "game/loop/seams.h"
 #include "game/sound/sound.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 uint8 sync_history[SYNC_RING];
 uint8 peer_sync_history[SYNC_RING];
@@ -26,7 +26,6 @@ int32 net_message_deadline;
 
 namespace {
 
-constexpr int SC_ESCAPE = 0x01;
 int32 fifo_refused_reported;
 
 // The connection list as an array; its length (bounded, so a bent list cannot loop).
@@ -113,13 +112,6 @@ void showchat(const uint8* text, int32 length) {
 
 } // namespace
 
-void netgameregister() {
-    netreceive_hook = netprocess;
-    netsendinput_hook = netsendinput;
-    masterhandover_hook = masterhandover;
-    syncrecord_hook = netsyncrecord;
-}
-
 void syncringsreset() {
     std::memset(sync_history, 0, sizeof sync_history);
     std::memset(peer_sync_history, 0, sizeof peer_sync_history);
@@ -199,7 +191,7 @@ void netapply(int32 from, const uint8* bytes, int32 length) {
     case MSG_CHAT: showchat(bytes + 1, length - 1); return;
     case MSG_PICKUP: soundplayflat("getstuff.wav", 4096, 63, 63); return;
     case MSG_READY: ready_count[from]++; return;
-    case MSG_QUIT: key_down[SC_ESCAPE] = 1; return;
+    case MSG_QUIT: key_down[KEY_ESCAPE] = 1; return;
     default: return;
     }
 }

@@ -33,10 +33,8 @@ extern int32 net_message_deadline;
 // missing peers, then netgamebegin. 0, or -1 when the player quit during the wait (the caller
 // shuts down and ends with 0). With no network words it only clears multiplayer.
 int netgamestart(int argc, const char* const* argv);
-// After the transport is connected: multiplayer, net_mode, a fresh protocol state and the hooks.
+// After the transport is connected: multiplayer, net_mode and a fresh protocol state.
 void netgamebegin();
-// Sets the loop's hooks to the functions below.
-void netgameregister();
 // Forgets the sync rings, ready counters, counts and messages (a new game).
 void netgamereset();
 // Empties both sync rings and their positions (a new game or a new map).
@@ -46,14 +44,16 @@ void syncringsreset();
 void netprocess();
 // Applies one message from a player; unknown, short or misdirected messages change nothing.
 void netapply(int32 from, const uint8* bytes, int32 length);
-// The sampler's send: kind 0 (master: every player's latest input to every slave), 1 (slave
-// to the head) or 17 (peer to every other peer). The sampler stores the packet afterwards.
+// The sampler's send (multiplayer only): kind MSG_TICK (master: every player's latest input to
+// every slave), MSG_SLAVE (slave to the head) or MSG_PEER (peer to every other peer). The
+// sampler stores the packet afterwards.
 void netsendinput(int kind, const InputPacket* local);
 // After each tick of a multiplayer game: the own sync byte.
 void netsyncrecord(uint8 seed_byte);
 // Compares the stretch of both rings not compared yet.
 void synccompare();
-// End of every tick: the one player holding the master button becomes head of the list.
+// End of every tick (multiplayer only): the one player holding the master button becomes head
+// of the list.
 void masterhandover();
 
 // Ready handshake: send the own ready message once; whether every needed counter has caught up.

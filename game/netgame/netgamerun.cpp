@@ -4,12 +4,12 @@
 // every slave's packet of the tick, so each tick carries every player's scripted packet for
 // that tick on every machine, whatever the network does.
 #include <chrono>
-#include <thread>
 
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "game/netgame/netgame.h"
 #include "game/loop/record.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ uint64 netscriptedrun(const InputPacket* script, int32 count, int32 ticks, int32
     while (!readydone()) {
         netprocess();
         if (Clock::now() > end) return *ok = false, worldhash();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sleepms(1);
     }
     int32 samples = 0, ran = 0;
     uint64 hash = 0;
@@ -102,7 +102,7 @@ uint64 netscriptedrun(const InputPacket* script, int32 count, int32 ticks, int32
         }
         if (lingering && Clock::now() > linger_end) break;
         if (Clock::now() > end) break;
-        if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!busy) sleepms(1);
     }
     *ok = hashed;
     return hashed ? hash : worldhash();

@@ -1,36 +1,28 @@
 // Network start-up and the ready handshake: the wait for missing peers, then the ready screen
 // that holds the first tick until every player has said it is ready.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
-#include "engine/classic/scene.h"
-#include "engine/classic/screen.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "game/netgame/netgame.h"
 #include "game/player/player.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 namespace {
 
-constexpr int SC_ESCAPE = 0x01;
 bool ready_sent;
-
-void nap() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 // Whether the player asked to leave; a quit request also counts as Escape.
 bool quitting() {
     if (quit_requested) {
-        key_down[SC_ESCAPE] = 1;
+        key_down[KEY_ESCAPE] = 1;
         quit_requested = 0;
     }
-    return key_down[SC_ESCAPE] != 0;
+    return key_down[KEY_ESCAPE] != 0;
 }
 
 void centred(int32 y, int32 colour, const char* text) {
@@ -76,7 +68,6 @@ void netgamebegin() {
     net_mode = net_state == NET_PEER_TO_PEER ? 1 : 0;
     ready_sent = false;
     netgamereset();
-    netgameregister();
 }
 
 int netgamestart(int argc, const char* const* argv) {
@@ -86,7 +77,7 @@ int netgamestart(int argc, const char* const* argv) {
         while (netconnectpending()) {
             pumpevents();
             if (quitting()) return -1;
-            nap();
+            sleepms(1);
         }
     }
     netgamebegin();
@@ -119,10 +110,12 @@ void waitforplayers() {
         pumpevents();
         drawreadyscreen();
         if (quitting()) {
+            // Leaving from the ready screen ends the program here; nothing to report.
             gameshutdown();
-            std::exit(0);
+            fatalerror("");
+            return;
         }
         netprocess();
-        if (!readydone()) nap();
+        if (!readydone()) sleepms(1);
     } while (!readydone());
 }

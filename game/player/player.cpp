@@ -8,14 +8,16 @@
 #include "engine/geometry/geometry.h"
 #include "engine/start/engine.h"
 #include "engine/world/tables.h"
+#include "engine/geometry/ray.h"
 #include "game/actors/actor.h"
-#include "game/sectors/effects.h"
 #include "game/loop/interp.h"
 #include "game/loop/loop.h"
 #include "game/player/playermove.h"
-#include "game/loop/seams.h"
+#include "game/sectors/effects.h"
 #include "game/sound/sound.h"
+#include "game/view/view.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 Player players[PLAYER_LIMIT];
 int32 clip_ceil_z, clip_ceil_hit, clip_floor_z, clip_floor_hit;
@@ -29,7 +31,7 @@ void respawn(int p) {
     pl.vel_z = 0;
     if (p == my_player) {
         inputclearlocal();
-        key_down[3] = 1; // "2": weapon 1 at the next sample
+        key_down[KEY_2] = 1; // weapon 1 at the next sample
     }
     pl.deaths++;
     pl.ammo_b = pl.ammo_m = pl.ammo_g = 0;
@@ -50,7 +52,7 @@ void respawn(int p) {
     b.angle = a;
     b.repeat_x = b.repeat_y = 64;
     if (sect >= 0) spritesetsector(pl.body, sect);
-    if (statusbarredraw_hook) statusbarredraw_hook(p);
+    statusbarredraw(p);
     soundplay("zipguns.wav", basepitch(), 256, b.x, b.y, 0);
     for (int i = 0; i < 16; i++) {
         const Sprite& body = sprites[pl.body];
@@ -106,18 +108,17 @@ void faucetrun(int p, int16 w) {
 
 void useaction(int p) {
     Player& pl = players[p];
-    gamefindnearbytag(pl.x, pl.y, pl.z, pl.sector, pl.angle, &near_sector, &near_wall, &near_sprite,
-                      &near_distance, 1024, 3);
+    findnearbytag(pl.x, pl.y, pl.z, pl.sector, pl.angle, &near_sector, &near_wall, &near_sprite,
+                  &near_distance, 1024, NEAR_TAG_LO | NEAR_TAG_HI);
     if (near_sector < 0 && pl.sector >= 0 && pl.sector < num_sectors &&
         (sectors[pl.sector].tag_hi || sectors[pl.sector].tag_lo))
         near_sector = pl.sector;
     if (near_wall >= 0 && walls[near_wall].tag_lo == 7) faucetrun(p, near_wall);
     if (pl.prev_buttons & IP_USE) return;
-    if (near_sector >= 0 && sectors[near_sector].tag_hi == 0 && sectoractivate_hook)
-        sectoractivate_hook(near_sector);
+    if (near_sector >= 0 && sectors[near_sector].tag_hi == 0) sectoractivate(near_sector);
     if (near_wall >= 0 && walls[near_wall].tag_lo == 2) {
         Wall& wl = walls[near_wall];
-        if (activatetag_hook) activatetag_hook(wl.tag_hi);
+        activatetag(wl.tag_hi);
         toggleswitch(&wl.mask_tile, &wl.tag_lo, &wl.tag_hi);
         const Wall& nx = walls[wl.next_point];
         soundplay("switch.wav", (krandom() & 255) + 3968, 256, (int32)(((int64)wl.x + nx.x) >> 1),
@@ -131,7 +132,7 @@ void useaction(int p) {
             s.repeat_x = s.repeat_y = 38;
             spritesetstatus(near_sprite, 10);
         } else if (s.tag_lo == 4) {
-            if (activatetag_hook) activatetag_hook(s.tag_hi);
+            activatetag(s.tag_hi);
             toggleswitch(&s.tile, &s.tag_lo, &s.tag_hi);
             soundplay("switch.wav", (krandom() & 255) + 3968, 256, s.x, s.y, 0);
         }
@@ -404,7 +405,7 @@ int healthchange(int p, int amount) {
             soundplay("death.wav", basepitch(), 256, pl.x, pl.y, 0);
             if (pl.body >= 0) sprites[pl.body].tile = PLAYER_DEAD_TILE;
         }
-        if (p == view_player && statusbarredraw_hook) statusbarredraw_hook(p);
+        if (p == view_player) statusbarredraw(p);
     }
     return pl.health <= 0;
 }
@@ -416,7 +417,7 @@ static void ammochange(int p, int16* ammo, int amount) {
         v = 0;
     }
     *ammo = (int16)v;
-    if (p == view_player && statusbarredraw_hook) statusbarredraw_hook(p);
+    if (p == view_player) statusbarredraw(p);
 }
 void ammochangeb(int p, int amount) {
     ammochange(p, &players[p].ammo_b, amount);

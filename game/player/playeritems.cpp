@@ -6,9 +6,10 @@
 #include "game/actors/actor.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
 #include "game/sound/sound.h"
+#include "game/view/view.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -44,22 +45,22 @@ void pickupat(int p, int32 x, int32 y, int32 z, int sector) {
             break;
         case 101:
             ammochangeb(p, (rx + ry) / 2);
-            if (local) key_down[4] = 1; // "3"
+            if (local) key_down[KEY_3] = 1;
             pitch = (krandom() & 127) + 3520, delay = (rx + ry) * 60;
             break;
         case 148:
             pl.flight_deadline = std::max(pl.flight_deadline, game_clock) + (rx + ry) * 60;
-            if (statusbarflight_hook) statusbarflight_hook();
+            statusbarflight();
             pitch = basepitch(), delay = (rx + ry) * 120;
             break;
         case 168:
             ammochangeg(p, (rx + ry) / 2);
-            if (local) key_down[6] = 1; // "5"
+            if (local) key_down[KEY_5] = 1;
             pitch = (krandom() & 127) + 3520, delay = (rx + ry) * 120;
             break;
         case 171:
             ammochangem(p, (rx + ry) / 2);
-            if (local) key_down[5] = 1; // "4"
+            if (local) key_down[KEY_4] = 1;
             pitch = (krandom() & 127) + 3520, delay = (rx + ry) * 90;
             break;
         default: continue;

@@ -1,10 +1,10 @@
 // shoot: the instant ray of weapon 0 with what it does to what it hits, and the projectiles of
 // weapons 1 to 4.
 #include "engine/geometry/geometry.h"
+#include "engine/geometry/ray.h"
 #include "engine/resource/tiles.h"
 #include "game/actors/actor.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
 #include "game/sound/sound.h"
 
 namespace {
@@ -60,8 +60,7 @@ void instantray(int shooter, int32 x, int32 y, int32 z, int16 angle, int32 horiz
     const int32 vz = ((krandom() - 32768) >> 1) + (100 - horizon) * 2000;
     int16 hs = -1, hw = -1, hsp = -1;
     int32 hx = x, hy = y, hz = z;
-    if (!raycast_hook || raycast_hook(x, y, z, sector, actorcos(a), actorsin(a), vz, &hs, &hw, &hsp, &hx, &hy,
-                                      &hz, 0x01000040) < 0)
+    if (raycast(x, y, z, sector, actorcos(a), actorsin(a), vz, &hs, &hw, &hsp, &hx, &hy, &hz, 0x01000040) < 0)
         return;
     if (hw >= 0 && walls[hw].tile == 48) {
         if (tile_width[9215] > 0) walls[hw].tile = 9215;
@@ -80,7 +79,8 @@ void instantray(int shooter, int32 x, int32 y, int32 z, int16 angle, int32 horiz
     if (hsp >= 0) hitsprite(hsp, hs >= 0 ? hs : sector, hx, hy, hz, owner);
     if (hs < 0) return;
     const int puff = effect(hs, 3, hx, hy, hz + 2048, 105, 16, 2, -4, 63, owner);
-    if (puff >= 0) gameactormove(puff, actorcos(a) * -48, actorsin(a) * -48, 0, 4 << 8, 4 << 8, 0x00010001);
+    if (puff >= 0)
+        actormovewarping(puff, actorcos(a) * -48, actorsin(a) * -48, 0, 4 << 8, 4 << 8, 0x00010001);
 }
 
 } // namespace

@@ -134,5 +134,3 @@ void warpsprite(int sprite);
 void sectorcentre(int sector, int32* x, int32* y);
 // Registers the value pair of every wall record that a move of wall w's start point moves.
 void interpaddpoint(int16 w);
-// Registers the sector-effect operations as the game's seams.
-void sectorsinstall();

@@ -1,5 +1,4 @@
-// gamemain: the start-up sequence in its fixed order, and gameshutdown. Steps whose
-// services are not built yet are marked where they belong.
+// gamemain: the start-up sequence in its fixed order, and gameshutdown.
 #include "game/start/gamemain.h"
 #include "game/config/config.h"
 #include "game/sound/music.h"
@@ -7,7 +6,7 @@
 #include "game/sound/sound.h"
 
 #include "console/console.h"
-#include "engine/classic/scene.h"
+#include "engine/render/render.h"
 #include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
@@ -15,7 +14,7 @@
 #include "engine/start/mapload.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
+#include "game/start/mapprepare.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
 
@@ -87,24 +86,23 @@ int gamemain(int argc, char** argv) {
         gameshutdown();
         return 1;
     }
-    // Each voxel replaces its tile only when it loads; the definitions file "tamkolta.def"
-    // loads here next.
+    // Each voxel replaces its tile only when it loads.
     voxelloadfortile("voxel000.kvx", 120);
     voxelloadfortile("voxel001.kvx", 110);
 
     if (!tileallocpermanent(34, 128, 128)) {
-        std::printf("Not enough memory for slime!\n");
-        std::exit(0);
+        fatalerror("Not enough memory for slime!\n");
+        return 1;
     }
     if (tileallocpermanent(9215, 64, 64)) {
         tilecopypiece(48, 0, 0, 64, 64, 9215, 0, 0);
         tilecopypiece(105, 0, 0, 64, 64, 9215, 0, 0);
     }
-    // The composed view, its roll tile and the procedural slime.
+    // The view's roll tile, the procedural slime and the view's console variables.
     viewinstall();
     buildshadelookups();
 
-    gamemapprepare(map_name);
+    mapprepare(map_name);
     printmapsummary();
     soundinit(config_music, configsamplerate());
     musicopen("neatsong.ogg");
@@ -117,7 +115,6 @@ int gamemain(int argc, char** argv) {
 }
 
 void gameshutdown() {
-    // The platform idle hook does nothing here.
     musicstop();
     netshutdown();
     timershutdown();

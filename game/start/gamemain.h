@@ -27,5 +27,3 @@ const char* gamedatadir(const char* argv0);
 
 int gamemain(int argc, char** argv);
 void gameshutdown();
-// Registers "restartvid" and "vidmode" with the console.
-void videocommandsregister();

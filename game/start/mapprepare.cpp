@@ -9,17 +9,17 @@
 
 #include "engine/geometry/geometry.h"
 #include "engine/start/mapload.h"
-#include "game/sectors/animvalue.h"
-#include "game/sectors/effects.h"
-#include "game/start/gamemain.h"
 #include "game/loop/input.h"
 #include "game/loop/interp.h"
 #include "game/loop/loop.h"
+#include "game/loop/testseams.h"
 #include "game/netgame/netgame.h"
 #include "game/player/player.h"
-
-void (*maphackload_hook)(const char*);
-void (*setgameview_hook)();
+#include "game/sectors/animvalue.h"
+#include "game/sectors/effects.h"
+#include "game/start/gamemain.h"
+#include "game/view/view.h"
+#include "platform/platform.h"
 
 void markreachable(int16 start) {
     if (start < 0 || start >= num_sectors) return;
@@ -61,14 +61,13 @@ void mapprepare(const char* name) {
     int16 angle = 0, sector = -1;
     if (maploadfile(buf, 0, &x, &y, &z, &angle, &sector) < 0) {
         gameshutdown();
-        std::printf("Board not found\n");
-        std::fflush(stdout);
-        std::exit(0);
+        fatalerror("Board not found\n");
+        return;
     }
     char hack[MAP_NAME_SIZE + 8];
     maphackname(name, hack, (int)sizeof(hack));
     if (maphackload_hook) maphackload_hook(hack);
-    if (setgameview_hook) setgameview_hook();
+    viewrelayout();
     playersreset(x, y, z, angle, sector);
     loopreset();
     syncringsreset();

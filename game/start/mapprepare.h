@@ -4,10 +4,6 @@
 
 #include "engine/world/world.h"
 
-// Seams to later pieces. Null: no companion file is read; the view keeps its settings.
-extern void (*maphackload_hook)(const char* path);
-extern void (*setgameview_hook)();
-
 void mapprepare(const char* name);
 // Marks every sector reachable through portals from `start` as seen on the overhead map.
 void markreachable(int16 start);

@@ -3,8 +3,7 @@
 // viewer looks up the screen. Only what the player has seen is drawn.
 #include <cstdlib>
 
-#include "engine/classic/screen.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
 #include "game/loop/interp.h"

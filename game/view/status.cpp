@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/classic/screen.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "game/config/config.h"
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
 #include "game/view/view.h"
+#include "platform/platform.h"
 
 int32 game_view_width = 1 << 30;
 
@@ -169,10 +169,15 @@ void setgameview() {
     if (changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, 8) != 0) {
         std::printf("Error setting video mode.\n");
         gameshutdown();
-        std::exit(0);
+        fatalerror("");
+        return;
     }
     game_view_width = screen_width;
     viewlayout();
+}
+
+void viewrelayout() {
+    game_view_width = 1 << 30;
 }
 
 void statusbarredraw(int p) {

@@ -1,6 +1,6 @@
 // Console commands that reset or change the video mode.
 #include "console/console.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "game/start/gamemain.h"
 #include "game/view/view.h"
 #include "platform/platform.h"

@@ -6,10 +6,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "engine/classic/scene.h"
-#include "engine/classic/screen.h"
-#include "engine/classic/sprites.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "engine/resource/cache.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
@@ -23,9 +20,9 @@
 #include "game/start/mapprepare.h"
 #include "game/netgame/netgame.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 uint8 half_resolution;
 int32 map_start_clock;
@@ -34,8 +31,6 @@ char video_message[64];
 
 namespace {
 
-constexpr int SC_LSHIFT = 0x2A, SC_RSHIFT = 0x36, SC_F4 = 0x3E, SC_F5 = 0x3F, SC_F11 = 0x57, SC_F12 = 0x58;
-constexpr int SC_SCROLLLOCK = 0x46, SC_INSERT = 0xD2, SC_DELETE = 0xD3;
 constexpr uint8 OVERLAY_FLAGS = SS_SCALE320;
 uint16 zoom_buttons_prev;
 
@@ -181,12 +176,13 @@ void view3d(int viewer, int32 fraction) {
         return;
     }
     const int32 roll = interpangle((int16)roll_prev, (int16)roll_angle, fraction);
-    const bool totile = rendermode == 0 && (roll != 0 || half_resolution) && tile_pixels[ROLL_TILE];
+    const bool totile =
+        rendermode == RENDER_CLASSIC && (roll != 0 || half_resolution) && tile_pixels[ROLL_TILE];
     const int32 wx1 = view_x1, wy1 = view_y1, wx2 = view_x2, wy2 = view_y2;
     int32 th = 0, tw = 0;
     // Masked and translucent floors over nothing (a grate deck) show what the frame held before,
     // and a rolled view leaves the window's corners uncovered: black there, not the last frame.
-    if (rendermode == 0) fillviewwindow(0);
+    if (rendermode == RENDER_CLASSIC) fillviewwindow(0);
     if (totile) {
         // The scene at the view's shape, 320 (or 160) pixels wide; the tile holds it transposed.
         th = half_resolution ? 160 : 320;
@@ -213,12 +209,7 @@ void view3d(int viewer, int32 fraction) {
     mark_seen = true;
     renderscene(cam.x, cam.y, cam.z, cam.angle, cam.horizon, cam.sector);
     // Mirror tiles are empty, so drawing marks nothing: a visible mirror wall marks its tile.
-    for (int i = 0; i < num_visible_walls; i++) {
-        const int w = vw_wall[i];
-        if (w < 0 || w >= num_walls) continue;
-        const int t = walls[w].mask_tile;
-        if (t >= MIRROR_TILE_BASE && t < MIRROR_TILE_BASE + 64) seenset(tile_drawn, t);
-    }
+    visiblemasktilesmark(MIRROR_TILE_BASE, 64);
     spritesetup(cam.x, cam.y, fraction);
     rendermasks();
     mark_seen = false;
@@ -275,7 +266,7 @@ bool pressed(int code) {
 
 void localplayerkeys() {
     if (multiplayer) return;
-    if (pressed(SC_INSERT) && player_count < PLAYER_LIMIT) {
+    if (pressed(KEY_INSERT) && player_count < PLAYER_LIMIT) {
         const int32 p = player_count;
         int32 last = connect_head;
         while (last >= 0 && connect_next[last] >= 0) last = connect_next[last];
@@ -285,7 +276,7 @@ void localplayerkeys() {
         player_count++;
         playerinit(p);
     }
-    if (pressed(SC_DELETE) && player_count > 1) {
+    if (pressed(KEY_DELETE) && player_count > 1) {
         int32 prev = -1, last = connect_head;
         while (last >= 0 && connect_next[last] >= 0) prev = last, last = connect_next[last];
         if (prev >= 0 && last >= 0) {
@@ -298,7 +289,7 @@ void localplayerkeys() {
             if (player_count == 1) setgameview();
         }
     }
-    if (pressed(SC_SCROLLLOCK)) {
+    if (pressed(KEY_SCROLLLOCK)) {
         const int32 next = connect_next[my_player] >= 0 ? connect_next[my_player] : connect_head;
         my_player = view_player = next;
         statusbarredraw(view_player);
@@ -306,10 +297,10 @@ void localplayerkeys() {
 }
 
 void viewkeys() {
-    if (pressed(SC_F5)) half_resolution ^= 1;
-    const int shift = key_down[SC_LSHIFT] || key_down[SC_RSHIFT];
-    if (pressed(SC_F12)) screenshottake(shift);
-    if (pressed(SC_F4)) {
+    if (pressed(KEY_F5)) half_resolution ^= 1;
+    const int shift = key_down[KEY_LSHIFT] || key_down[KEY_RSHIFT];
+    if (pressed(KEY_F12)) screenshottake(shift);
+    if (pressed(KEY_F4)) {
         int32 w = screen_width, h = screen_height, fs = screen_fullscreen;
         if (shift) {
             fs ^= 1;
@@ -318,7 +309,7 @@ void viewkeys() {
             while (k < num_video_modes && !(video_modes[k].width == w && video_modes[k].height == h)) k++;
             for (int n = 0; n < num_video_modes; n++) {
                 k = (k + 1) % num_video_modes;
-                if (video_modes[k].bpp == 8 || screen_bpp > 8) break;
+                if (video_modes[k].bpp == 8 || deepvideomode()) break;
             }
             w = video_modes[k].width;
             h = video_modes[k].height;
@@ -331,7 +322,7 @@ void viewkeys() {
             viewlayout();
         }
     }
-    if (pressed(SC_F11)) applybrightness(brightness ? 0 : 8, nullptr, 0);
+    if (pressed(KEY_F11)) applybrightness(brightness ? 0 : 8, nullptr, 0);
     localplayerkeys();
 }
 
@@ -356,7 +347,7 @@ void spritesetup(int32 camx, int32 camy, int32 fraction) {
     for (int k = 0; k < num_render_sprites; k++) {
         Sprite& c = render_sprites[k];
         const int i = c.owner;
-        if (usevoxels && screen_bpp == 8 && c.tile == PLAYER_BODY_TILE && !(c.flags & SPR_TRANSLUCENT)) {
+        if (usevoxels && !deepvideomode() && c.tile == PLAYER_BODY_TILE && !(c.flags & SPR_TRANSLUCENT)) {
             const int32 slot = tile_voxel[PLAYER_BODY_TILE];
             if (slot >= 0 && slot < VOXEL_LIMIT && voxel_data[slot][0]) {
                 const int32 sz = voxelmip(voxel_data[slot][0]).size_z;
@@ -393,11 +384,6 @@ void spritesetup(int32 camx, int32 camy, int32 fraction) {
 }
 
 void viewinstall() {
-    drawframe_hook = drawframe;
-    statusbarredraw_hook = statusbarredraw;
-    statusbarflight_hook = statusbarflight;
-    // A new map keeps the video mode the player has; the first frame lays the view out again.
-    setgameview_hook = [] { game_view_width = 1 << 30; };
     // The roll and half-resolution views render into tile 9214; it is made here, before any
     // frame, large enough for every shape they use.
     if (!tile_pixels[ROLL_TILE]) tileallocpermanent(ROLL_TILE, 320, 320);
@@ -463,7 +449,7 @@ void drawframe(int viewer, int32 fraction) {
     if (seenget(tile_drawn, SLIME_TILE)) {
         procfxstep();
         seenclear(tile_drawn, SLIME_TILE);
-        if (polytilechanged_hook) polytilechanged_hook(SLIME_TILE);
+        tilechanged(SLIME_TILE);
     }
     if (cam.sector >= 0 && cam.sector < num_sectors && !seenget(sector_seen, cam.sector))
         markreachable(cam.sector);

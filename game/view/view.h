@@ -27,13 +27,16 @@ extern int32 map_start_clock;        // game_clock when the map started (the tit
 extern int32 video_message_deadline; // clockticks until which the video mode line shows
 extern char video_message[64];
 
-// Hooks, the roll tile and the slime tables: called once after the art is loaded.
+// The roll tile, the slime tables and the view's console variables: called once after the art
+// is loaded.
 void viewinstall();
 void drawframe(int viewer, int32 fraction);
 // Sets the video mode from the settings and lays out the view, border and status bar.
 void setgameview();
 // Lays out the 3D view for the current screen and game_view_width, with its border.
 void viewlayout();
+// Has the next frame lay the view out again: a new map keeps the video mode the player has.
+void viewrelayout();
 void statusbarredraw(int p);
 void statusbarflight();
 // Redraws the fields whose values changed since they were drawn (every frame).
@@ -59,3 +62,5 @@ void linemapfraction(int32 fraction);
 
 // Screenshot key handling: "captxxxx.tga" in the format screencaptureformat picks.
 int screenshottake(int shift);
+// Registers "restartvid" and "vidmode" with the console.
+void videocommandsregister();

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/classic/view.h"
 #include "engine/geometry/geometry.h"
 #include "engine/geometry/ray.h"
+#include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
 #include "game/loop/input.h"

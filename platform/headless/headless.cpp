@@ -263,11 +263,18 @@ void* hglproc(const char*) {
     return nullptr;
 }
 
+// Asked for with KOLTA_HEADLESS=1; otherwise only the fallback of tools without a display.
+int hcanrun() {
+    const char* env = getenv("KOLTA_HEADLESS");
+    if (env && strcmp(env, "1") == 0) return FORM_CAN;
+    return platform_headless_fallback ? FORM_FALLBACK : FORM_CANNOT;
+}
+
 } // namespace
 
 const PlatformForm headless_form = {
-    "headless",  hstart, hshutdown, hdesktop,   hdisplaymodes, hswitchmode, hpresent, hswap,
-    hsetpalette, hpoll,  hclock,    hfrequency, hgrab,         hsettitle,   hglproc,
+    "headless",  hcanrun, hstart, hshutdown,  hdesktop, hdisplaymodes, hswitchmode, hpresent,        hswap,
+    hsetpalette, hpoll,   hclock, hfrequency, hgrab,    hsettitle,     hglproc,     &headless_audio, 1,
 };
 
 void headlesskey(int code, int pressed) {

@@ -360,7 +360,12 @@ SDL_Window* sdlwindow() {
     return window;
 }
 
+// Whether a display opens is known only by trying: start says so.
+static int scanrun() {
+    return FORM_CAN;
+}
+
 const PlatformForm sdl_form = {
-    "sdl",       sstart, sshutdown, sdesktop,   sdisplaymodes, sswitchmode, spresent, sswap,
-    ssetpalette, spoll,  sclock,    sfrequency, sgrab,         ssettitle,   sglproc,
+    "sdl",       scanrun, sstart, sshutdown,  sdesktop, sdisplaymodes, sswitchmode, spresent,   sswap,
+    ssetpalette, spoll,   sclock, sfrequency, sgrab,    ssettitle,     sglproc,     &sdl_audio, 0,
 };

@@ -5,6 +5,7 @@
 
 #include "console/osdstate.h"
 #include "platform/form.h"
+#include "platform/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ class ConsoleTest : public ::testing::Test {
         for (size_t i = 0; i < script.size(); i++) {
             if (script[i] != '{') {
                 platformchar((unsigned char)script[i]);
-                osdkeyfilter(0x1E, 1);
+                osdkeyfilter(KEY_A, 1);
                 continue;
             }
             size_t end = script.find('}', i);
@@ -75,15 +76,17 @@ class ConsoleTest : public ::testing::Test {
                 int typed;
             };
             static const Named keys[] = {
-                {"LEFT", 0xCB, 0}, {"RIGHT", 0xCD, 0},  {"HOME", 0xC7, 0}, {"END", 0xCF, 0},
-                {"UP", 0xC8, 0},   {"DOWN", 0xD0, 0},   {"PGUP", 0xC9, 0}, {"PGDN", 0xD1, 0},
-                {"INS", 0xD2, 0},  {"DEL", 0xD3, 0},    {"ESC", 0x01, 0},  {"BS", 0x0E, 8},
-                {"TAB", 0x0F, 9},  {"ENTER", 0x1C, 13}, {"^U", 0x16, 21},  {"^W", 0x11, 23},
+                {"LEFT", KEY_LEFT, 0},   {"RIGHT", KEY_RIGHT, 0},   {"HOME", KEY_HOME, 0},
+                {"END", KEY_END, 0},     {"UP", KEY_UP, 0},         {"DOWN", KEY_DOWN, 0},
+                {"PGUP", KEY_PAGEUP, 0}, {"PGDN", KEY_PAGEDOWN, 0}, {"INS", KEY_INSERT, 0},
+                {"DEL", KEY_DELETE, 0},  {"ESC", KEY_ESCAPE, 0},    {"BS", KEY_BACKSPACE, 8},
+                {"TAB", KEY_TAB, 9},     {"ENTER", KEY_ENTER, 13},  {"^U", KEY_U, 21},
+                {"^W", KEY_W, 23},
             };
             if (name == "CTRL" || name == "/CTRL") {
-                osdkeyfilter(0x1D, name[0] != '/');
+                osdkeyfilter(KEY_LCTRL, name[0] != '/');
             } else if (name == "SHIFT" || name == "/SHIFT") {
-                osdkeyfilter(0x2A, name[0] != '/');
+                osdkeyfilter(KEY_LSHIFT, name[0] != '/');
             } else {
                 bool found = false;
                 for (const Named& k : keys) {

@@ -4,6 +4,7 @@
 #include "consoletest.h"
 #include "platform/headless/headless.h"
 #include "tools/pngwrite/pngwrite.h"
+#include "platform/keys.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -63,8 +64,8 @@ class Golden : public ConsoleTest {
     static void typekeys(const std::string& text) {
         for (char c : text) {
             headlesschar((unsigned char)c);
-            headlesskey(0x1E, 1);
-            headlesskey(0x1E, 0);
+            headlesskey(KEY_A, 1);
+            headlesskey(KEY_A, 0);
         }
     }
 };
@@ -83,20 +84,20 @@ TEST_F(Golden, OpenConsoleOverTheFrame) {
     headlesschar('`');
     headlesskey(OSD_DEFAULT_KEY, 1);
     headlesskey(OSD_DEFAULT_KEY, 0);
-    headlesskey(0x3A, 1); // Caps Lock toggle shows 'C'
-    headlesskey(0x3A, 0);
+    headlesskey(KEY_CAPSLOCK, 1); // Caps Lock toggle shows 'C'
+    headlesskey(KEY_CAPSLOCK, 0);
     typekeys("osdrows 12\r");
     typekeys("maxrefreshfreq 75\r");
     typekeys("help osdrows\r");
     typekeys("maxrefreshfreq");
-    headlesskey(0xCB, 1); // cursor one back
-    headlesskey(0xCB, 0);
-    headlesskey(0x2A, 1); // Shift held shows 'H'
+    headlesskey(KEY_LEFT, 1); // cursor one back
+    headlesskey(KEY_LEFT, 0);
+    headlesskey(KEY_LSHIFT, 1); // Shift held shows 'H'
     pumpevents();
     osdrunqueued();
     EXPECT_EQ(osd.rows, 12u);
     EXPECT_EQ(max_refresh_freq, 75);
-    EXPECT_EQ(key_down[0x1E], 0); // the game saw none of it
+    EXPECT_EQ(key_down[KEY_A], 0); // the game saw none of it
 
     framelock();
     for (int y = 0; y < video_height; y++)

@@ -1,5 +1,6 @@
 // The input line's editing keys, history, completion, and the key filter's rules.
 #include "consoletest.h"
+#include "platform/keys.h"
 
 #include <string>
 
@@ -128,35 +129,35 @@ TEST_F(InputLine, TabCompletesAndCycles) {
 
 TEST_F(InputLine, KeyFilterPassesKeysOnlyWhileClosed) {
     osdshutdown();
-    EXPECT_EQ(osdkeyfilter(0x29, 1), 0x29); // not yet started
+    EXPECT_EQ(osdkeyfilter(KEY_GRAVE, 1), KEY_GRAVE); // not yet started
     osdprint("start\n");
-    EXPECT_EQ(osdkeyfilter(0x11, 1), 0x11);
-    EXPECT_EQ(osdkeyfilter(0x11, 0), 0x11);
-    EXPECT_EQ(osdkeyfilter(0x45, 1), 0x45); // Num Lock is a game key (second player's jump)
+    EXPECT_EQ(osdkeyfilter(KEY_W, 1), KEY_W);
+    EXPECT_EQ(osdkeyfilter(KEY_W, 0), KEY_W);
+    EXPECT_EQ(osdkeyfilter(KEY_NUMLOCK, 1), KEY_NUMLOCK); // Num Lock is a game key (second player's jump)
     EXPECT_EQ(osdkeyfilter(OSD_DEFAULT_KEY, 1), 0);
     EXPECT_TRUE(osdvisible());
     EXPECT_EQ(osdkeyfilter(OSD_DEFAULT_KEY, 0), 0);
-    EXPECT_EQ(osdkeyfilter(0x11, 1), 0);
-    EXPECT_EQ(osdkeyfilter(0x11, 0), 0);
-    EXPECT_EQ(osdkeyfilter(0x01, 1), 0); // Escape closes and does not reach the game
+    EXPECT_EQ(osdkeyfilter(KEY_W, 1), 0);
+    EXPECT_EQ(osdkeyfilter(KEY_W, 0), 0);
+    EXPECT_EQ(osdkeyfilter(KEY_ESCAPE, 1), 0); // Escape closes and does not reach the game
     EXPECT_FALSE(osdvisible());
-    EXPECT_EQ(osdkeyfilter(0x01, 0), 0x01);
-    EXPECT_EQ(osdkeyfilter(0x01, 1), 0x01);
+    EXPECT_EQ(osdkeyfilter(KEY_ESCAPE, 0), KEY_ESCAPE);
+    EXPECT_EQ(osdkeyfilter(KEY_ESCAPE, 1), KEY_ESCAPE);
     // Another console key; 0 is no key and leaves it alone.
-    osdsetkey(0x44);
+    osdsetkey(KEY_F10);
     osdsetkey(0);
-    EXPECT_EQ(osdgetkey(), 0x44);
+    EXPECT_EQ(osdgetkey(), KEY_F10);
     EXPECT_EQ(osdkeyfilter(OSD_DEFAULT_KEY, 1), OSD_DEFAULT_KEY);
-    EXPECT_EQ(osdkeyfilter(0x44, 1), 0);
+    EXPECT_EQ(osdkeyfilter(KEY_F10, 1), 0);
     EXPECT_TRUE(osdvisible());
 }
 
 TEST_F(InputLine, OpeningReleasesHeldKeysAndRepeatDoesNotToggle) {
-    platformkey(0x11, 1); // the game sees a held key
-    EXPECT_EQ(key_down[0x11], 1);
+    platformkey(KEY_W, 1); // the game sees a held key
+    EXPECT_EQ(key_down[KEY_W], 1);
     platformkey(OSD_DEFAULT_KEY, 1);
     EXPECT_TRUE(osdvisible());
-    EXPECT_EQ(key_down[0x11], 0);
+    EXPECT_EQ(key_down[KEY_W], 0);
     EXPECT_EQ(key_down[OSD_DEFAULT_KEY], 0);
     // Auto-repeat offers the held console key again: it stays open until released.
     platformkey(OSD_DEFAULT_KEY, 1);
@@ -168,8 +169,8 @@ TEST_F(InputLine, OpeningReleasesHeldKeysAndRepeatDoesNotToggle) {
     platformkey(OSD_DEFAULT_KEY, 0);
     // While open, key_down does not change.
     platformkey(OSD_DEFAULT_KEY, 1);
-    platformkey(0x1E, 1);
-    EXPECT_EQ(key_down[0x1E], 0);
+    platformkey(KEY_A, 1);
+    EXPECT_EQ(key_down[KEY_A], 0);
 }
 
 TEST_F(InputLine, CharactersQueuedAfterTheirKeyStillArrive) {
@@ -179,20 +180,20 @@ TEST_F(InputLine, CharactersQueuedAfterTheirKeyStillArrive) {
     platformchar('`');
     osddraw();
     EXPECT_EQ(input(), "");
-    osdkeyfilter(0x1E, 1);
+    osdkeyfilter(KEY_A, 1);
     platformchar('a');
     osddraw();
     EXPECT_EQ(input(), "a");
-    osdkeyfilter(0x1C, 1);
+    osdkeyfilter(KEY_ENTER, 1);
     platformchar(13);
     osddraw();
     EXPECT_EQ(osd.queued, 1);
     EXPECT_EQ(std::string(osd.history[0]), "a");
     // Characters queued before their keys (the usual order) right after opening are kept.
-    press(0x01);
+    press(KEY_ESCAPE);
     press(OSD_DEFAULT_KEY);
     platformchar('b');
-    osdkeyfilter(0x30, 1);
+    osdkeyfilter(KEY_B, 1);
     osddraw();
     EXPECT_EQ(input(), "b");
 }

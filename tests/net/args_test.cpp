@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,8 @@ static void capture(const char* text) {
 
 // Only "localhost" and "hub" resolve, so no test ever asks a name server.
 static int fakeresolve(const char* name, uint32* address) {
-    if (std::string(name) == "localhost") return *address = inet_addr("127.0.0.1"), 0;
-    if (std::string(name) == "hub") return *address = inet_addr("127.0.0.9"), 0;
+    if (std::string(name) == "localhost") return *address = 0x7F000001, 0;
+    if (std::string(name) == "hub") return *address = 0x7F000009, 0;
     return -1;
 }
 
@@ -27,10 +26,12 @@ struct ArgsCase {
 };
 
 static std::string slottext(const NetConfig& c, int i) {
-    if (!c.address[i]) return "";
-    in_addr a{};
-    a.s_addr = c.address[i];
-    return std::string(inet_ntoa(a)) + ":" + std::to_string(ntohs(c.port[i]));
+    const uint32 a = c.address[i];
+    if (!a) return "";
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += std::to_string(a >> shift & 255) + (shift ? "." : ":");
+    return text + std::to_string(c.port[i]);
 }
 
 TEST(NetArgs, ParsesModesCountsAndAddresses) {

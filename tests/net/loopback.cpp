@@ -1,11 +1,9 @@
 // Test harness for in-process loopback endpoints (see loopback.h).
 #include "tests/net/loopback.h"
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "net/socket.h"
 
 uint32 fake_clock = 100000;
 uint32 fakeclock() {
@@ -13,16 +11,12 @@ uint32 fakeclock() {
 }
 
 int32 freeport() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    close(fd);
-    return ntohs(a.sin_port);
+    int32 s = netsocketopen();
+    uint32 address = 0;
+    uint16 port = 0;
+    if (netsocketbind(s, NET_LOOPBACK, 0) != 0 || netsocketaddress(s, &address, &port) != 0) port = 0;
+    netsocketclose(s);
+    return port;
 }
 
 void clusterprepare(Cluster* c, int32 n) {

@@ -6,36 +6,23 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 // A bare UDP socket on 127.0.0.1 standing in for a remote player.
 struct Raw {
-    int fd = -1;
-    uint16 port = 0; // network order
+    int32 socket = NET_NO_SOCKET;
+    uint16 port = 0;
 };
 
 static Raw rawopen() {
     Raw r;
-    r.fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(r.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    getsockname(r.fd, reinterpret_cast<sockaddr*>(&a), &size);
-    r.port = a.sin_port;
+    r.socket = netsocketopen();
+    uint32 address = 0;
+    EXPECT_EQ(netsocketbind(r.socket, NET_LOOPBACK, 0), 0);
+    EXPECT_EQ(netsocketaddress(r.socket, &address, &r.port), 0);
     return r;
 }
 
 static void rawsend(const Raw& r, int32 to_port, const uint8* bytes, int32 length) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16(to_port));
-    sendto(r.fd, bytes, size_t(length), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    netsocketsend(r.socket, NET_LOOPBACK, uint16(to_port), bytes, length);
 }
 
 // Every datagram waiting on the raw socket, parsed (malformed ones would fail the test).
@@ -43,7 +30,9 @@ static std::vector<std::vector<uint8>> rawreadall(const Raw& r) {
     std::vector<std::vector<uint8>> all;
     uint8 buffer[512];
     for (int i = 0; i < 1000; i++) {
-        ssize_t n = recv(r.fd, buffer, sizeof buffer, 0);
+        uint32 address = 0;
+        uint16 port = 0;
+        int32 n = netsocketreceive(r.socket, buffer, sizeof buffer, &address, &port);
         if (n < 0) break;
         all.emplace_back(buffer, buffer + n);
     }
@@ -59,8 +48,6 @@ static std::vector<NetDatagram> kindsof(const std::vector<std::vector<uint8>>& a
     }
     return out;
 }
-
-static const uint32 LOOPBACK = htonl(INADDR_LOOPBACK);
 
 struct Record {
     int32 sequence;
@@ -91,7 +78,7 @@ class NetUntrusted : public ::testing::Test {
     }
     void TearDown() override {
         clustershutdown(&c);
-        for (Raw* r : {&a, &b, &x}) close(r->fd);
+        for (Raw* r : {&a, &b, &x}) netsocketclose(r->socket);
     }
     // Lets the endpoint poll a few times with the clock moving on.
     void poll(int times = 3) {
@@ -142,7 +129,7 @@ TEST_F(NetUntrusted, ForeignMalformedAndOutOfWindowDataChangesNothing) {
     netselect(0);
     const int64 dropped = net_stats.datagrams_dropped;
     auto feed = [](const std::vector<uint8>& d, const Raw& from) {
-        netfeed(d.data(), int32(d.size()), LOOPBACK, from.port);
+        netfeed(d.data(), int32(d.size()), NET_LOOPBACK, from.port);
     };
     // From a player nobody knows, and from a known one acknowledging messages never sent:
     // both dropped whole, records included.
@@ -176,7 +163,7 @@ TEST_F(NetUntrusted, AcknowledgedMessagesAreNotSentAgain) {
     for (uint8 i = 0; i < 4; i++) ASSERT_EQ(netsend(1, &i, 1), 0);
     // Player 1 holds 0 (ack base 1) and, out of order, 2 (bit 1 of the bitmap).
     std::vector<uint8> ack = datamessage(1, {}, 1u << 1);
-    netfeed(ack.data(), int32(ack.size()), LOOPBACK, a.port);
+    netfeed(ack.data(), int32(ack.size()), NET_LOOPBACK, a.port);
     rawreadall(a);
     poll(1);
     std::vector<NetDatagram> sent = kindsof(rawreadall(a), NET_KIND_DATA);
@@ -188,12 +175,12 @@ TEST_F(NetUntrusted, AcknowledgedMessagesAreNotSentAgain) {
 }
 
 TEST_F(NetUntrusted, OnlyAWaitingPlayerTakesAFittingWelcome) {
-    clusterstart(&c, 0, {"127.0.0.1:" + std::to_string(ntohs(a.port))});
+    clusterstart(&c, 0, {"127.0.0.1:" + std::to_string(a.port)});
     netselect(0);
     auto welcome = [&](int32 number, int32 count) {
         uint8 d[NET_WELCOME_BYTES];
         int32 n = netbuildwelcome(d, number, count);
-        netfeed(d, n, LOOPBACK, a.port);
+        netfeed(d, n, NET_LOOPBACK, a.port);
     };
     welcome(0, 3);  // the master's own number
     welcome(3, 3);  // not below the count
@@ -218,11 +205,11 @@ TEST_F(NetUntrusted, MasterIgnoresWelcomesAndSlavesIgnoreHellos) {
     netselect(0);
     uint8 d[NET_WELCOME_BYTES];
     int32 n = netbuildwelcome(d, 1, 3);
-    netfeed(d, n, LOOPBACK, a.port);
+    netfeed(d, n, NET_LOOPBACK, a.port);
     EXPECT_EQ(my_player, 0);
     EXPECT_EQ(player_count, 3);
     netshutdown();
-    clusterstart(&c, 0, {"127.0.0.1:" + std::to_string(ntohs(a.port))});
+    clusterstart(&c, 0, {"127.0.0.1:" + std::to_string(a.port)});
     hello(b);
     EXPECT_TRUE(kindsof(rawreadall(b), NET_KIND_WELCOME).empty());
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/platform/fixture.h"
+#include "platform/keys.h"
 
 TEST_F(Headless, TimerStallCatchesUpInOnePumpWithoutDrift) {
     ASSERT_EQ(timerinit(140), 0);
@@ -112,28 +113,28 @@ TEST_F(Headless, KeyHookSeesKeysFirstAndMaySwallowThem) {
     hooked.clear();
     key_hook = recordhook;
     swallow = 1;
-    headlesskey(0x1E, 1);
+    headlesskey(KEY_A, 1);
     pumpevents();
-    EXPECT_EQ(key_down[0x1E], 0);
+    EXPECT_EQ(key_down[KEY_A], 0);
     swallow = 0;
-    headlesskey(0x1E, 0);
-    headlesskey(0xC8, 1);
+    headlesskey(KEY_A, 0);
+    headlesskey(KEY_UP, 1);
     pumpevents();
-    EXPECT_EQ(key_down[0xC8], 1);
+    EXPECT_EQ(key_down[KEY_UP], 1);
     ASSERT_EQ(hooked.size(), 3u);
-    EXPECT_EQ(hooked[2], std::make_pair(0xC8, 1));
+    EXPECT_EQ(hooked[2], std::make_pair(KEY_UP, 1));
     // Releasing everything offers each code's release to the hook.
     hooked.clear();
     inputreleaseall();
     EXPECT_EQ(hooked.size(), 256u);
-    EXPECT_EQ(key_down[0xC8], 0);
+    EXPECT_EQ(key_down[KEY_UP], 0);
 }
 
 TEST_F(Headless, AutoRepeatAfter250ThenEvery30AndFollowsTheLastPress) {
     hooked.clear();
     swallow = 0;
     key_hook = recordhook;
-    headlesskey(0x20, 1);
+    headlesskey(KEY_D, 1);
     pumpevents();
     auto presses = [] {
         int n = 0;
@@ -154,15 +155,15 @@ TEST_F(Headless, AutoRepeatAfter250ThenEvery30AndFollowsTheLastPress) {
     EXPECT_EQ(presses(), 3);
 
     // A second key takes the repeat over; releasing the first does not stop it.
-    headlesskey(0x21, 1);
-    headlesskey(0x20, 0);
+    headlesskey(KEY_F, 1);
+    headlesskey(KEY_D, 0);
     pumpevents();
     hooked.clear();
     headlessadvance(251);
     pumpevents();
     ASSERT_EQ(hooked.size(), 1u);
-    EXPECT_EQ(hooked[0], std::make_pair(0x21, 1));
-    headlesskey(0x21, 0);
+    EXPECT_EQ(hooked[0], std::make_pair(KEY_F, 1));
+    headlesskey(KEY_F, 0);
     pumpevents();
     hooked.clear();
     headlessadvance(500);
@@ -173,9 +174,9 @@ TEST_F(Headless, AutoRepeatAfter250ThenEvery30AndFollowsTheLastPress) {
 TEST_F(Headless, PauseKeyStaysDownUntilCleared) {
     headlesspause();
     pumpevents();
-    EXPECT_EQ(key_down[0x59], 1);
+    EXPECT_EQ(key_down[KEY_PAUSE], 1);
     pumpevents();
-    EXPECT_EQ(key_down[0x59], 1);
+    EXPECT_EQ(key_down[KEY_PAUSE], 1);
 }
 
 TEST_F(Headless, MouseMotionButtonsAndWheel) {
@@ -408,15 +409,15 @@ TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
     int32 ticks0 = clockticks;
     while (msclock() + 10 < 1000) {
         pumpevents();
-        ASSERT_EQ(key_down[0x1E], 0);
+        ASSERT_EQ(key_down[KEY_A], 0);
     }
     pumpevents();
-    EXPECT_EQ(key_down[0x1E], 1);
+    EXPECT_EQ(key_down[KEY_A], 1);
     pumpevents();
     pumpevents();
-    EXPECT_EQ(key_down[0x1E], 1);
+    EXPECT_EQ(key_down[KEY_A], 1);
     pumpevents(); // 30 ms later
-    EXPECT_EQ(key_down[0x1E], 0);
+    EXPECT_EQ(key_down[KEY_A], 0);
     EXPECT_EQ(keyreadchar(), 'h');
     EXPECT_EQ(keyreadchar(), 'i');
     int n = 0;

@@ -1,4 +1,5 @@
-// Process preparation: standard output redirection and the crash handler, each in a child.
+// Process preparation: standard output redirection and the crash handler, each in a child;
+// the end on a fatal error and its trap.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -59,4 +60,19 @@ TEST(Process, CrashHandlerLogsAndEnds) {
             raise(SIGSEGV);
         },
         testing::KilledBySignal(SIGSEGV), "Fatal Signal caught: SIGSEGV. Bailing out.");
+}
+
+TEST(Process, FatalErrorEndsWithZeroUnlessTrapped) {
+    EXPECT_EXIT(
+        {
+            dup2(2, 1); // the message goes to standard output
+            fatalerror("out of slots\n");
+        },
+        testing::ExitedWithCode(0), "^out of slots\n$");
+    static std::string seen;
+    fatal_hook = [](const char* message) { seen += message; };
+    fatalerror("first ");
+    fatalerror("second");
+    fatal_hook = nullptr;
+    EXPECT_EQ(seen, "first second"); // each call returned to its caller
 }

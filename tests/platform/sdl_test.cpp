@@ -14,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdlform.h"
+#include "platform/keys.h"
 
 // The system's GL driver and D-Bus keep allocations past exit, some from libraries already
 // unloaded; leak checking stays with the in-memory tests, which cover the common code.
@@ -111,10 +112,10 @@ TEST_F(SdlForm, InjectedKeysArriveAsScanCodes) {
     e.key.keysym.scancode = SDL_SCANCODE_RIGHT;
     e.key.windowID = SDL_GetWindowID(sdlwindow());
     SDL_PushEvent(&e);
-    EXPECT_TRUE(pumpuntil([] { return key_down[0xCD] == 1; }));
+    EXPECT_TRUE(pumpuntil([] { return key_down[KEY_RIGHT] == 1; }));
     e.type = SDL_KEYUP;
     SDL_PushEvent(&e);
-    EXPECT_TRUE(pumpuntil([] { return key_down[0xCD] == 0; }));
+    EXPECT_TRUE(pumpuntil([] { return key_down[KEY_RIGHT] == 0; }));
 
     // Through the X server, when the test tool is there: the key by position, not by letter.
     if (system("command -v xdotool >/dev/null 2>&1") != 0) return;
@@ -123,11 +124,11 @@ TEST_F(SdlForm, InjectedKeysArriveAsScanCodes) {
     bool seen = false;
     for (int attempt = 0; attempt < 3 && !seen; attempt++) {
         ASSERT_EQ(system(("xdotool windowfocus --sync " + id + " keydown q 2>/dev/null").c_str()), 0);
-        seen = pumpuntil([] { return key_down[0x10] == 1; });
+        seen = pumpuntil([] { return key_down[KEY_Q] == 1; });
         ASSERT_EQ(system("xdotool keyup q 2>/dev/null"), 0);
     }
     EXPECT_TRUE(seen);
-    EXPECT_TRUE(pumpuntil([] { return key_down[0x10] == 0; }));
+    EXPECT_TRUE(pumpuntil([] { return key_down[KEY_Q] == 0; }));
     EXPECT_TRUE(pumpuntil([] { return keyreadchar() == 'q'; }));
 }
 

@@ -1,6 +1,7 @@
 // koltagen: builds the game's data from code and packs it into one group file.
 // Usage: koltagen OUT.dat [DIR]  (DIR, when given, also receives every file loose)
-#include "tools/gen/content.h"
+#include "tools/gen/content/content.h"
+#include "tools/gen/content/models.h"
 #include "tools/gen/nukeland.h"
 #include "tools/gen/writers.h"
 
@@ -50,8 +51,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     files.push_back({"nukeland.map", map});
+    files.push_back({"nukeland.mhk", makemaphack(map, "nukeland.map")});
     files.push_back({"outpost.map", makeoutpost()});
     for (GenFile& f : makecontentfiles(pal)) files.push_back(f);
+    for (GenFile& f : makemodelfiles(pal, tiles)) files.push_back(f);
 
     std::vector<uint8_t> group = grpbytes(files);
     if (group.empty()) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/bytes.h"
-#include "tools/gen/content.h"
+#include "tools/gen/records.h"
 
 #include <cstdint>
 #include <string>

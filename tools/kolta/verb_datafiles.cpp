@@ -2,6 +2,7 @@
 #include "engine/resource/file.h"
 #include "engine/start/engine.h"
 #include "engine/world/tables.h"
+#include "platform/platform.h"
 #include "tools/kolta/datafiles.h"
 
 #include <cstdlib>
@@ -10,8 +11,7 @@
 std::string datadir() {
     const char* env = std::getenv("KOLTA_DATA");
     if (env && *env) return env;
-    std::error_code ec;
-    return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / ".." / "data").string();
+    return (std::filesystem::path(executablepath()).parent_path() / ".." / "data").string();
 }
 
 bool readresource(const char* name, std::vector<uint8_t>& out) {

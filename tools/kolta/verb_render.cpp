@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/classic/scene.h"
-#include "engine/classic/sprites.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
 #include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
@@ -117,6 +115,7 @@ int verb_render(int argc, char** argv) {
 
     const int32 w = size[0], h = size[1];
     std::vector<uint8> frame((size_t)w * h, 0);
+    renderersregister();
     viewsetbuffer(frame.data(), w, h, w);
     // The game sets the sky's repeat from the sky tiles its previous frame drew: a first pass
     // finds them, so the picture matches what a player sees from there.
@@ -130,13 +129,13 @@ int verb_render(int argc, char** argv) {
     for (size_t i = 0; i < frame.size(); i++)
         for (int k = 0; k < 3; k++) rgb[i * 3 + k] = (uint8)(base_palette[frame[i] * 3 + k] * 255 / 63);
     int rc = pngwrite(out, rgb.data(), w, h, 3);
-    viewshutdown();
+    renderstop();
     grpshutdown();
     if (rc) {
         std::fprintf(stderr, "kolta render: cannot write %s\n", out);
         return 1;
     }
-    std::printf("%s: %dx%d from (%d, %d, %d) angle %d horizon %d, sector %d, %d walls drawn\n", out, w, h,
-                pos[0], pos[1], pos[2], angle & 2047, horizon, cam_sector, num_drawn_walls);
+    std::printf("%s: %dx%d from (%d, %d, %d) angle %d horizon %d, sector %d, %d walls in view\n", out, w, h,
+                pos[0], pos[1], pos[2], angle & 2047, horizon, cam_sector, num_visible_walls);
     return 0;
 }

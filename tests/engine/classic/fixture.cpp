@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/classic/kernels.h"
-#include "engine/classic/scene.h"
+#include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/start/engine.h"
 #include "engine/world/tables.h"
@@ -80,6 +80,7 @@ void tilesmake() {
 } // namespace
 
 void fixtureinit() {
+    renderersregister();
     static bool done = false;
     if (done) return;
     done = true;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/classic/classic.h"
 #include "engine/classic/scene.h"
 #include "engine/classic/view.h"
 #include "engine/resource/tiles.h"
@@ -80,7 +81,10 @@ TEST(ClassicView, ModeChangePresentAndQueue) {
     // Pages 0 is never drawn and leaves only from the head; counts drain one per frame.
     static int drawn[3];
     std::memset(drawn, 0, sizeof drawn);
-    screenspritedraw_hook = [](const QueuedScreenSprite* e) { drawn[e->tile]++; };
+    // A renderer standing in for the classic one counts the queue's drawing steps.
+    Renderer counting = classic_renderer;
+    counting.screensprite = [](const QueuedScreenSprite* e) { drawn[e->tile]++; };
+    renderregister(RENDER_CLASSIC, &counting);
     queuereset();
     for (int i = 0; i < 3; i++) {
         screen_queue[i] = {};
@@ -100,7 +104,7 @@ TEST(ClassicView, ModeChangePresentAndQueue) {
     presentframe();
     EXPECT_EQ(drawn[2], 1);
     EXPECT_EQ(screen_queue_head, 0); // entry 0 (pages 0) still blocks the head
-    screenspritedraw_hook = nullptr;
+    renderregister(RENDER_CLASSIC, &classic_renderer);
 
     // A long stall makes the measured frame time zero.
     headlessadvance(20000);

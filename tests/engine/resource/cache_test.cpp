@@ -1,11 +1,14 @@
 // The cache arena: placement, reuse of released blocks, eviction that honours locks and
 // clears owner slots, ageing, freeing, and the fatal paths with their messages.
 #include "engine/resource/cache.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
+#include <regex>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -216,6 +219,30 @@ TEST_F(CacheTest, FatalPathsReportTheTableAndExitWithZero) {
             },
             testing::ExitedWithCode(0), std::string("Cacnum = [0-9]+\n(.|\n)*ERROR: ") + f.message);
     }
+}
+
+// Trapped, each fatal path reports once and returns without touching memory it does not own.
+TEST_F(CacheTest, TrappedFatalPathsReturnToTheCaller) {
+    static std::vector<std::string> errors;
+    static int fatals;
+    log_hook = [](const char* text) {
+        if (std::string(text).rfind("ERROR: ", 0) == 0) errors.push_back(text);
+    };
+    fatal_hook = [](const char*) { fatals++; };
+    for (const Fatal& f : FATALS) {
+        SCOPED_TRACE(f.message);
+        init(4096);
+        errors.clear();
+        fatals = 0;
+        testing::internal::CaptureStdout();
+        f.run(base);
+        testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(errors.empty());
+        EXPECT_TRUE(std::regex_match(errors[0], std::regex(std::string("ERROR: ") + f.message + "\n")));
+        EXPECT_EQ(fatals, (int)errors.size());
+    }
+    fatal_hook = nullptr;
+    log_hook = nullptr;
 }
 
 } // namespace

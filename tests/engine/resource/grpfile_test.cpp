@@ -1,7 +1,8 @@
 // Handles over disk files and group files: search order, name matching, reads at entry
 // edges, handle numbering and exhaustion, and malformed group files.
 #include "engine/resource/file.h"
-#include "tests/engine/resource/fixture.h"
+#include "platform/platform.h"
+#include "tests/common/scratch.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -126,6 +127,19 @@ TEST_F(GroupTest, RunningOutOfHandlesIsFatal) {
             for (int i = 0; i < 65; i++) fileopen("x", 0);
         },
         testing::ExitedWithCode(0), "TOO MANY FILES OPEN IN FILE GROUPING SYSTEM!");
+}
+
+TEST_F(GroupTest, RunningOutOfHandlesTrappedFailsTheOpen) {
+    writebytes("g.grp", grpbytes({{"x", bytesof("xx")}}));
+    ASSERT_GE(grpinit("g.grp"), 0);
+    static std::string seen;
+    seen.clear();
+    fatal_hook = [](const char* message) { seen = message; };
+    for (int i = 0; i < 64; i++) ASSERT_GE(fileopen("x", 0), 0);
+    EXPECT_EQ(fileopen("x", 0), -1);
+    fatal_hook = nullptr;
+    EXPECT_EQ(seen, "TOO MANY FILES OPEN IN FILE GROUPING SYSTEM!");
+    for (int h = 0; h < 64; h++) fileclose(h);
 }
 
 TEST_F(GroupTest, AtMostFourGroups) {

@@ -4,7 +4,7 @@
 #include "engine/start/engine.h"
 #include "engine/world/tables.h"
 #include "platform/platform.h"
-#include "tests/engine/resource/fixture.h"
+#include "tests/common/scratch.h"
 
 #include <cstdlib>
 #include <array>

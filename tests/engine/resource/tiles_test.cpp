@@ -5,7 +5,7 @@
 #include "engine/resource/tileload.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/hooks.h"
-#include "tests/engine/resource/fixture.h"
+#include "tests/common/scratch.h"
 
 #include <cstring>
 

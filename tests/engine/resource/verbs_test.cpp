@@ -1,6 +1,6 @@
 // The data verbs of `kolta`: grp list and extract (never outside the working directory),
 // art list and export, palette export, wave list and export.
-#include "tests/engine/resource/fixture.h"
+#include "tests/common/scratch.h"
 
 #include <cstdlib>
 #include <fstream>

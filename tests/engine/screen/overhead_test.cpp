@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/classic/screen.h"
+#include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "tests/engine/screen/screenfix.h"
 

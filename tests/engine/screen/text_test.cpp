@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "engine/classic/screen.h"
+#include "engine/render/render.h"
 #include "tests/engine/screen/screenfix.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "engine/classic/scene.h"
 #include "engine/classic/screen.h"
+#include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
 #include "engine/world/tables.h"
@@ -22,10 +22,10 @@
 #include "game/loop/interp.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "engine/classic/sprites.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
 #include "tests/engine/screen/screenfix.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -292,7 +292,7 @@ TEST(ViewFrame, LocalPlayersSplitTheScreen) {
     multiplayer = 0;
     TestFrame f = screen();
     drawframe(0, 65536);
-    key_down[0xD2] = 1; // Insert: a second local player at the start
+    key_down[KEY_INSERT] = 1; // a second local player at the start
     drawframe(0, 65536);
     ASSERT_EQ(player_count, 2);
     EXPECT_EQ(connect_next[0], 1);
@@ -300,11 +300,11 @@ TEST(ViewFrame, LocalPlayersSplitTheScreen) {
     players[1].angle = players[1].prev_angle = 1024;
     drawframe(0, 65536);
     goldencheck(f, "view_split", 0x2b64457241b0cff0ull);
-    key_down[0x46] = 1; // Scroll Lock: control passes to the next player
+    key_down[KEY_SCROLLLOCK] = 1; // control passes to the next player
     drawframe(0, 65536);
     EXPECT_EQ(my_player, 1);
     EXPECT_EQ(view_player, 1);
-    key_down[0xD3] = 1; // Delete: the last player leaves, the single view comes back
+    key_down[KEY_DELETE] = 1; // the last player leaves, the single view comes back
     drawframe(0, 65536);
     EXPECT_EQ(player_count, 1);
     EXPECT_EQ(my_player, 0);
@@ -368,13 +368,13 @@ TEST(ViewFrame, ScreenshotKeyAndFormatVariable) {
     viewinstall();
     capture_counter = 0;
     TestFrame f = screen();
-    key_down[0x58] = 1;
+    key_down[KEY_F12] = 1;
     drawframe(0, 65536);
-    EXPECT_EQ(key_down[0x58], 0);
+    EXPECT_EQ(key_down[KEY_F12], 0);
     EXPECT_TRUE(fs::exists("capt0000.tga"));
     EXPECT_EQ(osdexecute("screencaptureformat 1"), 0);
     EXPECT_EQ(screencaptureformat, 1);
-    key_down[0x58] = 1;
+    key_down[KEY_F12] = 1;
     drawframe(0, 65536);
     EXPECT_TRUE(fs::exists("capt0001.pcx"));
     osdexecute("screencaptureformat 0");

@@ -7,8 +7,7 @@
 
 #include <unistd.h>
 
-#include "engine/classic/scene.h"
-#include "engine/classic/sprites.h"
+#include "engine/render/render.h"
 #include "engine/resource/cache.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"

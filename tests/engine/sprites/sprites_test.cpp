@@ -9,8 +9,7 @@
 #include <random>
 #include <string>
 
-#include "engine/classic/scene.h"
-#include "engine/classic/sprites.h"
+#include "engine/render/render.h"
 #include "engine/resource/voxel.h"
 #include "engine/world/tables.h"
 #include "tests/engine/sprites/scenes.h"
@@ -286,17 +285,20 @@ TEST(SpriteVisibility, SeenBitsAndPolygonalHandOver) {
     EXPECT_FALSE(seenget(sprite_seen, 1)); // too near to draw
     EXPECT_TRUE(seenget(sprite_seen, 2));
 
+    // A polygonal mode hands every sprite, sorted, to the renderer registered for it.
     static std::vector<int> handed;
     handed.clear();
-    polysprite_hook = [](int i) { handed.push_back(render_sprites[i].owner); };
+    Renderer poly{};
+    poly.drawsprite = [](int i) { handed.push_back(render_sprites[i].owner); };
     TestFrame f = framemake(320, 200);
     worldload(m);
     for (const Sprite& s : list) sprites[spriteadd(0, 0)] = s;
     renderscene(ahead.x, ahead.y, ahead.z, ahead.angle, ahead.pitch, 0);
-    rendermode = 1;
+    renderregister(RENDER_POLYFLAT, &poly);
+    rendermode = RENDER_POLYFLAT;
     rendermasks();
-    rendermode = 0;
-    polysprite_hook = nullptr;
+    rendermode = RENDER_CLASSIC;
+    renderregister(RENDER_POLYFLAT, nullptr);
     EXPECT_EQ(handed, (std::vector<int>{2, 0}));
     EXPECT_EQ(num_render_sprites, 0);
 }

@@ -11,6 +11,7 @@
 #include "game/actors/actor.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
+#include "game/sectors/effects.h"
 #include "tests/game/actors/scene.h"
 #include "tests/engine/rays/rayworld.h"
 
@@ -219,27 +220,30 @@ TEST(Projectile, ShotsAtPlainWallsEnd) {
 }
 
 TEST(Projectile, EnteringAWarpSectorWarpsIt) {
-    // A warp pad east of the room; the stand-in warp moves the sprite back to the room's middle.
+    // A warp pad east of the room sends a shot to its partner pad, west of a far room, facing
+    // into that room.
     MapWriter m;
     mapaddsector(m, {{0, 0}, {8192, 0}, {8192, 5000}, {8192, 7000}, {8192, 8192}, {0, 8192}}, -32768, 0);
     const int pad = mapaddsector(m, rectangle(8192, 5000, 9216, 7000), -32768, 0);
-    m.sectors[pad].tag_lo = SECTOR_WARP_TAG;
+    const int partner = mapaddsector(m, rectangle(19456, 5000, 20480, 7000), -32768, 0);
+    const int far = mapaddsector(
+        m, {{20480, 0}, {28672, 0}, {28672, 8192}, {20480, 8192}, {20480, 7000}, {20480, 5000}}, -32768, 0);
+    for (int w : {pad, partner}) m.sectors[w].tag_lo = SECTOR_WARP_TAG, m.sectors[w].tag_hi = 1;
     scenestart(m, {{7000, 6000, 0}});
-    static std::vector<int> warped;
-    warped.clear();
-    warpsprite_hook = [](int i) {
-        warped.push_back(i);
-        spritesetpos(i, 4000, 4000, sprites[i].z);
-    };
+    warp_sectors[0] = (int16)pad, warp_sectors[1] = (int16)partner, warp_count = 2;
     const Player& pl = players[0];
     shoot(0, pl.x, pl.y, pl.z, 0, 100, pl.sector, 1);
     const int s = scenelist(STAT_PROJECTILE).at(0);
+    int16 landed = -1;
+    for (int t = 0; t < 16 && sprites[s].x < 19456; t++) {
+        scenerun(1);
+        landed = sprites[s].sector;
+    }
+    EXPECT_EQ(landed, partner);
+    EXPECT_EQ(sprites[s].y, 6000) << "in the middle of the partner pad";
     scenerun(8);
-    warpsprite_hook = nullptr;
-    ASSERT_EQ(warped.size(), 1u);
-    EXPECT_EQ(warped[0], s);
     EXPECT_EQ(sprites[s].status, STAT_PROJECTILE) << "a warped shot flies on";
-    EXPECT_EQ(sprites[s].sector, 0);
+    EXPECT_EQ(sprites[s].sector, far);
 }
 
 } // namespace

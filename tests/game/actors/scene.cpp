@@ -51,7 +51,6 @@ void scenestart(const MapWriter& m, const std::vector<ScenePlayer>& ps) {
     loopreset();
     random_seed = 17;
     for (int p = 0; p < (int)ps.size(); p++) playerinit(p);
-    actorsinstall();
 }
 
 int scenesprite(int32 x, int32 y, int16 tile, int16 status) {

@@ -11,7 +11,7 @@
 // Tile sizes of the actor art used by the scenes.
 void scenetiles();
 // Loads the map, puts `players` players at their positions (eye 8192 above the floor) with
-// their bodies, resets the clocks and the random seed, and installs the actors.
+// their bodies, and resets the clocks and the random seed.
 struct ScenePlayer {
     int32 x, y;
     int16 angle;

@@ -2,7 +2,8 @@
 // report, a write read back, and the written text for the defaults.
 #include "console/console.h"
 #include "game/config/config.h"
-#include "engine/classic/view.h"
+#include "engine/render/render.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -283,8 +284,8 @@ TEST_F(Config, WriteThenReadGivesTheSameSettings) {
     config_maxrefreshfreq = 0;
     config_mousesensitivity = 0.375;
     for (int i = 0; i < KEY_BINDING_COUNT; i++) key_bindings[i] = (uint8_t)(0x10 + 7 * i);
-    osdsetkey(0x44);
-    key_bindings[KEY_CONSOLE] = 0x44;
+    osdsetkey(KEY_F10);
+    key_bindings[KEY_CONSOLE] = KEY_F10;
     key_bindings[KEY_FORWARD] = 0x05; // a single hex digit
     Settings want = Settings::now();
     ASSERT_EQ(configwrite(cfg.c_str()), 0);
@@ -312,7 +313,7 @@ TEST_F(Config, DefaultsWriteTheFileLayout) {
     EXPECT_EQ(slurp(cfg), slurp(fs::path(KOLTA_SOURCE_DIR) / "tests/game/config/defaults.cfg"));
     EXPECT_EQ(configsamplerate(), 6000);
     // The first start's file keeps a key that opens the console.
-    osdsetkey(0x01);
+    osdsetkey(KEY_ESCAPE);
     ASSERT_EQ(configread(cfg.c_str()), 0);
     EXPECT_EQ(osdgetkey(), OSD_DEFAULT_KEY);
     EXPECT_EQ(messages(), "");

@@ -13,6 +13,7 @@
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "platform/platform.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -29,11 +30,11 @@ class Netgame : public testing::Test {
         net_mode = uint8(mode);
         loopreset();
         netgamereset();
-        key_down[1] = 0;
+        key_down[KEY_ESCAPE] = 0;
     }
     void TearDown() override {
         multiplayer = 0;
-        key_down[1] = 0;
+        key_down[KEY_ESCAPE] = 0;
     }
     static void apply(int32 from, const Bytes& b) { netapply(from, b.data(), int32(b.size())); }
 };
@@ -124,9 +125,9 @@ TEST_F(Netgame, ChatReadyAndQuit) {
     apply(1, {MSG_READY});
     EXPECT_TRUE(readydone());
     EXPECT_EQ(ready_count[1], 1);
-    EXPECT_EQ(key_down[1], 0);
+    EXPECT_EQ(key_down[KEY_ESCAPE], 0);
     apply(1, {MSG_QUIT});
-    EXPECT_EQ(key_down[1], 1);
+    EXPECT_EQ(key_down[KEY_ESCAPE], 1);
 }
 
 TEST_F(Netgame, HandOverNeedsExactlyOnePressInAPeerGame) {

@@ -22,7 +22,8 @@
 #include "game/netgame/netgame.h"
 #include "game/player/player.h"
 #include "game/loop/record.h"
-#include "game/loop/seams.h"
+#include "game/loop/testseams.h"
+#include "game/start/mapprepare.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
         my_player = 0;
         connect_head = 0;
         for (int32 p = 0; p < PLAYER_LIMIT; p++) connect_next[p] = p + 1 < count ? p + 1 : -1;
-        gamemapprepare("nukeland.map");
+        mapprepare("nukeland.map");
         startplayers();
         std::vector<std::vector<InputPacket>> scripts;
         for (int32 p = 0; p < count; p++) scripts.push_back(script(seed, p, ticks));
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
         diverge_at = std::atoi(d);
         syncrecord_hook = divergingsync;
     }
-    gamemapprepare("nukeland.map");
+    mapprepare("nukeland.map");
     startplayers();
     const std::vector<InputPacket> mine = script(seed, my_player, ticks);
     bool ok = false;

@@ -10,6 +10,7 @@
 #include "game/loop/record.h"
 #include "platform/platform.h"
 #include "tests/game/player/fixture.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -83,22 +84,22 @@ TEST_F(Input, RollSettlesAtZeroOrExactly1024) {
         EXPECT_EQ(roll_angle, c.to) << c.from;
         EXPECT_EQ(roll_prev, c.from);
     }
-    key_down[0x28] = 1;
+    key_down[KEY_APOSTROPHE] = 1;
     sample();
     EXPECT_EQ(roll_angle, 1536);
 }
 
 TEST_F(Input, ButtonsAndWeaponKeys) {
-    key_down[4] = 1; // "3": weapon 2
+    key_down[KEY_3] = 1; // weapon 2
     key_down[key_bindings[KEY_USE]] = 1;
     key_down[key_bindings[KEY_RUN]] = 1;
     InputPacket p = sample();
     EXPECT_EQ(selected_weapon, 2);
-    EXPECT_EQ(key_down[4], 0);
+    EXPECT_EQ(key_down[KEY_3], 0);
     EXPECT_EQ(p.buttons, IP_USE | IP_RUN | (2 << IP_WEAPON_SHIFT));
     EXPECT_EQ(p.spare, 0);
     key_down[key_bindings[KEY_USE]] = 0;
-    key_down[2] = key_down[9] = 1; // the highest number key wins
+    key_down[KEY_1] = key_down[KEY_8] = 1; // the highest number key wins
     p = sample();
     EXPECT_EQ(selected_weapon, 7);
 }

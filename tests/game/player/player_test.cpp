@@ -10,9 +10,9 @@
 #include "game/loop/loop.h"
 #include "game/player/player.h"
 #include "game/loop/record.h"
-#include "game/loop/seams.h"
 #include "platform/platform.h"
 #include "tests/game/player/fixture.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -45,12 +45,7 @@ class Walk : public testing::Test {
         my_player = 0;
         place(1024, 2048, 0);
     }
-    void TearDown() override {
-        raycast_hook = nullptr;
-        findnearbytag_hook = nullptr;
-        activatetag_hook = nullptr;
-        std::memset(key_down, 0, sizeof(key_down));
-    }
+    void TearDown() override { std::memset(key_down, 0, sizeof(key_down)); }
     void place(int32 x, int32 y, int16 angle) {
         spritelistsreset();
         int16 s = 0;
@@ -235,7 +230,7 @@ TEST_F(Walk, DyingLastsFiftyThreeTicksThenTheRespawnRestoresThePlayer) {
     EXPECT_EQ(sprites[pl.body].tile, PLAYER_BODY_TILE);
     EXPECT_EQ(sprites[pl.body].repeat_x, 64);
     EXPECT_TRUE(pl.sector == ROOM_A || pl.sector == ROOM_B) << pl.sector;
-    EXPECT_EQ(key_down[3], 1); // weapon 1 at the next sample
+    EXPECT_EQ(key_down[KEY_2], 1); // weapon 1 at the next sample
     int after = 0;
     for (int i = status_sprite_head[7]; i >= 0; i = next_in_status[i]) after++;
     EXPECT_EQ(after - before, 16);
@@ -253,71 +248,61 @@ TEST_F(Walk, HealthAndItemsStopAt999) {
     EXPECT_EQ(pl.health, 999);
     EXPECT_TRUE(sprites[item].flags & SPR_INVISIBLE);
     EXPECT_EQ(sprites[item].status, 11);
-    EXPECT_EQ(sprites[item].tag_extra, 21600);
+    // The wait is set to 21600 and counts down by the tick's 3 at the end of the same tick.
+    EXPECT_EQ(sprites[item].tag_extra, 21600 - 3);
     run(InputPacket{}, 1); // an invisible item is not taken again
-    EXPECT_EQ(sprites[item].tag_extra, 21600);
+    EXPECT_EQ(sprites[item].tag_extra, 21600 - 6);
 
     const int flight = spawnsprite(ROOM_A, 0, pl.x, pl.y + 100, pl.z + 8192);
     sprites[flight].tile = 148;
     sprites[flight].repeat_x = sprites[flight].repeat_y = 32;
     run(InputPacket{}, 1);
     EXPECT_EQ(pl.flight_deadline, game_clock + 64 * 60);
-    EXPECT_EQ(sprites[flight].tag_extra, 64 * 120);
+    EXPECT_EQ(sprites[flight].tag_extra, 64 * 120 - 3);
 }
 
-int ray_calls;
-int countingray(int32, int32, int32, int16, int32, int32, int32, int16* s, int16* w, int16* sp, int32*,
-                int32*, int32*, uint32) {
-    ray_calls++;
-    *s = *w = *sp = -1;
-    return -1;
+int statuscount(int status) {
+    int n = 0;
+    for (int i = status_sprite_head[status]; i >= 0; i = next_in_status[i]) n++;
+    return n;
 }
 
 TEST_F(Walk, WeaponZeroHeldFiresEveryThirdTick) {
-    raycast_hook = countingray;
-    ray_calls = 0;
+    // Each shot of the instant ray leaves a puff where it hits B's far wall.
     run(InputPacket{0, 0, 0, 0, IP_FIRE}, 9);
-    EXPECT_EQ(ray_calls, 3);
+    EXPECT_EQ(statuscount(3), 3);
     // Weapon 1 fires on the press only.
     run(InputPacket{}, 1);
     run(InputPacket{0, 0, 0, 0, (uint16)(IP_FIRE | 1 << IP_WEAPON_SHIFT)}, 5);
-    int projectiles = 0;
-    for (int i = status_sprite_head[6]; i >= 0; i = next_in_status[i]) projectiles++;
-    EXPECT_EQ(projectiles, 1);
+    EXPECT_EQ(statuscount(6), 1);
     // Weapon 2 without ammunition does nothing and falls back to weapon 0 for the next sample.
     run(InputPacket{}, 1);
     run(InputPacket{0, 0, 0, 0, (uint16)(IP_FIRE | 2 << IP_WEAPON_SHIFT)}, 1);
     EXPECT_EQ(selected_weapon, 0);
 }
 
-int16 switch_wall;
-int activated;
-void nearswitch(int32, int32, int32, int16, int16, int16* s, int16* w, int16* sp, int32* d, int32, int) {
-    *s = -1, *w = switch_wall, *sp = -1, *d = 100;
-}
-void countactivate(int tag) {
-    activated += tag;
-}
-
 TEST_F(Walk, SwitchesWithOverlay15WorkOnceOthersKeepWorking) {
-    findnearbytag_hook = nearswitch;
-    activatetag_hook = countactivate;
-    switch_wall = (int16)sectors[ROOM_A].first_wall;
+    // The player faces A's north wall, the switch; a turret far down B fires a bomb each time
+    // the switch's tag 7 is activated.
+    place(1024, 512, 1536);
+    const int16 switch_wall = (int16)wallat(ROOM_A, 0, true);
+    const int turret = spawnsprite(ROOM_B, 0, 4500, 2048, -256);
+    sprites[turret].tag_lo = 2, sprites[turret].tag_hi = 7, sprites[turret].angle = 0;
     struct Case {
         int16 overlay;
         int16 after1, after2;
         int activations;
-    } cases[] = {{15, 78, 78, 7}, {66, 69, 66, 14}, {147, 146, 147, 14}};
+    } cases[] = {{15, 78, 78, 1}, {66, 69, 66, 2}, {147, 146, 147, 2}};
     for (const Case& c : cases) {
         Wall& w = walls[switch_wall];
         w.tag_lo = 2, w.tag_hi = 7, w.mask_tile = c.overlay;
-        activated = 0;
+        const int before = statuscount(6);
         run(InputPacket{0, 0, 0, 0, IP_USE}, 3); // held: one press
         EXPECT_EQ(w.mask_tile, c.after1) << c.overlay;
         run(InputPacket{}, 1);
         run(InputPacket{0, 0, 0, 0, IP_USE}, 1);
         EXPECT_EQ(w.mask_tile, c.after2) << c.overlay;
-        EXPECT_EQ(activated, c.activations) << c.overlay;
+        EXPECT_EQ(statuscount(6) - before, c.activations) << c.overlay;
         run(InputPacket{}, 1);
     }
 }

@@ -44,7 +44,6 @@ void scenestart(MapWriter& m, const std::string& name) {
     connect_next[0] = -1;
     my_player = 0;
     player_count = 1;
-    sectorsinstall();
     mapprepare(path.c_str());
     playerinit(0);
 }

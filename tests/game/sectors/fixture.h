@@ -20,8 +20,7 @@ int wallat(const MapWriter& m, int s, int32 x, int32 y);
 // The wall of the prepared world that starts at (x, y) in sector s; -1 for none.
 int worldwallat(int s, int32 x, int32 y);
 
-// Writes the map, prepares it (the sector seams installed) and creates player 0 standing at
-// the start; a single-player game.
+// Writes the map, prepares it and creates player 0 standing at the start; a single-player game.
 void scenestart(MapWriter& m, const std::string& name);
 // Puts player 0 (and its body) at a point of the floor, in the sector holding it.
 void playerplace(int32 x, int32 y);

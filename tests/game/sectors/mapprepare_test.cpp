@@ -13,8 +13,10 @@
 #include "game/sectors/animvalue.h"
 #include "game/sectors/effects.h"
 #include "game/loop/loop.h"
+#include "game/loop/testseams.h"
 #include "game/start/mapprepare.h"
 #include "game/player/player.h"
+#include "game/view/view.h"
 #include "tests/game/sectors/fixture.h"
 
 namespace {
@@ -24,7 +26,6 @@ TEST(MapPrepare, AMapThatCannotLoadEndsTheProgramWithBoardNotFound) {
         {
             std::fflush(stdout);
             dup2(2, 1);
-            sectorsinstall();
             mapprepare("/nonexistent/nowhere.map");
         },
         testing::ExitedWithCode(0), "Board not found\n");
@@ -49,7 +50,6 @@ TEST(MapPrepare, CompanionFileNames) {
 }
 
 std::string hack_seen;
-int views_set;
 
 TEST(MapPrepare, ResetsTheGameAndSetsUpMirrorsActorsWaterAndSeenBits) {
     MapWriter m;
@@ -80,18 +80,17 @@ TEST(MapPrepare, ResetsTheGameAndSetsUpMirrorsActorsWaterAndSeenBits) {
     tile_width[110] = 32;
     tile_height[110] = 40;
     maphackload_hook = [](const char* path) { hack_seen = path; };
-    setgameview_hook = [] { views_set++; };
+    game_view_width = 320;
 
     random_seed = 99;
     valueanimate(sectorceilref(0), 5, 1, 0);
     scenestart(m, "prepare.map");
     maphackload_hook = nullptr;
-    setgameview_hook = nullptr;
 
     EXPECT_EQ(random_seed, 17u);
     EXPECT_EQ(animation_count, 0);
     EXPECT_EQ(hack_seen.substr(hack_seen.size() - 11), "prepare.mhk");
-    EXPECT_EQ(views_set, 1);
+    EXPECT_GT(game_view_width, 1 << 20) << "the next frame lays the view out again";
     EXPECT_EQ(players[0].x, 1024);
     EXPECT_EQ(players[0].angle, 256);
     EXPECT_EQ(players[0].health, 100);

@@ -6,7 +6,6 @@
 #include "game/sectors/effects.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "game/loop/seams.h"
 #include "tests/game/sectors/fixture.h"
 
 namespace {
@@ -32,15 +31,17 @@ bool walkuntil(const InputPacket& in, int32 x, int limit = 300) {
     return false;
 }
 
-// Room A, a trigger sector T and room B in a row; a turret in B fires each time tag 9 is
-// activated, so the projectiles count the activations.
+// Room A, a trigger sector T and room B in a row; a turret fires a bomb each time tag 9 is
+// activated, so the bombs count the activations. It stands at the start of a corridor of its
+// own, long enough that no bomb reaches the end while a test runs.
 int triggerscene(MapWriter& m, int tag_lo) {
     room(m, 0, 0, 1024, 1024);
     const int t = room(m, 1024, 0, 2048, 1024);
     room(m, 2048, 0, 4096, 1024);
+    room(m, 0, 8192, 262144, 9216);
     m.sectors[(size_t)t].tag_lo = (int16)tag_lo;
     m.sectors[(size_t)t].tag_hi = 9;
-    const int turret = mapaddsprite(m, 3500, 512, 3);
+    const int turret = mapaddsprite(m, 512, 8704, 3);
     m.sprites[(size_t)turret].tag_lo = 2;
     m.sprites[(size_t)turret].tag_hi = 9;
     mapsetstart(m, 512, 512, -8192, 0);
@@ -86,11 +87,6 @@ TEST(Trigger, TagZeroLinksNothing) {
     EXPECT_EQ(animation_count, 0);
 }
 
-int16 switch_wall = -1;
-void switchfinder(int32, int32, int32, int16, int16, int16* s, int16* w, int16* sp, int32* dist, int32, int) {
-    *s = -1, *w = switch_wall, *sp = -1, *dist = 512;
-}
-
 TEST(Switch, UsingASwitchWorksTheDoorItNames) {
     MapWriter m;
     room(m, 0, 0, 2048, 1024);
@@ -104,12 +100,11 @@ TEST(Switch, UsingASwitchWorksTheDoorItNames) {
     m.walls[(size_t)sw].mask_tile = 66;
     mapsetstart(m, 512, 512, -8192, 1024);
     scenestart(m, "switch.map");
-    switch_wall = (int16)sw;
-    findnearbytag_hook = switchfinder;
+    // The player faces the switch on the west wall, half a room away.
     InputPacket use{};
     use.buttons = IP_USE;
     scenetick(use);
-    findnearbytag_hook = nullptr;
+    EXPECT_EQ(near_wall, sw);
     EXPECT_GE(animationfind(sectorceilref(d)), 0);
     sceneticks(60);
     EXPECT_EQ(sectors[d].ceil_z, ROOM_CEIL);

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "tools/gen/content.h"
+#include "tools/gen/content/content.h"
 
 struct Content {
     GenPalette pal;

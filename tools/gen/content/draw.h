@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/gen/content.h"
+#include "tools/gen/content/content.h"
 
 // Ramp bases of the palette.
 enum {

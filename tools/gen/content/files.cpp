@@ -1,5 +1,5 @@
 // The content files that are not art: voxels, the wave bank and the music.
-#include "tools/gen/content.h"
+#include "tools/gen/content/content.h"
 #include "tools/gen/content/music.h"
 #include "tools/gen/content/sounds.h"
 #include "tools/gen/content/voxel.h"

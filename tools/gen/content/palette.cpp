@@ -1,5 +1,5 @@
 // The game palette: eight brightness ramps of 32, the shade table and the translucency table.
-#include "tools/gen/content.h"
+#include "tools/gen/content/content.h"
 #include "tools/gen/content/palette_util.h"
 
 namespace {

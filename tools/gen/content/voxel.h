@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/gen/content.h"
+#include "tools/gen/content/content.h"
 
 // A grid of palette indices, 255 empty; x across, y front (+y faces forward), z down.
 struct VoxelGrid {

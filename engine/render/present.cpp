@@ -1,0 +1,67 @@
+// End of a frame: the permanent screen-sprite queue, the console overlay, the flip, cache
+// ageing and the frame clock.
+#include "console/console.h"
+#include "engine/render/table.h"
+#include "engine/resource/cache.h"
+#include "engine/world/hooks.h"
+#include "platform/platform.h"
+
+namespace {
+
+void texthook(int x, int y, const char* text, int colour) {
+    // The console lays itself out in 8-pixel cells; rows off the screen are not drawn.
+    if (y < 0 || y + 8 > screen_height || x < 0) return;
+    drawtext8(x, y, colour, -1, text, 0);
+}
+
+int colourhook() {
+    return osdbrightest(&palette_rgb[0][0], 256, 4);
+}
+
+} // namespace
+
+void consoleoverlay() {
+    if (!osd_text_hook) osd_text_hook = texthook;
+    if (!osd_colour_hook) osd_colour_hook = colourhook;
+    osddraw();
+}
+
+void presentframe() {
+    const auto draw = renderslot(&Renderer::screensprite);
+    const auto present = renderslot(&Renderer::present);
+    if (mode_ready == MODE_READY) {
+        const int32 pages = video_pages > 0 ? video_pages : 1;
+        framelock();
+        for (int32 i = screen_queue_head; i != screen_queue_tail; i = (i + 1) % SCREEN_QUEUE_LIMIT) {
+            const QueuedScreenSprite& e = screen_queue[i];
+            if (e.pages != 0 && e.pages <= pages && draw) draw(&e);
+        }
+        frameunlock();
+
+        consoleoverlay();
+        if (present) present();
+        showframe();
+
+        framelock();
+        for (int32 i = screen_queue_head; i != screen_queue_tail; i = (i + 1) % SCREEN_QUEUE_LIMIT) {
+            QueuedScreenSprite& e = screen_queue[i];
+            if (e.pages >= 130 && draw) draw(&e);
+            if (e.pages & 127) {
+                e.pages = (uint8)((e.pages & 128) | ((e.pages & 127) - 1));
+                if ((e.pages & 127) == 0 && i == screen_queue_head)
+                    screen_queue_head = (screen_queue_head + 1) % SCREEN_QUEUE_LIMIT;
+            }
+        }
+        frameunlock();
+    }
+    periodiccall();
+    if (clockticks >= cache_age_tick + 8 || clockticks < cache_age_tick) {
+        cache_age_tick = clockticks;
+        cacheage();
+    }
+    frame_time_prev_ms = frame_time_ms;
+    frame_time_ms = msclock();
+    if (frame_time_ms - frame_time_prev_ms > 10000u) frame_time_prev_ms = frame_time_ms;
+    scene_presented = 1;
+    frame_count++;
+}

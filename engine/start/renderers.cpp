@@ -1,0 +1,7 @@
+// The renderers this engine links, registered for the modes each draws.
+#include "engine/classic/classic.h"
+#include "engine/start/engine.h"
+
+void renderersregister() {
+    renderregister(RENDER_CLASSIC, &classic_renderer);
+}

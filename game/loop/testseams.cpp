@@ -1,0 +1,5 @@
+// The test seams, null while the game runs.
+#include "game/loop/testseams.h"
+
+void (*syncrecord_hook)(uint8 seed_byte);
+void (*maphackload_hook)(const char* path);
