@@ -2,9 +2,11 @@
 // vertices by the view's pitch and roll, the planes every pixel samples, and the software
 // rasterisation (textured or flat-shaded, with the depth buffer). Polygons that cannot be drawn
 // safely (non-finite or absurd coordinates, too many points) are dropped.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "engine/poly/lines.h"
 #include "engine/poly/raster.h"
@@ -69,8 +71,9 @@ void emitpolygon(const double* xs, const double* ys, int count, int method) {
     const PolyTarget& t = poly_target;
     if (t.mode != 1 && t.mode != 2) return;
     const int32 tw = tile_width[tile], th = tile_height[tile];
-    if (!tile_pixels[tile] || tw <= 0 || th <= 0 || !shades || !t.frame || t.width <= 0 || t.height <= 0)
-        return;
+    if (!t.frame || t.width <= 0 || t.height <= 0) return;
+    // A surface with nothing to show still hides what lies behind it (a mirror's empty tile).
+    const bool drawable = tile_pixels[tile] && tw > 0 && th > 0 && shades;
 
     // Vertices in the tilted screen, and the planes of d, u and v there.
     double vx[POLY_VERTEX_LIMIT], vy[POLY_VERTEX_LIMIT];
@@ -131,8 +134,18 @@ void emitpolygon(const double* xs, const double* ys, int count, int method) {
     for (Plane* p : {&pd, &pu, &pv}) p->c += 0.5 * (p->a + p->b);
 
     const bool textured = t.mode == 2 || t.flat2d;
-    if (!finite(pd) || (textured && (!finite(pu) || !finite(pv)))) return;
+    if (!finite(pd) || (drawable && textured && (!finite(pu) || !finite(pv)))) return;
     if (!t.flat2d && !depthbufferensure()) return;
+    double cx[POLY_CLIPPED_LIMIT], cy[POLY_CLIPPED_LIMIT];
+    const int nc = cliprect(vx, vy, n, t.width, t.height, cx, cy);
+    if (nc < 3) return;
+
+    int blend = method & POLY_BLEND_MASK;
+    if (blend >= 2 && !translucency_table) blend = 1;
+    const int32 bias = blend == 0 && pow2(tw) && pow2(th) ? DEPTH_BIAS : 0;
+    // Opaque world depths are only recorded: they are stored where something reads them.
+    const bool deferred = t.world && blend == 0 && !t.flat2d && depthdefer(cx, cy, nc, pd, bias);
+    if (!drawable) return;
 
     SpanJob job{};
     job.d = pd;
@@ -156,22 +169,36 @@ void emitpolygon(const double* xs, const double* ys, int count, int method) {
     int32 shade = poly_surface.shade < 0 ? 0 : poly_surface.shade;
     if (shade > shade_count - 1) shade = shade_count - 1;
     job.shades = shades + 256 * shade;
-    job.blend = method & POLY_BLEND_MASK;
-    if (job.blend >= 2 && !translucency_table) job.blend = 1;
-    job.write = !t.flat2d;
-    job.test = job.blend != 0 && !t.world && job.write;
-    job.bias = job.blend == 0 && pow2(tw) && pow2(th) ? DEPTH_BIAS : 0;
+    job.blend = blend;
+    job.write = !t.flat2d && !deferred;
+    job.test = blend != 0 && !t.world && !t.flat2d;
+    job.bias = bias;
     job.frame_row0 = t.frame + (intptr_t)t.y1 * t.pitch + t.x1;
-    job.depth_row0 = job.write ? depth_buffer + (intptr_t)t.y1 * t.pitch + t.x1 : nullptr;
+    job.depth_row0 = job.write || job.test ? depth_buffer + (intptr_t)t.y1 * t.pitch + t.x1 : nullptr;
     job.pitch = t.pitch;
     if (!textured) {
         if (!palette_lookups[0]) return;
         job.flat_colour = palette_lookups[0][256 * shade + job.pixels[0]];
     }
-    scanpolygon(vx, vy, n, t.width, t.height, spanfiller(job, textured), job);
+    // What this polygon reads or writes of the depths outside the world pass must be there first.
+    if (job.depth_row0 && !t.world) {
+        double x0 = cx[0], x1 = cx[0], y0 = cy[0], y1 = cy[0];
+        for (int i = 1; i < nc; i++) {
+            x0 = std::min(x0, cx[i]), x1 = std::max(x1, cx[i]);
+            y0 = std::min(y0, cy[i]), y1 = std::max(y1, cy[i]);
+        }
+        depthensure(x0, y0, x1, y1);
+    }
+    const ColumnFn columns = columnfiller(job, textured);
+    static std::vector<int32> column_depth;
+    if (columns && job.blend == 0 && job.write && !job.test) {
+        if ((int32)column_depth.size() < t.width) column_depth.resize(t.width);
+        job.column_depth = column_depth.data();
+    }
+    scanpolygon(cx, cy, nc, t.width, t.height, spanfiller(job, textured), columns, job);
     if (!textured && job.blend != 0)
         for (int i = 0; i < n; i++) {
             const int j = i ? i - 1 : n - 1;
-            linedraw(vx[i], vy[i], vx[j], vy[j], 31, job.write ? &job.d : nullptr);
+            linedraw(vx[i], vy[i], vx[j], vy[j], 31, job.depth_row0 && !t.world ? &job.d : nullptr);
         }
 }

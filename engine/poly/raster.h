@@ -35,17 +35,43 @@ struct SpanJob {
     uint8* frame_row0;   // pixel (0, 0) of the view
     int32* depth_row0;   // its depth
     int32 pitch;
+    // Opaque columns leave their depth here (one per view column) for scanpolygon to store by rows.
+    int32* column_depth;
 };
 
+// Fills pixels x0 .. x1 - 1 of row y (a span), or rows y0 .. y1 - 1 of column x (a column).
 using SpanFn = void (*)(const SpanJob& job, int32 y, int32 x0, int32 x1);
+using ColumnFn = void (*)(const SpanJob& job, int32 x, int32 y0, int32 y1);
 
 // Picks the filler for a job (textured or flat, by blend and addressing).
 SpanFn spanfiller(const SpanJob& job, bool textured);
+// A textured job whose reciprocal depth and u do not change down a column (an upright wall seen
+// level) is filled column by column: one reciprocal per column and one coordinate to step.
+// Null when the job is not one.
+ColumnFn columnfiller(const SpanJob& job, bool textured);
 
 // Scan-converts a polygon given in view pixel coordinates (any orientation, convex), clipped to
-// the width x height view first; fn fills pixels x0 .. x1 - 1 of each covered row.
+// the width x height view first; the covered pixels of each row (each column with a column
+// filler) go to the filler.
 void scanpolygon(const double* xs, const double* ys, int count, int32 width, int32 height, SpanFn fn,
-                 const SpanJob& job);
+                 ColumnFn cfn, const SpanJob& job);
+
+// Scan-converts a polygon already inside the width x height view, only over the rectangle
+// [x0, x1) x [y0, y1), with the same pixels scanpolygon gives there.
+void scanrange(const double* xs, const double* ys, int count, int32 width, int32 height, int32 x0, int32 y0,
+               int32 x1, int32 y1, SpanFn fn, const SpanJob& job);
+
+// World depths stored on demand: the world pass starts afresh, records its opaque polygons
+// (inside the view, pixel centres folded into the plane; false when it must store them itself),
+// and whatever reads depths first makes them stored over a rectangle of the view.
+void depthdeferreset();
+bool depthdefer(const double* xs, const double* ys, int n, const Plane& d, int32 bias);
+void depthensure(double x0, double y0, double x1, double y1);
+
+// Stores the depths z + i sz (+ bias) of n pixels from zb.
+void depthrun(int32* zb, int n, int32 z, int32 sz, int32 bias);
+// The same for a row of depths given one per pixel.
+void depthcopy(int32* zb, const int32* z, int n, int32 bias);
 
 // Clips a polygon to the rectangle [0, width] x [0, height]; returns the new count (at most
 // count + 4, written to ox, oy).

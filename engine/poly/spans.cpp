@@ -2,6 +2,7 @@
 // exactly every 16 pixels (one reciprocal per run) and stepped in 16.16 fixed point between;
 // power-of-two tiles address texels with masks, others wrap their coordinate into the tile.
 #include <cmath>
+#include <cstring>
 
 #include "engine/poly/raster.h"
 #include "engine/world/tables.h"
@@ -10,10 +11,23 @@ namespace {
 
 constexpr int RUN = 16;
 
-inline int32 depthof(double d) {
-    // Also catches NaN and a reciprocal depth at or behind zero: farthest.
-    if (!(d > 65536.0 / DEPTH_FAR)) return DEPTH_FAR;
-    return (int32)(65536.0 / d);
+// 65536 / n for the run lengths, as a double and as an integer.
+struct RunTables {
+    double scale[RUN + 1];
+    int32 recip[RUN + 1];
+    RunTables() {
+        scale[0] = recip[0] = 0;
+        for (int n = 1; n <= RUN; n++) scale[n] = 65536.0 / n, recip[n] = 65536 / n;
+    }
+};
+const RunTables runs;
+
+// The depth of a reciprocal depth r = 1 / d: 65536 / d, clamped; NaN and r at or behind zero are
+// farthest.
+inline int32 depthof(double r) {
+    const double z = r * 65536.0;
+    if (!(z > 0 && z < DEPTH_FAR)) return DEPTH_FAR;
+    return (int32)z;
 }
 
 // 16.16 of a texel coordinate, saturated (NaN gives 0).
@@ -21,6 +35,18 @@ inline int64 fixed16(double t) {
     const double f = t * 65536.0;
     if (!(f > -4.0e18 && f < 4.0e18)) return 0;
     return (int64)f;
+}
+
+// The 16.16 step of a run from its change in texels times 65536 / n, kept within +-2^30 (beyond
+// that a pixel skips thousands of texels and any texel is as good as another).
+inline int64 runstep(double scaled) {
+    constexpr double LIMIT = 1073741824.0;
+    if (scaled > -LIMIT && scaled < LIMIT) return (int64)scaled;
+    return scaled > 0 ? (int64)LIMIT : -(int64)LIMIT;
+}
+
+inline int32 depthstep(int32 z0, int32 z1, int n) {
+    return (int32)((((int64)z1 - z0) * runs.recip[n]) >> 16);
 }
 
 // One texel axis that is not a power of two: an index kept inside [0, period) and its 16-bit
@@ -45,14 +71,6 @@ struct WrapAxis {
     }
 };
 
-// The step of a coordinate over n pixels, kept within +-2^30 in 16.16 (beyond that a pixel skips
-// thousands of texels and any texel is as good as another).
-inline int64 runstep(int64 a, int64 b, int n) {
-    int64 s = (b - a) / n;
-    const int64 lim = (int64)1 << 30;
-    return s > lim ? lim : s < -lim ? -lim : s;
-}
-
 template <int BLEND, bool TEST, bool WRITE>
 inline void plot(uint8* dst, int32* zb, int32 z, uint8 texel, const uint8* shades, int32 bias) {
     if (BLEND == 0) {
@@ -76,83 +94,129 @@ inline void plot(uint8* dst, int32* zb, int32 z, uint8 texel, const uint8* shade
     if (WRITE) *zb = z;
 }
 
-// Both sides powers of two: mask-and-shift addressing with wrapping 32-bit coordinates.
-template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int32 y, int32 x0, int32 x1) {
-    uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
+// The exact mapping at the start of a span and at the end of each run of it.
+struct Runner {
+    double da, ua, va;
+    double d, ud, vd;
+    double u, v; // texels at the current point
+    double r;    // 1 / d there
+    int32 z;
+    void start(const SpanJob& j, int32 x, int32 y) {
+        da = j.d.a, ua = j.u.a, va = j.v.a;
+        d = da * x + j.d.b * y + j.d.c;
+        ud = ua * x + j.u.b * y + j.u.c;
+        vd = va * x + j.v.b * y + j.v.c;
+        r = 1.0 / d;
+        u = ud * r, v = vd * r;
+        z = depthof(r);
+    }
+    // A row along which the reciprocal depth does not change (a level floor, a face sprite): the
+    // texture coordinates are linear along it and one run covers it all.
+    bool linear() const { return da == 0; }
+    void linearsteps(int64& su, int64& sv) const {
+        su = runstep(ua * r * 65536.0);
+        sv = runstep(va * r * 65536.0);
+    }
+    // Moves n pixels on; the texel and depth steps of the run in 16.16.
+    void next(int n, int64& su, int64& sv, int32& sz) {
+        d += da * n;
+        ud += ua * n;
+        vd += va * n;
+        const double r = 1.0 / d, u1 = ud * r, v1 = vd * r, k = runs.scale[n];
+        const int32 z1 = depthof(r);
+        su = runstep((u1 - u) * k);
+        sv = runstep((v1 - v) * k);
+        sz = depthstep(z, z1, n);
+        u = u1, v = v1, z = z1;
+    }
+};
+
+// Both sides powers of two: mask-and-shift addressing with wrapping 32-bit coordinates. For
+// tiles of at most 65536 texels u is kept scaled by the tile's height, so that the column lands
+// above the row's bits with a fixed shift.
+template <int BLEND, bool TEST, bool WRITE>
+void spanfast(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     constexpr bool DEPTH = TEST || WRITE;
+    // Opaque spans store their depths apart from their pixels.
+    constexpr bool SPLIT = BLEND == 0 && WRITE;
+    uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
     int32* zb = DEPTH ? j.depth_row0 + (intptr_t)y * j.pitch + x0 : nullptr;
     const uint8* pix = j.pixels;
     const uint8* shades = j.shades;
-    const uint32 wm = (uint32)j.width_mask, hm = (uint32)j.height_mask;
+    const int32 bias = j.bias;
     const int hs = j.height_shift;
-    const double yd = y;
-    double d = j.d.a * x0 + j.d.b * yd + j.d.c;
-    double ud = j.u.a * x0 + j.u.b * yd + j.u.c;
-    double vd = j.v.a * x0 + j.v.b * yd + j.v.c;
-    double r = 1.0 / d;
-    int64 u = fixed16(ud * r), v = fixed16(vd * r);
-    int32 z = depthof(d);
-    while (x0 < x1) {
-        const int n = x1 - x0 < RUN ? x1 - x0 : RUN;
-        d += j.d.a * n;
-        ud += j.u.a * n;
-        vd += j.v.a * n;
-        r = 1.0 / d;
-        const int64 u1 = fixed16(ud * r), v1 = fixed16(vd * r);
-        const int32 z1 = depthof(d);
-        const uint32 su = (uint32)runstep(u, u1, n), sv = (uint32)runstep(v, v1, n);
-        const int32 sz = (int32)(((int64)z1 - z) / n);
-        uint32 cu = (uint32)u, cv = (uint32)v;
-        int32 cz = z;
-        for (int k = 0; k < n; k++) {
-            const uint8 t = pix[((((cu >> 16) & wm) << hs) | ((cv >> 16) & hm))];
-            plot<BLEND, TEST, WRITE>(dst + k, DEPTH ? zb + k : nullptr, cz, t, shades, j.bias);
-            cu += su;
-            cv += sv;
-            cz += sz;
+    const bool small = (j.width_mask + 1) << hs <= 65536;
+    // Small tiles: u times 2^hs, column bits already in place; others shift at run time.
+    const double uscale = small ? (double)(1 << hs) : 1.0;
+    const uint32 ushift = small ? 16 : 16 - hs, umask = (uint32)j.width_mask << hs, vmask = (uint32)j.height_mask;
+    Runner run;
+    run.start(j, x0, y);
+    auto texels = [&](int32 from, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz, int32 sz) {
+        if (small) {
+            for (int i = from; i < from + n; i++) {
+                const uint8 t = pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)];
+                plot<BLEND, TEST, WRITE && !SPLIT>(dst + i, DEPTH ? zb + i : nullptr, cz, t, shades, bias);
+                cu += su;
+                cv += sv;
+                cz += sz;
+            }
+        } else {
+            for (int i = from; i < from + n; i++) {
+                const uint8 t = pix[((cu >> ushift) & umask) | ((cv >> 16) & vmask)];
+                plot<BLEND, TEST, WRITE && !SPLIT>(dst + i, DEPTH ? zb + i : nullptr, cz, t, shades, bias);
+                cu += su;
+                cv += sv;
+                cz += sz;
+            }
         }
-        dst += n;
-        if (DEPTH) zb += n;
-        x0 += n;
-        u = u1;
-        v = v1;
-        z = z1;
+    };
+    if (run.linear()) {
+        int64 su, sv;
+        run.linearsteps(su, sv);
+        const int32 n = x1 - x0;
+        texels(0, n, (uint32)fixed16(run.u * uscale), (uint32)fixed16(run.v), (uint32)(su * (int64)uscale),
+               (uint32)sv, run.z, 0);
+        if (SPLIT) depthrun(zb, n, run.z, 0, bias);
+        return;
+    }
+    for (int32 at = 0, total = x1 - x0; at < total;) {
+        const int n = total - at < RUN ? total - at : RUN;
+        const uint32 cu = (uint32)fixed16(run.u * uscale), cv = (uint32)fixed16(run.v);
+        const int32 cz = run.z;
+        int32 sz;
+        int64 su, sv;
+        run.next(n, su, sv, sz);
+        texels(at, n, cu, cv, (uint32)(su * (int64)uscale), (uint32)sv, cz, sz);
+        if (SPLIT) depthrun(zb + at, n, cz, sz, bias);
+        at += n;
     }
 }
 
 // Any size: each axis either masks (a power of two, or a clamped width) or wraps into the tile.
-template <int BLEND, bool TEST, bool WRITE> void spanany(const SpanJob& j, int32 y, int32 x0, int32 x1) {
-    uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
+template <int BLEND, bool TEST, bool WRITE>
+void spanany(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     constexpr bool DEPTH = TEST || WRITE;
+    uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
     int32* zb = DEPTH ? j.depth_row0 + (intptr_t)y * j.pitch + x0 : nullptr;
     const uint8* pix = j.pixels;
     const uint8* shades = j.shades;
+    const int32 bias = j.bias;
     const int32 w = j.width, h = j.height, wm = j.width_mask, hm = j.height_mask;
-    const double yd = y;
-    double d = j.d.a * x0 + j.d.b * yd + j.d.c;
-    double ud = j.u.a * x0 + j.u.b * yd + j.u.c;
-    double vd = j.v.a * x0 + j.v.b * yd + j.v.c;
-    double r = 1.0 / d;
-    int64 u = fixed16(ud * r), v = fixed16(vd * r);
-    int32 z = depthof(d);
+    Runner run;
+    run.start(j, x0, y);
     WrapAxis au{}, av{};
     au.period = w;
     av.period = h;
     while (x0 < x1) {
         const int n = x1 - x0 < RUN ? x1 - x0 : RUN;
-        d += j.d.a * n;
-        ud += j.u.a * n;
-        vd += j.v.a * n;
-        r = 1.0 / d;
-        const int64 u1 = fixed16(ud * r), v1 = fixed16(vd * r);
-        const int32 z1 = depthof(d);
-        const int64 su = runstep(u, u1, n), sv = runstep(v, v1, n);
-        const int32 sz = (int32)(((int64)z1 - z) / n);
-        uint32 mu = (uint32)u, mv = (uint32)v;
-        if (wm < 0) au.start(u, su);
-        if (hm < 0) av.start(v, sv);
-        int32 cz = z;
-        for (int k = 0; k < n; k++) {
+        const int64 fu = fixed16(run.u), fv = fixed16(run.v);
+        int32 cz = run.z, sz;
+        int64 su, sv;
+        run.next(n, su, sv, sz);
+        uint32 mu = (uint32)fu, mv = (uint32)fv;
+        if (wm < 0) au.start(fu, su);
+        if (hm < 0) av.start(fv, sv);
+        for (int i = 0; i < n; i++) {
             int32 col, row;
             if (wm >= 0) {
                 col = (int32)(mu >> 16) & wm;
@@ -169,53 +233,115 @@ template <int BLEND, bool TEST, bool WRITE> void spanany(const SpanJob& j, int32
                 row = av.i;
                 av.advance();
             }
-            plot<BLEND, TEST, WRITE>(dst + k, DEPTH ? zb + k : nullptr, cz, pix[(intptr_t)col * h + row],
-                                     shades, j.bias);
+            plot<BLEND, TEST, WRITE>(dst + i, DEPTH ? zb + i : nullptr, cz, pix[(intptr_t)col * h + row], shades,
+                                     bias);
             cz += sz;
         }
         dst += n;
         if (DEPTH) zb += n;
         x0 += n;
-        u = u1;
-        v = v1;
-        z = z1;
     }
 }
 
 // Flat-shaded: one colour, the depth still stepped so that sprites hide behind walls.
-template <bool TEST, bool WRITE> void spanflat(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+template <bool TEST, bool WRITE>
+void spanflat(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
     const uint8 c = j.flat_colour;
-    if (!WRITE) {
-        for (int32 x = x0; x < x1; x++) *dst++ = c;
-        return;
-    }
+    if (!TEST) std::memset(dst, c, (size_t)(x1 - x0));
+    if (!WRITE) return;
     int32* zb = j.depth_row0 + (intptr_t)y * j.pitch + x0;
-    double d = j.d.a * x0 + j.d.b * y + j.d.c;
-    int32 z = depthof(d);
+    const int32 bias = j.bias;
+    const double da = j.d.a;
+    double d = da * x0 + j.d.b * y + j.d.c;
+    int32 z = depthof(1.0 / d);
     while (x0 < x1) {
         const int n = x1 - x0 < RUN ? x1 - x0 : RUN;
-        d += j.d.a * n;
-        const int32 z1 = depthof(d);
-        const int32 sz = (int32)(((int64)z1 - z) / n);
-        int32 cz = z;
-        for (int k = 0; k < n; k++, cz += sz) {
-            if (TEST && cz > zb[k]) continue;
-            dst[k] = c;
-            zb[k] = cz + j.bias;
+        d += da * n;
+        const int32 z1 = depthof(1.0 / d);
+        const int32 sz = depthstep(z, z1, n);
+        if (TEST) {
+            int32 cz = z;
+            for (int i = 0; i < n; i++, cz += sz) {
+                if (cz > zb[i]) continue;
+                dst[i] = c;
+                zb[i] = cz + bias;
+            }
+            dst += n;
+        } else {
+            depthrun(zb, n, z, sz, bias);
         }
-        dst += n;
         zb += n;
         x0 += n;
         z = z1;
     }
 }
 
-template <int B, bool T, bool W> struct FastF { static constexpr SpanFn fn = spanfast<B, T, W>; };
-template <int B, bool T, bool W> struct AnyF { static constexpr SpanFn fn = spanany<B, T, W>; };
+// Columns of an upright wall seen level: the reciprocal depth and u are the column's own, only v
+// steps down it.
+template <int BLEND, bool TEST, bool WRITE>
+void columnfill(const SpanJob& j, int32 x, int32 y0, int32 y1) {
+    // Opaque columns leave their one depth to be stored by rows afterwards.
+    constexpr bool SPLIT = BLEND == 0 && WRITE && !TEST;
+    constexpr bool DEPTH = TEST || (WRITE && !SPLIT);
+    const intptr_t pitch = j.pitch;
+    uint8* dst = j.frame_row0 + (intptr_t)y0 * pitch + x;
+    int32* zb = DEPTH ? j.depth_row0 + (intptr_t)y0 * pitch + x : nullptr;
+    const int32 w = j.width, h = j.height, wm = j.width_mask, hm = j.height_mask;
+    const double r = 1.0 / (j.d.a * x + j.d.c);
+    const int32 z = depthof(r);
+    if (SPLIT) j.column_depth[x] = z;
+    const int64 ci = fixed16((j.u.a * x + j.u.c) * r) >> 16;
+    int32 col;
+    if (wm >= 0) {
+        col = (int32)ci & wm;
+        if (col >= w) col = w - 1;
+    } else {
+        col = (int32)(ci % w);
+        if (col < 0) col += w;
+    }
+    const uint8* column = j.pixels + (intptr_t)col * h;
+    const uint8* shades = j.shades;
+    const int32 bias = j.bias;
+    const int64 fv = fixed16((j.v.a * x + j.v.b * y0 + j.v.c) * r), sv = runstep(j.v.b * r * 65536.0);
+    if (hm >= 0) {
+        uint32 cv = (uint32)fv;
+        for (int32 y = y0; y < y1; y++) {
+            plot<BLEND, TEST, DEPTH>(dst, zb, z, column[(cv >> 16) & (uint32)hm], shades, bias);
+            cv += (uint32)sv;
+            dst += pitch;
+            if (DEPTH) zb += pitch;
+        }
+        return;
+    }
+    WrapAxis av{};
+    av.period = h;
+    av.start(fv, sv);
+    for (int32 y = y0; y < y1; y++) {
+        plot<BLEND, TEST, DEPTH>(dst, zb, z, column[av.i], shades, bias);
+        av.advance();
+        dst += pitch;
+        if (DEPTH) zb += pitch;
+    }
+}
 
-template <template <int, bool, bool> class F> SpanFn pick(int blend, bool test, bool write) {
-    static const SpanFn table[4][2][2] = {
+template <int B, bool T, bool W>
+struct FastF {
+    static constexpr SpanFn fn = spanfast<B, T, W>;
+};
+template <int B, bool T, bool W>
+struct AnyF {
+    static constexpr SpanFn fn = spanany<B, T, W>;
+};
+
+template <int B, bool T, bool W>
+struct ColumnF {
+    static constexpr ColumnFn fn = columnfill<B, T, W>;
+};
+
+template <template <int, bool, bool> class F, typename Fn = SpanFn>
+Fn pick(int blend, bool test, bool write) {
+    static const Fn table[4][2][2] = {
         {{F<0, false, false>::fn, F<0, false, true>::fn}, {F<0, false, false>::fn, F<0, false, true>::fn}},
         {{F<1, false, false>::fn, F<1, false, true>::fn}, {F<1, true, false>::fn, F<1, true, true>::fn}},
         {{F<2, false, false>::fn, F<2, false, true>::fn}, {F<2, true, false>::fn, F<2, true, true>::fn}},
@@ -233,4 +359,9 @@ SpanFn spanfiller(const SpanJob& job, bool textured) {
     }
     const bool fast = job.width_mask >= 0 && job.height_mask >= 0 && !job.clamp_width;
     return fast ? pick<FastF>(job.blend, job.test, job.write) : pick<AnyF>(job.blend, job.test, job.write);
+}
+
+ColumnFn columnfiller(const SpanJob& job, bool textured) {
+    if (!textured || job.d.b != 0 || job.u.b != 0) return nullptr;
+    return pick<ColumnF, ColumnFn>(job.blend, job.test, job.write);
 }

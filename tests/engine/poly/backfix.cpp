@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/poly/raster.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
 
@@ -70,6 +71,7 @@ BackFrame backframe(int32 width, int32 height, int32 mode, bool world, uint8 fil
     polyviewcompute(width, height, height >> 1, false);
     poly_surface = PolySurface{TILE_COUNT, 0, 0, false, false, 0};
     poly_mapping = PolyMapping{0, 0, 1, 0, 0, 0, 0, 0, 0};
+    depthdeferreset();
     return f;
 }
 

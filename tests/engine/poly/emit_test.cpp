@@ -150,13 +150,14 @@ TEST(PolyEmit, DepthHidesWhatLiesBehind) {
     poly_mapping = PolyMapping{0, 0, 0.5, 0, 0, 0, 0, 0, 0};
     emit({0, 64, 64, 0}, {0, 0, 64, 64}, POLY_OPAQUE);
     const intptr_t o = 10 * f.pitch + 10;
-    // Power-of-two tiles store their depth a quarter unit farther (decals on them still show).
-    EXPECT_EQ(depth_buffer[o], 2 * 65536 + 16384);
     poly_target.world = false;
     poly_surface.tile = TILE_COUNT;
     poly_mapping.depth_0 = 0.25; // depth 4: behind
     emit({0, 32, 32, 0}, {0, 0, 32, 32}, POLY_MASKED);
-    EXPECT_EQ(f.at(10, 10), 0);        // texel (0, 0) of the grid
+    EXPECT_EQ(f.at(10, 10), 0); // texel (0, 0) of the grid
+    // The world's depths are stored where something reads them; power-of-two tiles store theirs a
+    // quarter unit farther (decals on them still show).
+    EXPECT_EQ(depth_buffer[o], 2 * 65536 + 16384);
     poly_mapping.depth_0 = 0.5 + 1e-4; // just in front of the wall's stored depth
     emit({0, 32, 32, 0}, {0, 0, 32, 32}, POLY_TRANSLUCENT);
     EXPECT_EQ(f.at(10, 10), 1);
