@@ -4,6 +4,7 @@
 // the textured span filler and the occlusion list on their own.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "bench/common/nukeland.h"
@@ -53,6 +54,45 @@ void frameargs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(Frame)->Apply(frameargs)->ArgNames({"w", "h", "view", "mode"})->Unit(benchmark::kMillisecond);
 
+// The classic and the textured frame drawn in turn on one view, each frame timed: the least time
+// of each (the least disturbed by whatever else the machine runs) and their ratio.
+void TexturedAgainstClassic(benchmark::State& state) {
+    const BenchStart& s = benchnukeland();
+    if (!s.ok) {
+        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
+        return;
+    }
+    const int32 w = (int32)state.range(0), h = (int32)state.range(1);
+    const ViewPoint& v = views[state.range(2)];
+    std::vector<uint8> frame((size_t)w * h);
+    renderersregister();
+    viewsetbuffer(frame.data(), w, h, w);
+    double best[2] = {1e30, 1e30};
+    for (auto _ : state)
+        for (int k = 0; k < 2; k++) {
+            rendermode = k ? RENDER_POLYTEXTURED : RENDER_CLASSIC;
+            const auto t0 = std::chrono::steady_clock::now();
+            renderscene(s.x + v.dx, s.y + v.dy, s.z + v.dz, s.angle + v.dangle, v.pitch, s.sector);
+            rendermasks();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (ms < best[k]) best[k] = ms;
+            benchmark::DoNotOptimize(frame.data());
+        }
+    rendermode = RENDER_CLASSIC;
+    state.counters["classic_ms"] = best[0];
+    state.counters["textured_ms"] = best[1];
+    state.counters["ratio"] = best[1] / best[0];
+    renderstop();
+}
+BENCHMARK(TexturedAgainstClassic)
+    ->Args({1600, 1200, 0})
+    ->Args({1600, 1200, 1})
+    ->Args({1600, 1200, 2})
+    ->ArgNames({"w", "h", "view"})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+
 // One perspective quad over the whole 1600x1200 target with a 64x64 tile.
 void TexturedSpans(benchmark::State& state) {
     constexpr int W = 1600, H = 1200;
@@ -74,7 +114,8 @@ void TexturedSpans(benchmark::State& state) {
         emitpolygon(xs, ys, 4, POLY_OPAQUE);
         benchmark::DoNotOptimize(frame.data());
     }
-    state.counters["pixels/s"] = benchmark::Counter((double)W * H, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels/s"] =
+        benchmark::Counter((double)W * H, benchmark::Counter::kIsIterationInvariantRate);
     depthbufferfree();
 }
 BENCHMARK(TexturedSpans)->Arg(1)->Arg(2)->ArgName("mode")->Unit(benchmark::kMillisecond);
