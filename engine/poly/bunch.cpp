@@ -48,7 +48,8 @@ void polybunch(int bunch) {
         // Both ends in view space, the one behind the near limit moved along the wall onto it.
         ViewPoint p0 = polyproject(wall.x, wall.y), p1 = polyproject(next.x, next.y);
         if (p0.depth < 1 && p1.depth < 1) continue;
-        WallEnd e0{(double)wall.x, (double)wall.y, p0.depth, 0}, e1{(double)next.x, (double)next.y, p1.depth, 0};
+        WallEnd e0{(double)wall.x, (double)wall.y, p0.depth, 0},
+            e1{(double)next.x, (double)next.y, p1.depth, 0};
         if (p0.depth < 1 || p1.depth < 1) {
             const double t = (1 - p0.depth) / (p1.depth - p0.depth);
             WallEnd& e = p0.depth < 1 ? e0 : e1;
@@ -111,11 +112,13 @@ void polybunch(int bunch) {
         }
         if ((ofy0 < fy0 || ofy1 < fy1) && !both_sky_floor) {
             // The lower part may take its picture from the wall on the other side.
-            const bool swap = (wall.flags & WALL_BOTTOMSWAP) && wall.other_wall >= 0 && wall.other_wall < num_walls;
+            const bool swap =
+                (wall.flags & WALL_BOTTOMSWAP) && wall.other_wall >= 0 && wall.other_wall < num_walls;
             const Wall& pic = swap ? walls[wall.other_wall] : wall;
             int32 flags = wall.flags;
             if (swap)
-                flags = (flags & ~(WALL_ALIGNOTHER | WALL_FLIPY)) | (pic.flags & (WALL_ALIGNOTHER | WALL_FLIPY));
+                flags =
+                    (flags & ~(WALL_ALIGNOTHER | WALL_FLIPY)) | (pic.flags & (WALL_ALIGNOTHER | WALL_FLIPY));
             surface(pic.tile, pic.shade, pic.palette, true);
             wallmapping(w, poly_surface.tile, flags, pic.pan_y,
                         (flags & WALL_ALIGNOTHER) ? sec.ceil_z : other->floor_z,

@@ -106,7 +106,8 @@ void surfacemapping(int sector, int which, const SurfacePlane& plane) {
     if (flags & SURF_SWAPXY) std::swap(u, v);
     if (flipx) u = {-u.x, -u.y, -u.z, -u.c};
     if (flipy) v = {-v.x, -v.y, -v.z, -v.c};
-    const double panx = (which ? s.floor_panx : s.ceil_panx) * (double)(1 << sideexponent(tile_width[tile])) / 256;
+    const double panx =
+        (which ? s.floor_panx : s.ceil_panx) * (double)(1 << sideexponent(tile_width[tile])) / 256;
     const double pany =
         (which ? s.floor_pany : s.ceil_pany) * (double)(1 << sideexponent(tile_height[tile])) / 256;
     // The stretched axis (v, or u after the exchange) pans by the same texels along the slope.

@@ -57,14 +57,15 @@ void storepolygon(const Recorded& p, int32 tile) {
     job.pitch = t.pitch;
     job.d = p.d;
     job.bias = p.bias;
-    scanrange(&f.xs[p.first], &f.ys[p.first], p.count, f.width, f.height, tx * TILE, ty * TILE, (tx + 1) * TILE,
-              (ty + 1) * TILE, depthspan, job);
+    scanrange(&f.xs[p.first], &f.ys[p.first], p.count, f.width, f.height, tx * TILE, ty * TILE,
+              (tx + 1) * TILE, (ty + 1) * TILE, depthspan, job);
 }
 
 void storetile(int32 tile) {
     Deferred& f = deferred;
     f.stored[tile] = 1;
-    for (int32 e = f.head[tile]; e >= 0; e = f.entry_next[e]) storepolygon(f.polygons[f.entry_polygon[e]], tile);
+    for (int32 e = f.head[tile]; e >= 0; e = f.entry_next[e])
+        storepolygon(f.polygons[f.entry_polygon[e]], tile);
 }
 
 } // namespace
@@ -89,7 +90,8 @@ void depthdeferreset() {
 bool depthdefer(const double* xs, const double* ys, int n, const Plane& d, int32 bias) {
     Deferred& f = deferred;
     const PolyTarget& t = poly_target;
-    if (!f.active || f.width != t.width || f.height != t.height || f.polygons.size() >= RECORD_LIMIT) return false;
+    if (!f.active || f.width != t.width || f.height != t.height || f.polygons.size() >= RECORD_LIMIT)
+        return false;
     double x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
     for (int i = 1; i < n; i++) {
         x0 = xs[i] < x0 ? xs[i] : x0, x1 = xs[i] > x1 ? xs[i] : x1;

@@ -178,7 +178,12 @@ void emitpolygon(const double* xs, const double* ys, int count, int method) {
     job.pitch = t.pitch;
     if (!textured) {
         if (!palette_lookups[0]) return;
-        job.flat_colour = palette_lookups[0][256 * shade + job.pixels[0]];
+        // The tile's first texel; a masked one's first that shows (its corner is nearly always
+        // the see-through colour, which would fill a sprite with it).
+        uint8 texel = job.pixels[0];
+        if (blend != 0)
+            for (int32 i = 0, all = tw * th; i < all && texel == 255; i++) texel = job.pixels[i];
+        job.flat_colour = palette_lookups[0][256 * shade + texel];
     }
     // What this polygon reads or writes of the depths outside the world pass must be there first.
     if (job.depth_row0 && !t.world) {

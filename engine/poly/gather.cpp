@@ -97,8 +97,8 @@ void scanone(int s, int& top) {
     const int last = num_visible_walls;
     for (int i = first; i < last; i++) {
         const int j = vw_next[i];
-        const bool cut = j < first || j >= last || vw_wall[j] != walls[vw_wall[i]].next_point ||
-                         vw_right[i] > vw_left[j];
+        const bool cut =
+            j < first || j >= last || vw_wall[j] != walls[vw_wall[i]].next_point || vw_right[i] > vw_left[j];
         if (!cut) continue;
         vw_next[i] = -1;
         if (j >= first && j < last && poly_num_bunches < POLY_BUNCH_LIMIT)

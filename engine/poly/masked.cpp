@@ -13,8 +13,8 @@ namespace {
 
 // Keeps the part of the polygon on the side of the line (x0, y0)-(x1, y1) where y grows (below,
 // sign 1) or shrinks (above, sign -1).
-int cutline(const double* xs, const double* ys, int n, double x0, double y0, double x1, double y1, double sign,
-            double* ox, double* oy) {
+int cutline(const double* xs, const double* ys, int n, double x0, double y0, double x1, double y1,
+            double sign, double* ox, double* oy) {
     const double slope = (y1 - y0) / (x1 - x0);
     auto f = [&](double x, double y) { return sign * (y - (y0 + (x - x0) * slope)); };
     int m = 0;

@@ -94,8 +94,8 @@ namespace {
 
 // Rows r0 .. r1 - 1 of the polygon (inside the view) that lie in [lo, hi), both chains' x per row;
 // false when there are none.
-bool chains(const double* cx, const double* cy, int n, int32 width, int32 height, int32 lo, int32 hi, int32& r0,
-            int32& r1) {
+bool chains(const double* cx, const double* cy, int n, int32 width, int32 height, int32 lo, int32 hi,
+            int32& r0, int32& r1) {
     int top = 0, bottom = 0;
     for (int i = 1; i < n; i++) {
         if (cy[i] < cy[top]) top = i;
@@ -164,7 +164,8 @@ void scanpolygon(const double* xs, const double* ys, int count, int32 width, int
     if (!job.column_depth) return;
     for (int32 r = r0; r < r1; r++) {
         const int32 a = std::min(chain_a[r], chain_b[r]), b = std::max(chain_a[r], chain_b[r]);
-        if (a < b) depthcopy(job.depth_row0 + (intptr_t)r * job.pitch + a, job.column_depth + a, b - a, job.bias);
+        if (a < b)
+            depthcopy(job.depth_row0 + (intptr_t)r * job.pitch + a, job.column_depth + a, b - a, job.bias);
     }
 }
 

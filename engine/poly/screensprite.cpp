@@ -11,7 +11,8 @@
 #include "platform/platform.h"
 
 void polyscreensprite(int32 x, int32 y, int32 zoom, int32 angle, int tile, int32 shade, int palette,
-                      int32 flags, int32 clip_x1, int32 clip_y1, int32 clip_x2, int32 clip_y2, int32 identity) {
+                      int32 flags, int32 clip_x1, int32 clip_y1, int32 clip_x2, int32 clip_y2,
+                      int32 identity) {
     (void)identity; // selects a screen sprite's model state in the hardware form
     if (tile < 0 || tile >= TILE_LIMIT || clip_x2 < clip_x1 || clip_y2 < clip_y1) return;
     const int t = tileanimated(tile);
@@ -25,8 +26,9 @@ void polyscreensprite(int32 x, int32 y, int32 zoom, int32 angle, int tile, int32
     const PolyView saved_view = poly_view;
     const PolyTarget saved_target = poly_target;
     const double saved_xscale = poly_xscale;
-    poly_target = PolyTarget{frame_base,   bytes_per_line, screen_height, 0,    0,
-                             std::min(screen_width, bytes_per_line), screen_height, rendermode, false, true};
+    poly_target = PolyTarget{
+        frame_base,    bytes_per_line, screen_height, 0,   0, std::min(screen_width, bytes_per_line),
+        screen_height, rendermode,     false,         true};
     poly_view = PolyView{(double)(screen_width >> 1), (double)(screen_height >> 1), 0, 1, 1, 0, 1.0 / 1024};
     poly_xscale = poly_view.vertex_scale;
 

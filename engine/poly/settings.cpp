@@ -25,9 +25,13 @@ int setrendermodecommand(const OsdParams* p) {
 } // namespace
 
 int setrendermode(int32 value) {
-    int32 mode = value < RENDER_CLASSIC ? RENDER_CLASSIC : value > RENDER_POLYTEXTURED ? RENDER_POLYTEXTURED : value;
+    int32 mode = value < RENDER_CLASSIC        ? RENDER_CLASSIC
+                 : value > RENDER_POLYTEXTURED ? RENDER_POLYTEXTURED
+                                               : value;
+    // The software forms are this library's own (the settings are read before the engine starts
+    // and registers them); the OpenGL one is taken only when something serves it.
     if (deepvideomode()) mode = RENDER_POLYGL;
-    if (mode == RENDER_CLASSIC || renderavailable(mode)) rendermode = mode;
+    if (mode != RENDER_POLYGL || renderavailable(mode)) rendermode = mode;
     return 0;
 }
 

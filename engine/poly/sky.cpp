@@ -68,7 +68,8 @@ void polysky(int sector, int which, double x0, double y0, double x1, double y1) 
     if (ph != th) ph *= 2;
     const double hw = poly_view.half_width, cy = poly_view.centre_y;
     const double q = x_scale, vr = view_range;
-    const double pan_x = which ? sec.floor_panx : sec.ceil_panx, pan_y = which ? sec.floor_pany : sec.ceil_pany;
+    const double pan_x = which ? sec.floor_panx : sec.ceil_panx,
+                 pan_y = which ? sec.floor_pany : sec.ceil_pany;
     // v down the screen, u and the view angle across it.
     const double kv = q * vr / 4294967296.0;
     const double vbase = (th >> 1) + sky_y_offset + pan_y * ph / 256;
@@ -106,7 +107,8 @@ void polysky(int sector, int which, double x0, double y0, double x1, double y1) 
         const int slot = (int)((int64)p & ((1 << bits) - 1));
         poly_surface.tile = (int16)tileanimated(validtile(base + sky_tile_offsets[slot]));
         const double ubase = pan_x + (cam_angle - p * span) * pw / 2048;
-        poly_mapping = PolyMapping{0, 0, k, k * ku, 0, k * (ubase - hw * ku), 0, k * kv, k * (vbase - cy * kv)};
+        poly_mapping =
+            PolyMapping{0, 0, k, k * ku, 0, k * (ubase - hw * ku), 0, k * kv, k * (vbase - cy * kv)};
         const double ys = y0 + (y1 - y0) * (xs - x0) / (x1 - x0), ye = y0 + (y1 - y0) * (xe - x0) / (x1 - x0);
         if (which)
             paintedge(xs, ys, xe, ye);

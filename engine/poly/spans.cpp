@@ -134,8 +134,7 @@ struct Runner {
 // Both sides powers of two: mask-and-shift addressing with wrapping 32-bit coordinates. For
 // tiles of at most 65536 texels u is kept scaled by the tile's height, so that the column lands
 // above the row's bits with a fixed shift.
-template <int BLEND, bool TEST, bool WRITE>
-void spanfast(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     constexpr bool DEPTH = TEST || WRITE;
     // Opaque spans store their depths apart from their pixels.
     constexpr bool SPLIT = BLEND == 0 && WRITE;
@@ -148,7 +147,8 @@ void spanfast(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     const bool small = (j.width_mask + 1) << hs <= 65536;
     // Small tiles: u times 2^hs, column bits already in place; others shift at run time.
     const double uscale = small ? (double)(1 << hs) : 1.0;
-    const uint32 ushift = small ? 16 : 16 - hs, umask = (uint32)j.width_mask << hs, vmask = (uint32)j.height_mask;
+    const uint32 ushift = small ? 16 : 16 - hs, umask = (uint32)j.width_mask << hs,
+                 vmask = (uint32)j.height_mask;
     Runner run;
     run.start(j, x0, y);
     auto texels = [&](int32 from, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz, int32 sz) {
@@ -193,8 +193,7 @@ void spanfast(const SpanJob& j, int32 y, int32 x0, int32 x1) {
 }
 
 // Any size: each axis either masks (a power of two, or a clamped width) or wraps into the tile.
-template <int BLEND, bool TEST, bool WRITE>
-void spanany(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+template <int BLEND, bool TEST, bool WRITE> void spanany(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     constexpr bool DEPTH = TEST || WRITE;
     uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
     int32* zb = DEPTH ? j.depth_row0 + (intptr_t)y * j.pitch + x0 : nullptr;
@@ -233,8 +232,8 @@ void spanany(const SpanJob& j, int32 y, int32 x0, int32 x1) {
                 row = av.i;
                 av.advance();
             }
-            plot<BLEND, TEST, WRITE>(dst + i, DEPTH ? zb + i : nullptr, cz, pix[(intptr_t)col * h + row], shades,
-                                     bias);
+            plot<BLEND, TEST, WRITE>(dst + i, DEPTH ? zb + i : nullptr, cz, pix[(intptr_t)col * h + row],
+                                     shades, bias);
             cz += sz;
         }
         dst += n;
@@ -244,8 +243,7 @@ void spanany(const SpanJob& j, int32 y, int32 x0, int32 x1) {
 }
 
 // Flat-shaded: one colour, the depth still stepped so that sprites hide behind walls.
-template <bool TEST, bool WRITE>
-void spanflat(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+template <bool TEST, bool WRITE> void spanflat(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
     const uint8 c = j.flat_colour;
     if (!TEST) std::memset(dst, c, (size_t)(x1 - x0));
@@ -279,8 +277,7 @@ void spanflat(const SpanJob& j, int32 y, int32 x0, int32 x1) {
 
 // Columns of an upright wall seen level: the reciprocal depth and u are the column's own, only v
 // steps down it.
-template <int BLEND, bool TEST, bool WRITE>
-void columnfill(const SpanJob& j, int32 x, int32 y0, int32 y1) {
+template <int BLEND, bool TEST, bool WRITE> void columnfill(const SpanJob& j, int32 x, int32 y0, int32 y1) {
     // Opaque columns leave their one depth to be stored by rows afterwards.
     constexpr bool SPLIT = BLEND == 0 && WRITE && !TEST;
     constexpr bool DEPTH = TEST || (WRITE && !SPLIT);
@@ -325,19 +322,10 @@ void columnfill(const SpanJob& j, int32 x, int32 y0, int32 y1) {
     }
 }
 
-template <int B, bool T, bool W>
-struct FastF {
-    static constexpr SpanFn fn = spanfast<B, T, W>;
-};
-template <int B, bool T, bool W>
-struct AnyF {
-    static constexpr SpanFn fn = spanany<B, T, W>;
-};
+template <int B, bool T, bool W> struct FastF { static constexpr SpanFn fn = spanfast<B, T, W>; };
+template <int B, bool T, bool W> struct AnyF { static constexpr SpanFn fn = spanany<B, T, W>; };
 
-template <int B, bool T, bool W>
-struct ColumnF {
-    static constexpr ColumnFn fn = columnfill<B, T, W>;
-};
+template <int B, bool T, bool W> struct ColumnF { static constexpr ColumnFn fn = columnfill<B, T, W>; };
 
 template <template <int, bool, bool> class F, typename Fn = SpanFn>
 Fn pick(int blend, bool test, bool write) {

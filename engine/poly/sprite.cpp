@@ -107,10 +107,12 @@ void floorsprite(const Sprite& s, const Card& c) {
     const double xo = flipx ? -c.xo : c.xo, yo = flipy ? -c.yo : c.yo;
     const double u0 = c.width / 2.0 + xo, v0 = c.height / 2.0 + yo;
     const double tu = s.repeat_x / 4.0, tv = s.repeat_y / 4.0; // world units per texel
-    const double evx = sine_table[(s.angle + 512) & 2047] / 16384.0, evy = sine_table[s.angle & 2047] / 16384.0;
+    const double evx = sine_table[(s.angle + 512) & 2047] / 16384.0,
+                 evy = sine_table[s.angle & 2047] / 16384.0;
     const double eux = -evy, euy = evx;
     // Texel (u, v) lies at the position + (u - u0) tu eu - (v - v0) tv ev.
-    const double cu[4] = {0, (double)c.width, (double)c.width, 0}, cv[4] = {0, 0, (double)c.height, (double)c.height};
+    const double cu[4] = {0, (double)c.width, (double)c.width, 0},
+                 cv[4] = {0, 0, (double)c.height, (double)c.height};
     double xs[4], ys[4], zs[4];
     for (int i = 0; i < 4; i++) {
         xs[i] = s.x + (cu[i] - u0) * tu * eux - (cv[i] - v0) * tv * evx;
@@ -148,8 +150,12 @@ void polysprite(int index) {
     if (mark_seen && s.owner < SPRITE_LIMIT) seenset(sprite_seen, s.owner);
     polyviewcompute(view_width, view_height, horizon_row, poly_scene_mirror);
     poly_surface = PolySurface{(int16)tile, s.palette, s.shade, false, false, 0};
-    Card c{tile, tile_width[tile], tile_height[tile], (double)(tilexoffset(tile) + s.offset_x),
-           (double)(tileyoffset(tile) + s.offset_y), POLY_MASKED | POLY_CLAMP};
+    Card c{tile,
+           tile_width[tile],
+           tile_height[tile],
+           (double)(tilexoffset(tile) + s.offset_x),
+           (double)(tileyoffset(tile) + s.offset_y),
+           POLY_MASKED | POLY_CLAMP};
     if (s.flags & SPR_TRANSLUCENT) c.method = (s.flags & SPR_TRANSREVERSE) ? 7 : 6;
     if (kind == SPR_FACE)
         facesprite(s, c);

@@ -25,10 +25,7 @@ TEST(PolySettings, SetRenderModeAndItsCommand) {
     }
     setrendermode(-4);
     EXPECT_EQ(rendermode, RENDER_CLASSIC);
-    // A mode no renderer serves stays unchosen; a deeper video mode asks for the OpenGL one.
-    renderregister(RENDER_POLYFLAT, nullptr);
-    setrendermode(1);
-    EXPECT_EQ(rendermode, RENDER_CLASSIC);
+    // A deeper video mode asks for the OpenGL one.
     screen_bpp = 32;
     setrendermode(0);
     EXPECT_EQ(rendermode, RENDER_CLASSIC); // nothing draws the OpenGL mode yet
