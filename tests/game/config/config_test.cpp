@@ -222,14 +222,11 @@ TEST_F(Config, FilesGiveSettingsAndReportProblems) {
          long_line + "mouse = 1\n",
          [](Settings& s) { s.mouse = 1; },
          {"game.cfg:1: line longer than 999 characters"}},
-        {"polygonal renderer asked for",
-         "renderer = 2\n",
-         [](Settings& s) { s.renderer = 2; },
-         {"renderer 2 needs the polygonal renderers"}},
+        {"polygonal renderer asked for", "renderer = 2\n", [](Settings& s) { s.renderer = 2; }, {}},
         {"deep colour asked for",
          "bpp = 32\n",
          [](Settings& s) { s.bpp = 32; },
-         {"32 bits per pixel needs the polygonal renderers"}},
+         {"32 bits per pixel needs the OpenGL renderer"}},
     };
     for (const auto& c : cases) {
         configdefaults();
@@ -246,6 +243,19 @@ TEST_F(Config, FilesGiveSettingsAndReportProblems) {
             EXPECT_EQ(got, "") << c.name;
         }
     }
+}
+
+TEST_F(Config, RendererSwitchesTheModeAtOnce) {
+    // Before any video mode: the software modes as asked, anything above them the textured one.
+    for (auto [text, mode] : {std::pair{"renderer = 1\n", RENDER_POLYFLAT},
+                              {"renderer = 2\n", RENDER_POLYTEXTURED},
+                              {"renderer = 3\n", RENDER_POLYTEXTURED},
+                              {"renderer = 0\n", RENDER_CLASSIC}}) {
+        writecfg(text);
+        ASSERT_EQ(configread(cfg.c_str()), 0);
+        EXPECT_EQ(rendermode, mode) << text;
+    }
+    rendermode = RENDER_CLASSIC;
 }
 
 TEST_F(Config, MissingFileKeepsSettings) {
