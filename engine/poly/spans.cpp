@@ -33,15 +33,14 @@ inline int32 depthof(double r) {
 // 16.16 of a texel coordinate, saturated (NaN gives 0).
 inline int64 fixed16(double t) {
     const double f = t * 65536.0;
-    if (!(f > -4.0e18 && f < 4.0e18)) return 0;
-    return (int64)f;
+    return std::fabs(f) < 4.0e18 ? (int64)f : 0;
 }
 
 // The 16.16 step of a run from its change in texels times 65536 / n, kept within +-2^30 (beyond
 // that a pixel skips thousands of texels and any texel is as good as another).
 inline int64 runstep(double scaled) {
     constexpr double LIMIT = 1073741824.0;
-    if (scaled > -LIMIT && scaled < LIMIT) return (int64)scaled;
+    if (std::fabs(scaled) < LIMIT) return (int64)scaled;
     return scaled > 0 ? (int64)LIMIT : -(int64)LIMIT;
 }
 
@@ -95,6 +94,7 @@ inline void plot(uint8* dst, int32* zb, int32 z, uint8 texel, const uint8* shade
 }
 
 // The exact mapping at the start of a span and at the end of each run of it.
+template <bool DEPTH>
 struct Runner {
     double da, ua, va;
     double d, ud, vd;
@@ -108,7 +108,7 @@ struct Runner {
         vd = va * x + j.v.b * y + j.v.c;
         r = 1.0 / d;
         u = ud * r, v = vd * r;
-        z = depthof(r);
+        z = DEPTH ? depthof(r) : 0;
     }
     // A row along which the reciprocal depth does not change (a level floor, a face sprite): the
     // texture coordinates are linear along it and one run covers it all.
@@ -123,11 +123,16 @@ struct Runner {
         ud += ua * n;
         vd += va * n;
         const double r = 1.0 / d, u1 = ud * r, v1 = vd * r, k = runs.scale[n];
-        const int32 z1 = depthof(r);
         su = runstep((u1 - u) * k);
         sv = runstep((v1 - v) * k);
-        sz = depthstep(z, z1, n);
-        u = u1, v = v1, z = z1;
+        u = u1, v = v1;
+        if (DEPTH) {
+            const int32 z1 = depthof(r);
+            sz = depthstep(z, z1, n);
+            z = z1;
+        } else {
+            sz = 0;
+        }
     }
 };
 
@@ -149,9 +154,28 @@ template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int3
     const double uscale = small ? (double)(1 << hs) : 1.0;
     const uint32 ushift = small ? 16 : 16 - hs, umask = (uint32)j.width_mask << hs,
                  vmask = (uint32)j.height_mask;
-    Runner run;
+    Runner<DEPTH> run;
     run.start(j, x0, y);
     auto texels = [&](int32 from, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz, int32 sz) {
+        if constexpr (BLEND == 0 && !(WRITE && !SPLIT)) {
+            // Opaque, no depth per pixel: two pixels to a store.
+            if (small) {
+                int i = from;
+                const int e = from + n;
+                for (; i + 2 <= e; i += 2) {
+                    const uint8 a = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
+                    cu += su;
+                    cv += sv;
+                    const uint8 b = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
+                    cu += su;
+                    cv += sv;
+                    const uint16 pair = (uint16)(a | (b << 8));
+                    std::memcpy(dst + i, &pair, 2);
+                }
+                if (i < e) dst[i] = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
+                return;
+            }
+        }
         if (small) {
             for (int i = from; i < from + n; i++) {
                 const uint8 t = pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)];
@@ -201,7 +225,7 @@ template <int BLEND, bool TEST, bool WRITE> void spanany(const SpanJob& j, int32
     const uint8* shades = j.shades;
     const int32 bias = j.bias;
     const int32 w = j.width, h = j.height, wm = j.width_mask, hm = j.height_mask;
-    Runner run;
+    Runner<DEPTH> run;
     run.start(j, x0, y);
     WrapAxis au{}, av{};
     au.period = w;
