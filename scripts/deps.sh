@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build, the game and the tests need; only what is missing.
 set -e
-PKGS="build-essential cmake pkg-config python3 clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libsdl2-dev libgl-dev
+PKGS="build-essential cmake pkg-config python3 clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libsdl2-dev libgl1 libegl1
 libgl1-mesa-dri libvorbis-dev libpng-dev xvfb xauth xdotool imagemagick"
 missing=""
 for p in $PKGS; do

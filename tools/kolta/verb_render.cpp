@@ -86,18 +86,16 @@ int verb_render(int argc, char** argv) {
     }
     if (!map || !out) return usage();
 
-    const std::string data = datadir();
-    grpinit((data + "/stuff.dat").c_str());
+    datamount();
     if (tablesload()) {
-        std::fprintf(stderr, "kolta render: tables.dat not found (on disk or in %s/stuff.dat)\n",
-                     data.c_str());
-        grpshutdown();
+        std::fprintf(stderr, "kolta render: %s\n", notfound("tables.dat").c_str());
+        datadrop();
         return 1;
     }
     paletteload();
     if (!palette_loaded) {
         std::fprintf(stderr, "kolta render: palette.dat not found or damaged\n");
-        grpshutdown();
+        datadrop();
         return 1;
     }
     loadpics("tiles000.art", 32 * 1048576);
@@ -109,8 +107,9 @@ int verb_render(int argc, char** argv) {
     int32 sx, sy, sz;
     int16 sa, ss;
     if (maploadfile(name.data(), 0, &sx, &sy, &sz, &sa, &ss) < 0) {
-        std::fprintf(stderr, "kolta render: cannot load map %s\n", map);
-        grpshutdown();
+        std::fprintf(stderr, "kolta render: cannot load map %s (on disk or in %s/stuff.dat)\n", map,
+                     datadir().c_str());
+        datadrop();
         return 1;
     }
     if (!haspos) pos[0] = sx, pos[1] = sy, pos[2] = sz;
@@ -134,7 +133,7 @@ int verb_render(int argc, char** argv) {
         for (int k = 0; k < 3; k++) rgb[i * 3 + k] = (uint8)(base_palette[frame[i] * 3 + k] * 255 / 63);
     int rc = pngwrite(out, rgb.data(), w, h, 3);
     renderstop();
-    grpshutdown();
+    datadrop();
     if (rc) {
         std::fprintf(stderr, "kolta render: cannot write %s\n", out);
         return 1;

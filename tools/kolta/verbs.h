@@ -7,7 +7,8 @@
 #endif
 
 VERB(mapinfo, "FILE", "version, counts, start position and a check of every link of a map")
-VERB(grp, "list FILE | extract FILE NAME", "a group file's entries, or one entry copied into the working directory")
+VERB(grp, "list FILE | extract FILE NAME",
+     "a group file's entries, or one entry copied into the working directory")
 VERB(art, "list FILE | export FILE TILE OUT.png | sheet OUT.png",
      "an art file's tiles with sizes and animation, one tile as a PNG, or every tile on a contact sheet")
 VERB(palette, "export OUT.png", "the game palette and its shade table as a PNG")
@@ -18,5 +19,6 @@ VERB(render, "MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] [--render
 VERB(voxel, "info FILE", "a voxel file's mip levels: sizes, pivots, slab counts and bytes")
 VERB(defs, "check FILE", "a definitions file read as the game reads it: every message with its line, and missing images")
 VERB(model, "info FILE", "an MD2 or MD3 model's frames, surfaces and skins, and what tamkolta.def gives it, or the refusal")
+VERB(save, "info FILE", "a saved game's streams (item, record size, count, packed size), or where and why it is damaged")
 
 #undef VERB
