@@ -100,8 +100,10 @@ struct Runner {
     double d, ud, vd;
     double u, v; // texels at the current point
     double r;    // 1 / d there
+    double rn;   // 1 / d at the end of the coming run, worked out one run ahead so that the
+                 // division runs while the pixels of the run before are drawn
     int32 z;
-    void start(const SpanJob& j, int32 x, int32 y) {
+    void start(const SpanJob& j, int32 x, int32 y, int32 total) {
         da = j.d.a, ua = j.u.a, va = j.v.a;
         d = da * x + j.d.b * y + j.d.c;
         ud = ua * x + j.u.b * y + j.u.c;
@@ -109,6 +111,7 @@ struct Runner {
         r = 1.0 / d;
         u = ud * r, v = vd * r;
         z = DEPTH ? depthof(r) : 0;
+        rn = 1.0 / (d + da * (total < RUN ? total : RUN));
     }
     // A row along which the reciprocal depth does not change (a level floor, a face sprite): the
     // texture coordinates are linear along it and one run covers it all.
@@ -117,12 +120,13 @@ struct Runner {
         su = runstep(ua * r * 65536.0);
         sv = runstep(va * r * 65536.0);
     }
-    // Moves n pixels on; the texel and depth steps of the run in 16.16.
-    void next(int n, int64& su, int64& sv, int32& sz) {
+    // Moves n pixels on (left more after them); the texel and depth steps of the run in 16.16.
+    void next(int n, int32 left, int64& su, int64& sv, int32& sz) {
         d += da * n;
         ud += ua * n;
         vd += va * n;
-        const double r = 1.0 / d, u1 = ud * r, v1 = vd * r, k = runs.scale[n];
+        const double r = rn, u1 = ud * r, v1 = vd * r, k = runs.scale[n];
+        rn = 1.0 / (d + da * (left < RUN ? left : RUN));
         su = runstep((u1 - u) * k);
         sv = runstep((v1 - v) * k);
         u = u1, v = v1;
@@ -155,7 +159,7 @@ template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int3
     const uint32 ushift = small ? 16 : 16 - hs, umask = (uint32)j.width_mask << hs,
                  vmask = (uint32)j.height_mask;
     Runner<DEPTH> run;
-    run.start(j, x0, y);
+    run.start(j, x0, y, x1 - x0);
     auto texels = [&](int32 from, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz, int32 sz) {
         if constexpr (BLEND == 0 && !(WRITE && !SPLIT)) {
             // Opaque, no depth per pixel: two pixels to a store.
@@ -209,7 +213,7 @@ template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int3
         const int32 cz = run.z;
         int32 sz;
         int64 su, sv;
-        run.next(n, su, sv, sz);
+        run.next(n, total - at - n, su, sv, sz);
         texels(at, n, cu, cv, (uint32)(su * (int64)uscale), (uint32)sv, cz, sz);
         if (SPLIT) depthrun(zb + at, n, cz, sz, bias);
         at += n;
@@ -226,7 +230,7 @@ template <int BLEND, bool TEST, bool WRITE> void spanany(const SpanJob& j, int32
     const int32 bias = j.bias;
     const int32 w = j.width, h = j.height, wm = j.width_mask, hm = j.height_mask;
     Runner<DEPTH> run;
-    run.start(j, x0, y);
+    run.start(j, x0, y, x1 - x0);
     WrapAxis au{}, av{};
     au.period = w;
     av.period = h;
@@ -235,7 +239,7 @@ template <int BLEND, bool TEST, bool WRITE> void spanany(const SpanJob& j, int32
         const int64 fu = fixed16(run.u), fv = fixed16(run.v);
         int32 cz = run.z, sz;
         int64 su, sv;
-        run.next(n, su, sv, sz);
+        run.next(n, x1 - x0 - n, su, sv, sz);
         uint32 mu = (uint32)fu, mv = (uint32)fv;
         if (wm < 0) au.start(fu, su);
         if (hm < 0) av.start(fv, sv);
