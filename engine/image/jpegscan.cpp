@@ -1,0 +1,510 @@
+// Decoding JPEG scans: the bit reader, sequential blocks straight to samples (an image coded as
+// one interleaved sequential scan), and the coefficient store that progressive and multi-scan
+// images fill scan by scan, with restart intervals in both.
+#include "engine/image/jpeg.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct ScanInfo {
+    int32 count;
+    int32 comp[JPEG_COMPONENT_LIMIT]; // frame component of each scan component
+    int32 ss, se, ah, al;
+};
+
+inline uint64 read64be(const uint8* p) {
+    uint64 v;
+    std::memcpy(&v, p, 8);
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return v;
+}
+
+// Fills the buffer to at least 57 bits: eight bytes at once when none is 0xFF, else byte by
+// byte, undoing stuffing and stopping at a marker.
+inline void refill(JpegBits* b) {
+    if (b->count <= 56 && !b->stopped && b->end - b->at >= 8) {
+        const uint64 w = read64be(b->at);
+        const uint64 x = ~w;
+        if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
+            const int32 n = (64 - b->count) >> 3;
+            b->bits |= w >> b->count;
+            b->at += n;
+            b->count += 8 * n;
+            return;
+        }
+    }
+    while (b->count <= 56) {
+        if (!b->stopped) {
+            if (b->at < b->end && *b->at != 0xFF) {
+                b->bits |= (uint64)*b->at++ << (56 - b->count);
+                b->count += 8;
+                continue;
+            }
+            if (b->end - b->at >= 2 && b->at[1] == 0x00) {
+                b->bits |= (uint64)0xFF << (56 - b->count);
+                b->at += 2;
+                b->count += 8;
+                continue;
+            }
+            b->stopped = 1; // a marker, or the end of the data
+        }
+        b->past++;
+        b->count += 8;
+    }
+}
+
+inline uint32 peek(const JpegBits* b, int32 n) {
+    return (uint32)(b->bits >> (64 - n));
+}
+
+inline void skip(JpegBits* b, int32 n) {
+    b->bits <<= n;
+    b->count -= n;
+}
+
+inline uint32 getbits(JpegBits* b, int32 n) {
+    if (n == 0) return 0;
+    if (b->count < n) refill(b);
+    const uint32 v = peek(b, n);
+    skip(b, n);
+    return v;
+}
+
+// The value of an s-bit magnitude category (s up to 16).
+inline int32 extend(JpegBits* b, int32 s) {
+    if (s == 0) return 0;
+    const int32 v = (int32)getbits(b, s);
+    return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+}
+
+// Decodes one symbol; a code the table does not have reads as 0.
+inline int32 decode(JpegBits* b, const JpegHuffman* h) {
+    if (b->count < 16) refill(b);
+    const uint32 e = h->fast[peek(b, JPEG_FAST_BITS)];
+    if (e) {
+        skip(b, (int32)(e >> 8));
+        return (int32)(e & 255);
+    }
+    const uint32 code = peek(b, 16);
+    int32 len = JPEG_FAST_BITS + 1;
+    while (code >= h->maxcode[len]) len++;
+    if (len > 16) {
+        skip(b, 16);
+        return 0;
+    }
+    skip(b, len);
+    const int32 index = (int32)(code >> (16 - len)) + h->offset[len];
+    return index >= 0 && index < 256 ? h->values[index] : 0;
+}
+
+// True once the decoder has used bits that the data never had.
+inline bool exhausted(const JpegBits* b) {
+    return b->past * 8 > b->count;
+}
+
+inline int32 clamp16(int32 v) {
+    return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+}
+
+// The next restart marker: the bit buffer is dropped and the reader goes on after the marker.
+// False when another marker or the end comes first.
+bool restart(JpegBits* b) {
+    b->bits = 0;
+    b->count = 0;
+    b->stopped = 0;
+    b->past = 0;
+    for (const uint8* p = b->at; p + 1 < b->end; p++) {
+        if (p[0] != 0xFF || p[1] == 0x00 || p[1] == 0xFF) continue;
+        if (p[1] >= 0xD0 && p[1] <= 0xD7) {
+            b->at = p + 2;
+            return true;
+        }
+        b->at = p;
+        return false;
+    }
+    b->at = b->end;
+    return false;
+}
+
+// A sequential block: dequantised, clamped coefficients into blk (zeroed by the caller).
+// Returns 1 when only the DC coefficient is set.
+inline int decodeblock(JpegBits* b, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred,
+                       const uint16* q, int32* blk) {
+    int32 t = decode(b, dc);
+    if (t > 16) t = 16;
+    *pred = clamp16(*pred + extend(b, t));
+    blk[0] = clamp16(*pred * (int32)q[0]);
+    int32 k = 1;
+    int only_dc = 1;
+    while (k < 64) {
+        if (b->count < 32) refill(b);
+        const int32 f = ac->fast_ac[peek(b, JPEG_FAST_BITS)];
+        if (f) {
+            k += (f >> 8) & 15;
+            skip(b, f & 255);
+            const int32 z = JPEG_ZIGZAG[k];
+            blk[z] = clamp16((f >> 16) * (int32)q[z]);
+            k++;
+            only_dc = 0;
+            continue;
+        }
+        const int32 rs = decode(b, ac);
+        const int32 r = rs >> 4, s = rs & 15;
+        if (s == 0) {
+            if (r != 15) break;
+            k += 16;
+            continue;
+        }
+        k += r;
+        if (k > 63) break;
+        const int32 z = JPEG_ZIGZAG[k];
+        blk[z] = clamp16(extend(b, s) * (int32)q[z]);
+        k++;
+        only_dc = 0;
+    }
+    return only_dc;
+}
+
+void storeblock(const int32* blk, int only_dc, uint8* out, int32 stride) {
+    if (only_dc) {
+        int32 v = ((blk[0] + 4) >> 3) + 128;
+        v = v < 0 ? 0 : v > 255 ? 255 : v;
+        for (int32 r = 0; r < 8; r++, out += stride) std::memset(out, v, 8);
+        return;
+    }
+    jpegidct(blk, out, stride);
+}
+
+// Sequential coefficients, kept quantised for the end.
+void sequentialblock(JpegBits* b, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred, int16* blk) {
+    int32 t = decode(b, dc);
+    if (t > 16) t = 16;
+    *pred = clamp16(*pred + extend(b, t));
+    blk[0] = (int16)*pred;
+    for (int32 k = 1; k < 64;) {
+        const int32 rs = decode(b, ac);
+        const int32 r = rs >> 4, s = rs & 15;
+        if (s == 0) {
+            if (r != 15) break;
+            k += 16;
+            continue;
+        }
+        k += r;
+        if (k > 63) break;
+        blk[JPEG_ZIGZAG[k]] = (int16)extend(b, s);
+        k++;
+    }
+}
+
+void dcfirst(JpegBits* b, const JpegHuffman* dc, int32* pred, int32 al, int16* blk) {
+    int32 t = decode(b, dc);
+    if (t > 16) t = 16;
+    *pred = clamp16(*pred + extend(b, t));
+    blk[0] = (int16)(*pred * (1 << al));
+}
+
+void dcrefine(JpegBits* b, int32 al, int16* blk) {
+    if (getbits(b, 1)) blk[0] = (int16)(blk[0] | (1 << al));
+}
+
+void acfirst(JpegState* s, JpegBits* b, const JpegHuffman* ac, const ScanInfo& sc, int16* blk) {
+    if (s->eobrun > 0) {
+        s->eobrun--;
+        return;
+    }
+    for (int32 k = sc.ss; k <= sc.se;) {
+        const int32 rs = decode(b, ac);
+        const int32 r = rs >> 4, sz = rs & 15;
+        if (sz == 0) {
+            if (r < 15) {
+                s->eobrun = (1 << r) - 1 + (int32)getbits(b, r);
+                return;
+            }
+            k += 16;
+            continue;
+        }
+        k += r;
+        if (k > 63) return;
+        blk[JPEG_ZIGZAG[k]] = (int16)(extend(b, sz) * (1 << sc.al));
+        k++;
+    }
+}
+
+// A refinement bit for each coefficient that is already nonzero.
+inline void refinebit(JpegBits* b, int16* coef, int32 bit) {
+    if (getbits(b, 1) && (*coef & bit) == 0) *coef = (int16)(*coef >= 0 ? *coef + bit : *coef - bit);
+}
+
+void acrefine(JpegState* s, JpegBits* b, const JpegHuffman* ac, const ScanInfo& sc, int16* blk) {
+    const int32 bit = 1 << sc.al;
+    int32 k = sc.ss;
+    if (s->eobrun == 0) {
+        for (; k <= sc.se; k++) {
+            const int32 rs = decode(b, ac);
+            int32 r = rs >> 4;
+            const int32 sz = rs & 15;
+            int32 value = 0;
+            if (sz) {
+                value = getbits(b, 1) ? bit : -bit; // a new coefficient of magnitude one
+            } else if (r != 15) {
+                s->eobrun = (1 << r) + (int32)getbits(b, r);
+                break;
+            }
+            // Pass r coefficients that are still zero, refining the nonzero ones on the way.
+            for (; k <= sc.se; k++) {
+                int16* coef = blk + JPEG_ZIGZAG[k];
+                if (*coef != 0) {
+                    refinebit(b, coef, bit);
+                } else {
+                    if (r == 0) break;
+                    r--;
+                }
+            }
+            if (value && k <= sc.se) blk[JPEG_ZIGZAG[k]] = (int16)value;
+        }
+    }
+    if (s->eobrun > 0) {
+        for (; k <= sc.se; k++) {
+            int16* coef = blk + JPEG_ZIGZAG[k];
+            if (*coef != 0) refinebit(b, coef, bit);
+        }
+        s->eobrun--;
+    }
+}
+
+void resetpredictions(JpegState* s) {
+    for (int32 i = 0; i < s->count; i++) s->comp[i].dc_pred = 0;
+    s->eobrun = 0;
+}
+
+// Direct mode: each MCU row is transformed into the planes, and output rows are written as soon
+// as their samples (and those the filters look at) are there.
+void directscan(JpegState* s, const ScanInfo& sc, JpegBits* b, const ImageTarget& t, int32 rows_needed) {
+    alignas(16) int32 blk[64];
+    const int32 interval = s->restart_interval;
+    int64 mcu = 0;
+    for (int32 my = 0; my < s->mcus_y; my++) {
+        for (int32 mx = 0; mx < s->mcus_x; mx++, mcu++) {
+            if (interval && mcu > 0 && mcu % interval == 0) {
+                if (!restart(b)) {
+                    // Only whole MCU rows are written; this one is not complete.
+                    s->planes_rows = my * s->mcu_h;
+                    jpegwriterows(s, t, s->planes_rows < rows_needed ? s->planes_rows : rows_needed);
+                    return;
+                }
+                resetpredictions(s);
+            }
+            for (int32 i = 0; i < sc.count; i++) {
+                JpegComponent& k = s->comp[sc.comp[i]];
+                const JpegHuffman* dc = &s->dc[k.dc_table];
+                const JpegHuffman* ac = &s->ac[k.ac_table];
+                const uint16* q = s->quant[k.quant];
+                for (int32 by = 0; by < k.v; by++) {
+                    uint8* row = k.plane + (int64)((my * k.v + by) * 8) * k.stride + (int64)mx * k.h * 8;
+                    for (int32 bx = 0; bx < k.h; bx++) {
+                        std::memset(blk, 0, sizeof blk);
+                        const int only_dc = decodeblock(b, dc, ac, &k.dc_pred, q, blk);
+                        storeblock(blk, only_dc, row + bx * 8, k.stride);
+                    }
+                }
+            }
+        }
+        s->planes_rows = (my + 1) * s->mcu_h;
+        const bool last = my == s->mcus_y - 1 || exhausted(b);
+        const int32 ready = last ? s->planes_rows : s->planes_rows - (s->vmax > 1 ? s->vmax : 0);
+        jpegwriterows(s, t, ready < rows_needed ? ready : rows_needed);
+        if (last || ready >= rows_needed) return;
+    }
+}
+
+void coefficientscan(JpegState* s, const ScanInfo& sc, JpegBits* b) {
+    const int32 interval = s->restart_interval;
+    const bool dc_scan = !s->progressive || sc.ss == 0;
+    auto block = [&](JpegComponent& k, int16* blk) {
+        const JpegHuffman* dc = &s->dc[k.dc_table];
+        const JpegHuffman* ac = &s->ac[k.ac_table];
+        if (!s->progressive)
+            sequentialblock(b, dc, ac, &k.dc_pred, blk);
+        else if (dc_scan)
+            sc.ah == 0 ? dcfirst(b, dc, &k.dc_pred, sc.al, blk) : dcrefine(b, sc.al, blk);
+        else
+            sc.ah == 0 ? acfirst(s, b, ac, sc, blk) : acrefine(s, b, ac, sc, blk);
+    };
+    int64 mcu = 0;
+    auto next = [&]() {
+        if (interval && mcu > 0 && mcu % interval == 0) {
+            if (!restart(b)) return false;
+            resetpredictions(s);
+        }
+        mcu++;
+        return true;
+    };
+    if (sc.count == 1) {
+        // One component: its blocks in raster order, each its own MCU.
+        JpegComponent& k = s->comp[sc.comp[0]];
+        const int32 bw = (k.width + 7) / 8, bh = (k.height + 7) / 8;
+        for (int32 by = 0; by < bh; by++)
+            for (int32 bx = 0; bx < bw; bx++) {
+                if (!next()) return;
+                block(k, k.coefs + ((int64)by * k.blocks_w + bx) * 64);
+                if (exhausted(b)) return;
+            }
+        return;
+    }
+    for (int32 my = 0; my < s->mcus_y; my++)
+        for (int32 mx = 0; mx < s->mcus_x; mx++) {
+            if (!next()) return;
+            for (int32 i = 0; i < sc.count; i++) {
+                JpegComponent& k = s->comp[sc.comp[i]];
+                for (int32 by = 0; by < k.v; by++)
+                    for (int32 bx = 0; bx < k.h; bx++)
+                        block(k, k.coefs + ((int64)(my * k.v + by) * k.blocks_w + mx * k.h + bx) * 64);
+            }
+            if (exhausted(b)) return;
+        }
+}
+
+// Planes for the rows the destination needs, plus the MCU row the filters look into.
+void makeplanes(JpegState* s, int32 rows_needed) {
+    int32 mcu_rows = (rows_needed + s->vmax + s->mcu_h - 1) / s->mcu_h;
+    if (mcu_rows > s->mcus_y) mcu_rows = s->mcus_y;
+    int64 total = 0;
+    for (int32 i = 0; i < s->count; i++) {
+        JpegComponent& k = s->comp[i];
+        k.stride = k.blocks_w * 8;
+        total += (int64)k.stride * mcu_rows * k.v * 8;
+    }
+    if ((int64)s->planes.size() < total) s->planes.resize((size_t)total);
+    uint8* p = s->planes.data();
+    for (int32 i = 0; i < s->count; i++) {
+        JpegComponent& k = s->comp[i];
+        k.plane = p;
+        p += (int64)k.stride * mcu_rows * k.v * 8;
+    }
+    s->planes_rows = 0;
+    s->rows_done = 0;
+}
+
+int32 rowsneeded(const JpegState* s, const ImageTarget& t) {
+    const int64 r = (int64)t.height - t.y;
+    return (int32)(r < s->height ? r : s->height);
+}
+
+} // namespace
+
+int64 jpegscan(JpegState* s, const uint8* data, int64 length, int64 at, int64 header_length,
+               const ImageTarget& t, ImageContext* c) {
+    const uint8* h = data + at;
+    ScanInfo sc;
+    sc.count = h[0];
+    if (sc.count < 1 || sc.count > JPEG_COMPONENT_LIMIT || header_length < 6 + 2 * sc.count)
+        return refuse(c, "has a scan header of a bad size");
+    int32 blocks = 0;
+    for (int32 i = 0; i < sc.count; i++) {
+        const int32 id = h[1 + 2 * i], tables = h[2 + 2 * i];
+        int32 f = 0;
+        while (f < s->count && s->comp[f].id != id) f++;
+        if (f == s->count) return refuse(c, "has a scan of a component the frame does not have");
+        for (int32 j = 0; j < i; j++)
+            if (sc.comp[j] == f) return refuse(c, "has a scan that names a component twice");
+        sc.comp[i] = f;
+        s->comp[f].dc_table = tables >> 4 & 3;
+        s->comp[f].ac_table = tables & 3;
+        if ((tables >> 4) > 3 || (tables & 15) > 3) return refuse(c, "has a scan with a bad table number");
+        blocks += s->comp[f].h * s->comp[f].v;
+    }
+    const uint8* p = h + 1 + 2 * sc.count;
+    sc.ss = p[0];
+    sc.se = p[1];
+    sc.ah = p[2] >> 4;
+    sc.al = p[2] & 15;
+    if (sc.count > 1 && blocks > 10) return refuse(c, "has a scan with more than 10 blocks per MCU");
+    const bool dc_scan = !s->progressive || sc.ss == 0;
+    if (s->progressive) {
+        if (sc.ss == 0 ? sc.se != 0 : (sc.se < sc.ss || sc.se > 63 || sc.count != 1))
+            return refuse(c, "has a progressive scan with a bad coefficient range");
+        if (sc.al > 13 || (sc.ah != 0 && sc.al != sc.ah - 1))
+            return refuse(c, "has a progressive scan with bad approximation bits");
+    }
+    for (int32 i = 0; i < sc.count; i++) {
+        const JpegComponent& k = s->comp[sc.comp[i]];
+        if (dc_scan && !(s->progressive && sc.ah != 0) && !s->dc[k.dc_table].present)
+            return refuse(c, "has a scan whose DC Huffman table is missing");
+        if ((!s->progressive || !dc_scan) && !s->ac[k.ac_table].present)
+            return refuse(c, "has a scan whose AC Huffman table is missing");
+        if (!s->quant_present[k.quant]) return refuse(c, "has a component whose quantisation table is missing");
+    }
+
+    const int32 rows_needed = rowsneeded(s, t);
+    if (s->scans == 0) {
+        int32 c0, c1;
+        targetcolumns(t, s->width, &c0, &c1);
+        if (rows_needed <= 0 || t.y + (int64)s->height <= 0 || c0 >= c1) return -2; // nothing to write
+        s->coefficient_mode = s->progressive || sc.count != s->count;
+        if (s->coefficient_mode) {
+            // A valid file spends at least a bit on each block's first DC value.
+            int64 padded = 0, real = 0;
+            for (int32 i = 0; i < s->count; i++) {
+                const JpegComponent& k = s->comp[i];
+                padded += (int64)k.blocks_w * k.blocks_h;
+                real += (int64)((k.width + 7) / 8) * ((k.height + 7) / 8);
+            }
+            if (padded > JPEG_BLOCK_LIMIT) return refuse(c, "is too large to decode progressively");
+            if (real > 8 * length + 64) return refuse(c, "is far too short for its size");
+            std::free(s->coefs_memory);
+            s->coefs_memory = (int16*)std::calloc((size_t)padded * 64, sizeof(int16));
+            if (!s->coefs_memory) return refuse(c, "is too large to decode progressively");
+            int16* q = s->coefs_memory;
+            for (int32 i = 0; i < s->count; i++) {
+                s->comp[i].coefs = q;
+                q += (int64)s->comp[i].blocks_w * s->comp[i].blocks_h * 64;
+            }
+        }
+        makeplanes(s, rows_needed);
+    } else if (!s->coefficient_mode || s->scans >= JPEG_SCAN_LIMIT) {
+        return -2; // decoding is over
+    }
+    s->scans++;
+
+    JpegBits b;
+    b.at = h + header_length - 2;
+    b.end = data + length;
+    b.bits = 0;
+    b.count = 0;
+    b.stopped = 0;
+    b.past = 0;
+    resetpredictions(s);
+    if (s->coefficient_mode)
+        coefficientscan(s, sc, &b);
+    else
+        directscan(s, sc, &b, t, rows_needed);
+    return b.at - data;
+}
+
+void jpegfinish(JpegState* s, const ImageTarget& t) {
+    const int32 rows_needed = rowsneeded(s, t);
+    if (rows_needed <= 0) return;
+    alignas(16) int32 blk[64];
+    int32 mcu_rows = (rows_needed + s->vmax + s->mcu_h - 1) / s->mcu_h;
+    if (mcu_rows > s->mcus_y) mcu_rows = s->mcus_y;
+    for (int32 i = 0; i < s->count; i++) {
+        JpegComponent& k = s->comp[i];
+        const uint16* q = s->quant[k.quant];
+        for (int32 by = 0; by < mcu_rows * k.v; by++)
+            for (int32 bx = 0; bx < k.blocks_w; bx++) {
+                const int16* coef = k.coefs + ((int64)by * k.blocks_w + bx) * 64;
+                int only_dc = 1;
+                for (int32 j = 0; j < 64; j++) {
+                    blk[j] = clamp16(coef[j] * (int32)q[j]);
+                    if (j && coef[j]) only_dc = 0;
+                }
+                storeblock(blk, only_dc, k.plane + (int64)by * 8 * k.stride + bx * 8, k.stride);
+            }
+    }
+    s->planes_rows = mcu_rows * s->mcu_h;
+    jpegwriterows(s, t, rows_needed);
+}
