@@ -1,30 +1,82 @@
-// The BMP decoder: uncompressed and bit-field pictures of 1, 4, 8, 16, 24 and 32 bits with the
-// 12-byte header or any of the larger ones; rows bottom-up, or top-down for a negative height.
+// The BMP decoder: uncompressed and bit-field pictures of 1, 4, 8, 16, 24 and 32 bits, and
+// run-length coded ones of 4 and 8 bits, with the 12-byte header or any of the larger ones; rows
+// bottom-up, or top-down for a negative height.
 #include "engine/image/context.h"
 
 namespace {
 
-// One channel of a bit-field pixel: where its bits are and how to bring them to 8 bits.
+// One channel of a bit-field pixel: where its bits are, and each value brought to 8 bits.
 struct Channel {
     uint32 mask;
     int32 shift;
     int32 bits;
+    uint8 scale[256]; // channels of up to 8 bits: the value with its bits repeated to fill 8
 };
 
-Channel channelof(uint32 mask) {
-    Channel ch{mask, 0, 0};
-    if (!mask) return ch;
-    while (!(mask >> ch.shift & 1)) ch.shift++;
-    for (uint32 m = mask >> ch.shift; m; m >>= 1) ch.bits += (int32)(m & 1);
-    return ch;
+void channelof(uint32 mask, Channel* ch) {
+    ch->mask = mask;
+    ch->shift = ch->bits = 0;
+    if (!mask) return;
+    while (!(mask >> ch->shift & 1)) ch->shift++;
+    for (uint32 m = mask >> ch->shift; m; m >>= 1) ch->bits += (int32)(m & 1);
+    if (ch->bits > 8) return;
+    for (uint32 v = 0; v < 256; v++) {
+        uint32 r = 0;
+        for (int32 at = 8 - ch->bits; at > -ch->bits; at -= ch->bits)
+            r |= at >= 0 ? v << at : v >> -at;
+        ch->scale[v] = (uint8)r;
+    }
 }
 
-// The channel scaled by its own width: its largest value becomes 255.
+// The channel scaled by its own width, so its largest value becomes 255.
 inline uint32 channelvalue(const Channel& ch, uint32 pixel) {
     const uint32 v = (pixel & ch.mask) >> ch.shift;
-    if (ch.bits >= 8) return v >> (ch.bits - 8);
-    const uint32 top = (1u << ch.bits) - 1;
-    return (v * 255 + top / 2) / top;
+    return ch.bits > 8 ? v >> (ch.bits - 8) : ch.scale[v & 255];
+}
+
+// Run-length coded 8-bit (two bytes: count, index) or 4-bit (count, two indices taking turns)
+// data, with escapes for the end of a line, the end of the picture, a jump and literal runs.
+// Pixels it never reaches are left as they were.
+void readruns(const uint8* d, int64 n, int64 at, int32 bits, int64 w, int64 h, bool top_down, const uint32* palette,
+              const ImageTarget& t) {
+    int32 c0, c1;
+    targetcolumns(t, w, &c0, &c1);
+    int64 x = 0, s = 0; // column, and stored row (0 first in the file)
+    uint32* line = targetrow(t, top_down ? 0 : h - 1);
+    auto put = [&](uint32 index) {
+        if (line && x >= c0 && x < c1) line[t.x + x] = palette[index];
+        x++;
+    };
+    auto row = [&](int64 next) {
+        s = next;
+        line = s < h ? targetrow(t, top_down ? s : h - 1 - s) : nullptr;
+    };
+    while (at + 1 < n && s < h) {
+        const uint32 count = d[at], value = d[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (uint32 i = 0; i < count && x < w; i++) put(bits == 8 ? value : (i & 1 ? value & 15 : value >> 4));
+            continue;
+        }
+        if (value == 0) {
+            x = 0;
+            row(s + 1);
+        } else if (value == 1) {
+            return;
+        } else if (value == 2) {
+            if (at + 1 >= n) return;
+            x += d[at];
+            row(s + d[at + 1]);
+            at += 2;
+        } else {
+            // value literal pixels, their bytes padded to an even count
+            const int64 bytes = bits == 8 ? value : (value + 1) / 2;
+            if (at + bytes > n) return;
+            for (uint32 i = 0; i < value && x < w; i++)
+                put(bits == 8 ? d[at + i] : (i & 1 ? d[at + i / 2] & 15 : d[at + i / 2] >> 4));
+            at += bytes + (bytes & 1);
+        }
+    }
 }
 
 } // namespace
@@ -54,25 +106,25 @@ int bmpread(const uint8* d, int64 n, const ImageTarget& t, ImageContext* c) {
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return refuse(c, "has a bit count other than 1, 4, 8, 16, 24 or 32");
     const bool fields = compression == 3 || compression == 6;
-    if (compression != 0 && !(fields && (bits == 16 || bits == 32)))
+    const bool runs = (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
+    if (compression != 0 && !runs && !(fields && (bits == 16 || bits == 32)))
         return refuse(c, "is compressed in a way this decoder does not read");
     const bool top_down = h < 0;
     if (top_down) h = -h;
 
     // Bit fields: the defaults, or the masks at byte 54 (after a 40-byte header, or inside the
     // larger ones); the alpha mask comes with headers of 56 bytes and more, or compression 6.
-    Channel red, green, blue, alpha{0, 0, 0};
-    if (bits == 16) {
-        red = channelof(0x7C00), green = channelof(0x03E0), blue = channelof(0x001F);
-    } else {
-        red = channelof(0xFF0000), green = channelof(0xFF00), blue = channelof(0xFF);
-    }
+    Channel red, green, blue, alpha;
+    channelof(bits == 16 ? 0x7C00 : 0xFF0000, &red);
+    channelof(bits == 16 ? 0x03E0 : 0xFF00, &green);
+    channelof(bits == 16 ? 0x001F : 0xFF, &blue);
+    channelof(0, &alpha);
     if (fields) {
         if (n < 66) return refuse(c, "has its bit-field masks cut short");
-        red = channelof(read32le(d + 54));
-        green = channelof(read32le(d + 58));
-        blue = channelof(read32le(d + 62));
-        if ((header >= 56 || compression == 6) && n >= 70) alpha = channelof(read32le(d + 66));
+        channelof(read32le(d + 54), &red);
+        channelof(read32le(d + 58), &green);
+        channelof(read32le(d + 62), &blue);
+        if ((header >= 56 || compression == 6) && n >= 70) channelof(read32le(d + 66), &alpha);
     }
 
     // Palette: from the end of the header to the pixel data, never more than 256 entries nor
@@ -91,6 +143,10 @@ int bmpread(const uint8* d, int64 n, const ImageTarget& t, ImageContext* c) {
         }
     }
 
+    if (runs) {
+        if (offset < n) readruns(d, n, offset, bits, w, h, top_down, palette, t);
+        return 0;
+    }
     const int64 stride = (w * bits + 31) / 32 * 4;
     int32 c0, c1;
     targetcolumns(t, w, &c0, &c1);

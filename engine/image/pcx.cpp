@@ -1,6 +1,6 @@
 // The PCX decoder: 8-bit run-length coded pictures, one plane of palette indices with the
-// palette at the end of the file, or three planes of red, green and blue. Each plane line is as
-// long as the header's bytes-per-line count, which pads odd widths.
+// palette at the end of the file, three planes of red, green and blue, or four with alpha. Each
+// plane line is as long as the header's bytes-per-line count, which pads odd widths.
 #include "engine/image/context.h"
 
 #include <vector>
@@ -13,7 +13,7 @@ int pcxread(const uint8* d, int64 n, const ImageTarget& t, ImageContext* c) {
     const int32 planes = d[65];
     const int64 line_bytes = read16le(d + 66);
     if (w <= 0 || h <= 0) return refuse(c, "has a maximum below its minimum");
-    if (planes != 1 && planes != 3) return refuse(c, "has other than 1 or 3 planes");
+    if (planes != 1 && planes != 3 && planes != 4) return refuse(c, "has other than 1, 3 or 4 planes");
     if (line_bytes < w) return refuse(c, "has lines shorter than its width");
     uint32 palette[256];
     if (planes == 1) {
@@ -64,9 +64,10 @@ int pcxread(const uint8* d, int64 n, const ImageTarget& t, ImageContext* c) {
             if (planes == 1) {
                 for (int32 x = c0; x < end; x++) line[t.x + x] = palette[p[x]];
             } else if (filled >= total) {
+                const uint8* a = planes == 4 ? p + 3 * line_bytes : nullptr;
                 for (int32 x = c0; x < c1; x++)
-                    line[t.x + x] = 0xFF000000u | (uint32)p[x] << 16 | (uint32)p[line_bytes + x] << 8 |
-                                    p[2 * line_bytes + x];
+                    line[t.x + x] = (a ? (uint32)a[x] << 24 : 0xFF000000u) | (uint32)p[x] << 16 |
+                                    (uint32)p[line_bytes + x] << 8 | p[2 * line_bytes + x];
             }
         }
         if (filled < total) break; // the data ran out

@@ -314,13 +314,24 @@ void difference(const Pixels& a, const Pixels& b, int* largest, double* mean) {
 
 // ---- files and ImageMagick ----
 
+namespace {
+
+std::string tempdir;
+
+void removetempdir() {
+    std::error_code e;
+    std::filesystem::remove_all(tempdir, e);
+}
+
+} // namespace
+
 std::string tempfile(const std::string& name) {
-    static const std::string dir = [] {
-        std::string d = std::filesystem::temp_directory_path().string() + "/kolta_image_test_" + std::to_string(getpid());
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir + "/" + name;
+    if (tempdir.empty()) {
+        tempdir = std::filesystem::temp_directory_path().string() + "/kolta_image_test_" + std::to_string(getpid());
+        std::filesystem::create_directories(tempdir);
+        std::atexit(removetempdir);
+    }
+    return tempdir + "/" + name;
 }
 
 void writebytes(const std::string& path, const Bytes& bytes) {
@@ -359,7 +370,8 @@ bool magick(const std::string& args) {
 
 Pixels magickdecode(const std::string& path, int w, int h) {
     const std::string raw = path + ".rgba";
-    if (!magick(path + "[0] -depth 8 rgba:" + raw)) return {};
+    // -auto-orient: rows as the file's own orientation says (some writers only record it).
+    if (!magick(path + "[0] -auto-orient -depth 8 rgba:" + raw)) return {};
     Bytes b = readbytes(raw);
     std::remove(raw.c_str());
     if (b.size() != (size_t)w * h * 4) return {};
