@@ -82,6 +82,7 @@ void imagesize(const uint8* d, int32 length, int32* width, int32* height) {
             h = read16le(d + 4);
             break;
         case IMAGE_BMP:
+            if (n < 18) break;
             if (read32le(d + 14) == 12) {
                 if (n >= 24 && read16le(d + 22) == 1) w = read16le(d + 18), h = read16le(d + 20);
             } else if (n >= 28 && read16le(d + 26) == 1) {

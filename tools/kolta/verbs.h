@@ -16,5 +16,7 @@ VERB(wave, "list | export NAME OUT.wav", "the wave bank's effects: list them, or
 VERB(render, "MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] --out FILE.png",
      "one frame of the map drawn headless by the classic renderer, from its start or any point")
 VERB(voxel, "info FILE", "a voxel file's mip levels: sizes, pivots, slab counts and bytes")
+VERB(image, "info FILE | decode FILE OUT.png",
+     "an image's format and size as the engine reads it, or its pixels decoded and written as a 32-bit PNG")
 
 #undef VERB
