@@ -312,9 +312,15 @@ void directscan(JpegState* s, const ScanInfo& sc, JpegBits* b, const ImageTarget
                     }
                 }
             }
+            if (exhausted(b)) {
+                // The data ends inside this MCU row: the rows before it are all there is.
+                s->planes_rows = my * s->mcu_h;
+                jpegwriterows(s, t, s->planes_rows < rows_needed ? s->planes_rows : rows_needed);
+                return;
+            }
         }
         s->planes_rows = (my + 1) * s->mcu_h;
-        const bool last = my == s->mcus_y - 1 || exhausted(b);
+        const bool last = my == s->mcus_y - 1;
         const int32 ready = last ? s->planes_rows : s->planes_rows - (s->vmax > 1 ? s->vmax : 0);
         jpegwriterows(s, t, ready < rows_needed ? ready : rows_needed);
         if (last || ready >= rows_needed) return;
