@@ -79,6 +79,7 @@ const char* readquant(JpegState* s, const uint8* p, int64 n) {
         if (n < size) return "has a quantisation table cut short";
         for (int32 k = 0; k < 64; k++)
             s->quant[id][JPEG_ZIGZAG[k]] = (uint16)(precision ? read16be(p + 1 + 2 * k) : p[1 + k]);
+        jpegscales(s->quant[id], s->scale[id]);
         s->quant_present[id] = 1;
         p += size;
         n -= size;

@@ -6,7 +6,8 @@
 
 #include <vector>
 
-constexpr int32 JPEG_FAST_BITS = 9;
+constexpr int32 JPEG_FAST_BITS = 10;
+constexpr int32 JPEG_FAST_END = 0x1000;
 constexpr int32 JPEG_COMPONENT_LIMIT = 4;
 // Coefficient blocks kept for progressive and multi-scan images (64 int16 each): 512 MiB.
 constexpr int64 JPEG_BLOCK_LIMIT = 1 << 22;
@@ -18,7 +19,8 @@ struct JpegHuffman {
     // First level: length << 8 | symbol for codes up to JPEG_FAST_BITS bits, 0 for longer ones.
     uint16 fast[1 << JPEG_FAST_BITS];
     // AC tables: codes whose run, size and value bits all fit JPEG_FAST_BITS bits, decoded in one
-    // step: value << 16 | (run + 1) << 8 | bits used; 0 when the code does not fit.
+    // step: value << 16 | run << 8 | bits used; JPEG_FAST_END | bits for the end of the block;
+    // 0 when the code does not fit.
     int32 fast_ac[1 << JPEG_FAST_BITS];
     // Longer codes: maxcode[l] is the largest code of length l, left-aligned in 32 bits
     // (0xFFFFFFFF after the last length); offset[l] turns a code of length l into its index.
@@ -55,6 +57,7 @@ struct JpegBits {
 struct JpegState {
     JpegHuffman dc[4], ac[4];
     uint16 quant[4][64]; // natural order
+    alignas(16) float scale[4][64]; // each quantiser times the transform's scale factor
     int32 quant_present[4];
     int32 frame;         // a frame header was read
     int32 progressive;
@@ -75,7 +78,7 @@ struct JpegState {
     int16* coefs_memory = nullptr; // calloc'd: large stores cost only the pages they touch
     std::vector<uint8> planes;
     std::vector<uint8> upsampled; // a row of each component at full resolution, and scratch
-    std::vector<int32> colsum;
+    std::vector<int16> colsum;
     ~JpegState();
 };
 
@@ -93,5 +96,10 @@ int64 jpegscan(JpegState* s, const uint8* data, int64 length, int64 at, int64 he
 void jpegfinish(JpegState* s, const ImageTarget& t);
 // Direct mode: write output rows up to `rows` (at most the image height) from the planes.
 void jpegwriterows(JpegState* s, const ImageTarget& t, int32 rows);
-// Inverse DCT of one block of dequantised coefficients into 8 x 8 samples.
-void jpegidct(const int32* coefs, uint8* out, int32 stride);
+// The factors jpegidct multiplies the coefficients by, from a quantisation table.
+void jpegscales(const uint16* quant, float* scale);
+// Inverse DCT of one block of quantised coefficients (natural order) into 8 x 8 samples; low
+// when only rows and columns 0 to 3 hold coefficients.
+void jpegidct(const int16* coefs, const float* scale, int low, uint8* out, int32 stride);
+// A level-shifted value as a sample, rounded and clamped exactly as jpegidct does it.
+uint8 jpegsample(float v);

@@ -30,6 +30,8 @@ int jpegbuildhuffman(JpegHuffman* h, const uint8 counts[16], const uint8* values
                         int32 v = (int32)(i >> (shift - size)) & ((1 << size) - 1);
                         if (v < 1 << (size - 1)) v -= (1 << size) - 1;
                         h->fast_ac[i] = v * 65536 + run * 256 + len + size;
+                    } else if (ac && symbol == 0) {
+                        h->fast_ac[i] = JPEG_FAST_END | len;
                     }
                 }
             }

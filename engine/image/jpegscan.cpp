@@ -130,53 +130,123 @@ bool restart(JpegBits* b) {
     return false;
 }
 
-// A sequential block: dequantised, clamped coefficients into blk (zeroed by the caller).
-// Returns 1 when only the DC coefficient is set.
-inline int decodeblock(JpegBits* b, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred,
-                       const uint16* q, int32* blk) {
-    int32 t = decode(b, dc);
+// What a block holds, for the transform: only its DC coefficient, nothing outside rows and
+// columns 0 to 3, or anything.
+constexpr int BLOCK_DC = 0, BLOCK_LOW = 1, BLOCK_FULL = 2;
+
+// The shape of a block from the OR of the natural positions of its AC coefficients.
+inline int blockshape(int32 positions, bool any) {
+    return !any ? BLOCK_DC : (positions & 0x24) == 0 ? BLOCK_LOW : BLOCK_FULL;
+}
+
+// A sequential block: its quantised coefficients into blk (zeroed by the caller). Returns its
+// shape. The hot loop of sequential images: the bit
+// buffer lives in locals here (a coefficient store could otherwise alias it), and is handed
+// back to the reader only around the careful refill.
+inline int decodeblock(JpegBits* reader, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred, int16* blk) {
+    uint64 bits = reader->bits;
+    int32 count = reader->count;
+    auto more = [&] {
+        if (count > 56) return;
+        if (!reader->stopped && reader->end - reader->at >= 8) {
+            const uint64 w = read64be(reader->at);
+            const uint64 x = ~w;
+            if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
+                const int32 n = (64 - count) >> 3;
+                bits |= w >> count;
+                reader->at += n;
+                count += 8 * n;
+                return;
+            }
+        }
+        reader->bits = bits;
+        reader->count = count;
+        refill(reader);
+        bits = reader->bits;
+        count = reader->count;
+    };
+    // A symbol of table h, with the bits already at hand (at least 16).
+    auto symbol = [&](const JpegHuffman* h) {
+        const uint32 e = h->fast[bits >> (64 - JPEG_FAST_BITS)];
+        int32 len, rs;
+        if (e) {
+            len = (int32)(e >> 8);
+            rs = (int32)(e & 255);
+        } else {
+            const uint32 code = (uint32)(bits >> 48);
+            len = JPEG_FAST_BITS + 1;
+            while (code >= h->maxcode[len]) len++;
+            if (len > 16) {
+                len = 16;
+                rs = 0; // not a code of this table
+            } else {
+                const int32 index = (int32)(code >> (16 - len)) + h->offset[len];
+                rs = index >= 0 && index < 256 ? h->values[index] : 0;
+            }
+        }
+        bits <<= len;
+        count -= len;
+        return rs;
+    };
+    auto value = [&](int32 size) {
+        const int32 v = (int32)(bits >> (64 - size));
+        bits <<= size;
+        count -= size;
+        return v < (1 << (size - 1)) ? v - (1 << size) + 1 : v;
+    };
+
+    more();
+    int32 t = symbol(dc);
     if (t > 16) t = 16;
-    *pred = clamp16(*pred + extend(b, t));
-    blk[0] = clamp16(*pred * (int32)q[0]);
+    if (t) {
+        if (count < t) more();
+        *pred = clamp16(*pred + value(t));
+    }
+    blk[0] = (int16)*pred;
     int32 k = 1;
-    int only_dc = 1;
+    int32 positions = 0;
+    bool any = false;
     while (k < 64) {
-        if (b->count < 32) refill(b);
-        const int32 f = ac->fast_ac[peek(b, JPEG_FAST_BITS)];
+        if (count < 32) more();
+        const int32 f = ac->fast_ac[bits >> (64 - JPEG_FAST_BITS)];
         if (f) {
+            bits <<= f & 255;
+            count -= f & 255;
+            if (f & JPEG_FAST_END) break;
             k += (f >> 8) & 15;
-            skip(b, f & 255);
-            const int32 z = JPEG_ZIGZAG[k];
-            blk[z] = clamp16((f >> 16) * (int32)q[z]);
-            k++;
-            only_dc = 0;
+            const int32 z = JPEG_ZIGZAG[k++];
+            blk[z] = (int16)(f >> 16);
+            positions |= z;
+            any = true;
             continue;
         }
-        const int32 rs = decode(b, ac);
-        const int32 r = rs >> 4, s = rs & 15;
-        if (s == 0) {
+        const int32 rs = symbol(ac);
+        const int32 r = rs >> 4, size = rs & 15;
+        if (size == 0) {
             if (r != 15) break;
             k += 16;
             continue;
         }
         k += r;
         if (k > 63) break;
-        const int32 z = JPEG_ZIGZAG[k];
-        blk[z] = clamp16(extend(b, s) * (int32)q[z]);
-        k++;
-        only_dc = 0;
+        const int32 z = JPEG_ZIGZAG[k++];
+        blk[z] = (int16)value(size);
+        positions |= z;
+        any = true;
     }
-    return only_dc;
+    reader->bits = bits;
+    reader->count = count;
+    return blockshape(positions, any);
 }
 
-void storeblock(const int32* blk, int only_dc, uint8* out, int32 stride) {
-    if (only_dc) {
-        int32 v = ((blk[0] + 4) >> 3) + 128;
-        v = v < 0 ? 0 : v > 255 ? 255 : v;
+void storeblock(const int16* blk, int shape, const float* scale, uint8* out, int32 stride) {
+    if (shape == BLOCK_DC) {
+        // What the transform makes of a lone DC coefficient, without running it.
+        const uint8 v = jpegsample((float)blk[0] * scale[0] + 128.0f);
         for (int32 r = 0; r < 8; r++, out += stride) std::memset(out, v, 8);
         return;
     }
-    jpegidct(blk, out, stride);
+    jpegidct(blk, scale, shape == BLOCK_LOW, out, stride);
 }
 
 // Sequential coefficients, kept quantised for the end.
@@ -284,7 +354,7 @@ void resetpredictions(JpegState* s) {
 // Direct mode: each MCU row is transformed into the planes, and output rows are written as soon
 // as their samples (and those the filters look at) are there.
 void directscan(JpegState* s, const ScanInfo& sc, JpegBits* b, const ImageTarget& t, int32 rows_needed) {
-    alignas(16) int32 blk[64];
+    alignas(16) int16 blk[64];
     const int32 interval = s->restart_interval;
     int64 mcu = 0;
     for (int32 my = 0; my < s->mcus_y; my++) {
@@ -302,13 +372,12 @@ void directscan(JpegState* s, const ScanInfo& sc, JpegBits* b, const ImageTarget
                 JpegComponent& k = s->comp[sc.comp[i]];
                 const JpegHuffman* dc = &s->dc[k.dc_table];
                 const JpegHuffman* ac = &s->ac[k.ac_table];
-                const uint16* q = s->quant[k.quant];
+                const float* scale = s->scale[k.quant];
                 for (int32 by = 0; by < k.v; by++) {
                     uint8* row = k.plane + (int64)((my * k.v + by) * 8) * k.stride + (int64)mx * k.h * 8;
                     for (int32 bx = 0; bx < k.h; bx++) {
-                        std::memset(blk, 0, sizeof blk);
-                        const int only_dc = decodeblock(b, dc, ac, &k.dc_pred, q, blk);
-                        storeblock(blk, only_dc, row + bx * 8, k.stride);
+                        for (int32 i = 0; i < 64; i++) blk[i] = 0;
+                        storeblock(blk, decodeblock(b, dc, ac, &k.dc_pred, blk), scale, row + bx * 8, k.stride);
                     }
                 }
             }
@@ -494,21 +563,20 @@ int64 jpegscan(JpegState* s, const uint8* data, int64 length, int64 at, int64 he
 void jpegfinish(JpegState* s, const ImageTarget& t) {
     const int32 rows_needed = rowsneeded(s, t);
     if (rows_needed <= 0) return;
-    alignas(16) int32 blk[64];
     int32 mcu_rows = (rows_needed + s->vmax + s->mcu_h - 1) / s->mcu_h;
     if (mcu_rows > s->mcus_y) mcu_rows = s->mcus_y;
     for (int32 i = 0; i < s->count; i++) {
         JpegComponent& k = s->comp[i];
-        const uint16* q = s->quant[k.quant];
+        const float* scale = s->scale[k.quant];
         for (int32 by = 0; by < mcu_rows * k.v; by++)
             for (int32 bx = 0; bx < k.blocks_w; bx++) {
                 const int16* coef = k.coefs + ((int64)by * k.blocks_w + bx) * 64;
-                int only_dc = 1;
-                for (int32 j = 0; j < 64; j++) {
-                    blk[j] = clamp16(coef[j] * (int32)q[j]);
-                    if (j && coef[j]) only_dc = 0;
-                }
-                storeblock(blk, only_dc, k.plane + (int64)by * 8 * k.stride + bx * 8, k.stride);
+                int32 positions = 0;
+                bool any = false;
+                for (int32 j = 1; j < 64; j++)
+                    if (coef[j]) positions |= j, any = true;
+                storeblock(coef, blockshape(positions, any), scale, k.plane + (int64)by * 8 * k.stride + bx * 8,
+                           k.stride);
             }
     }
     s->planes_rows = mcu_rows * s->mcu_h;

@@ -1,8 +1,8 @@
 // The JPEG decoder against libjpeg on files libjpeg and ImageMagick write: sequential and
 // progressive, every common subsampling, grey, restart intervals, several scans; and the refusals.
-// The colour conversion rounds a little differently from the reference's, so colour images are
-// held to a largest channel difference of JPEG_LARGEST and a mean below JPEG_MEAN; grey images,
-// which have no colour conversion, must match exactly.
+// The inverse transform runs in floats, not in the reference's integers: samples differ by at
+// most 1 (JPEG_GREY_LARGEST), which colour conversion can grow to 3 per channel (JPEG_LARGEST);
+// the mean difference stays below JPEG_MEAN.
 #include "tests/engine/image/imagefix.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,9 @@
 
 namespace {
 
-constexpr int JPEG_LARGEST = 1;
-constexpr double JPEG_MEAN = 0.01;
+constexpr int JPEG_GREY_LARGEST = 1;
+constexpr int JPEG_LARGEST = 3;
+constexpr double JPEG_MEAN = 0.15;
 
 std::string describe(const JpegSpec& s, int w, int h) {
     return std::to_string(s.components) + " components, " + std::to_string(s.h_samp) + "x" +
@@ -23,7 +24,7 @@ std::string describe(const JpegSpec& s, int w, int h) {
            std::to_string(w) + "x" + std::to_string(h);
 }
 
-Decoded closetoreference(const Bytes& file, bool exact, const std::string& what) {
+Decoded closetoreference(const Bytes& file, bool grey, const std::string& what) {
     int w = 0, h = 0;
     const Pixels want = jpegrefdecode(file, &w, &h);
     Decoded got = decode(file);
@@ -34,8 +35,8 @@ Decoded closetoreference(const Bytes& file, bool exact, const std::string& what)
     int largest;
     double mean;
     difference(got.pixels, want, &largest, &mean);
-    EXPECT_LE(largest, exact ? 0 : JPEG_LARGEST) << what;
-    EXPECT_LT(mean, exact ? 1e-9 : JPEG_MEAN) << what;
+    EXPECT_LE(largest, grey ? JPEG_GREY_LARGEST : JPEG_LARGEST) << what;
+    EXPECT_LT(mean, JPEG_MEAN) << what;
     return got;
 }
 
