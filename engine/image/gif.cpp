@@ -75,11 +75,19 @@ void nextrow(GifOut* o) {
     placerow(o);
 }
 
-// Writes a decoded string of palette indices.
+// Writes a decoded string of palette indices, a row piece at a time.
 inline void emit(GifOut* o, const uint8* s, int32 n) {
-    for (int32 i = 0; i < n && !o->done; i++) {
-        if (o->line && o->col >= o->c0 && o->col < o->c1) o->line[o->x + o->col] = o->palette[s[i]];
-        if (++o->col == o->width) nextrow(o);
+    while (n > 0 && !o->done) {
+        const int64 take = n < o->width - o->col ? n : o->width - o->col;
+        if (o->line) {
+            const int64 a = o->col > o->c0 ? o->col : o->c0, b = o->col + take < o->c1 ? o->col + take : o->c1;
+            const uint8* from = s - o->col;
+            for (int64 c = a; c < b; c++) o->line[o->x + c] = o->palette[from[c]];
+        }
+        s += take;
+        n -= (int32)take;
+        o->col += take;
+        if (o->col == o->width) nextrow(o);
     }
 }
 

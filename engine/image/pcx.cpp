@@ -3,6 +3,7 @@
 // plane line is as long as the header's bytes-per-line count, which pads odd widths.
 #include "engine/image/context.h"
 
+#include <cstring>
 #include <vector>
 
 int pcxread(const uint8* d, int64 n, const ImageTarget& t, ImageContext* c) {
@@ -39,23 +40,25 @@ int pcxread(const uint8* d, int64 n, const ImageTarget& t, ImageContext* c) {
         // One row: each plane's line in turn; runs may carry over from one line to the next.
         int64 filled = 0;
         const int64 total = line_bytes * planes;
+        uint8* out = buffer.data();
         while (filled < total) {
             if (run > 0) {
-                int64 k = run < total - filled ? run : total - filled;
-                for (int64 i = 0; i < k; i++) buffer[(size_t)(filled + i)] = value;
+                const int64 k = run < total - filled ? run : total - filled;
+                std::memset(out + filled, value, (size_t)k);
                 filled += k;
                 run -= (int32)k;
                 continue;
             }
-            if (at >= n) break;
-            const uint8 b = d[at++];
-            if (b >= 0xC0) {
-                if (at >= n) break;
-                run = b & 0x3F;
-                value = d[at++];
-            } else {
-                buffer[(size_t)filled++] = b;
+            // A stretch of bytes that stand for themselves.
+            while (filled < total && at < n && d[at] < 0xC0) out[filled++] = d[at++];
+            if (filled == total || at >= n) break;
+            if (at + 1 >= n) {
+                at = n;
+                break;
             }
+            run = d[at] & 0x3F;
+            value = d[at + 1];
+            at += 2;
         }
         uint32* line = targetrow(t, r);
         if (line) {
