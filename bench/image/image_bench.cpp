@@ -36,13 +36,13 @@ const Bytes& file(const std::string& kind, int n) {
     Pixels picture = texture(n);
     Bytes f;
     if (kind == "png rgb" || kind == "png rgba" || kind == "png palette") {
-        PngSpec s;
+        PngLayout s;
         s.colour = kind == "png rgb" ? 2 : kind == "png rgba" ? 6 : 3;
         if (kind == "png rgba")
             for (size_t i = 0; i < picture.size(); i++) picture[i] = (picture[i] & 0x00FFFFFF) | (uint32)(i * 3 % 256) << 24;
         f = pngref(picture, n, n, s);
     } else if (kind.rfind("jpeg", 0) == 0) {
-        JpegSpec s;
+        JpegCoding s;
         s.quality = 90;
         if (kind == "jpeg 444") s.h_samp = s.v_samp = 1;
         s.progressive = kind == "jpeg progressive";

@@ -96,7 +96,7 @@ uint32 sample(uint32 pixel, int shift) {
 
 } // namespace
 
-Bytes pngref(const Pixels& picture, int w, int h, const PngSpec& spec) {
+Bytes pngref(const Pixels& picture, int w, int h, const PngLayout& layout) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -105,34 +105,34 @@ Bytes pngref(const Pixels& picture, int w, int h, const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, pngwritebytes, nullptr);
-    png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, spec.depth, spec.colour,
-                 spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, layout.depth, layout.colour,
+                 layout.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    const int levels = 1 << (spec.depth < 8 ? spec.depth : 8);
-    int palette_size = spec.palette_size ? spec.palette_size : levels;
-    if (spec.colour == PNG_COLOR_TYPE_PALETTE) {
+    const int levels = 1 << (layout.depth < 8 ? layout.depth : 8);
+    int palette_size = layout.palette_size ? layout.palette_size : levels;
+    if (layout.colour == PNG_COLOR_TYPE_PALETTE) {
         std::vector<png_color> pal((size_t)palette_size);
         for (int i = 0; i < palette_size; i++)
             pal[(size_t)i] = {(png_byte)(i * 37), (png_byte)(255 - i * 11), (png_byte)(i * i)};
         png_set_PLTE(png, info, pal.data(), palette_size);
-        if (!spec.trns_alpha.empty())
-            png_set_tRNS(png, info, spec.trns_alpha.data(), (int)spec.trns_alpha.size(), nullptr);
-    } else if (spec.trns_grey >= 0 || spec.trns_rgb[0] >= 0) {
+        if (!layout.trns_alpha.empty())
+            png_set_tRNS(png, info, layout.trns_alpha.data(), (int)layout.trns_alpha.size(), nullptr);
+    } else if (layout.trns_grey >= 0 || layout.trns_rgb[0] >= 0) {
         png_color_16 key{};
-        key.gray = (png_uint_16)spec.trns_grey;
-        key.red = (png_uint_16)spec.trns_rgb[0];
-        key.green = (png_uint_16)spec.trns_rgb[1];
-        key.blue = (png_uint_16)spec.trns_rgb[2];
+        key.gray = (png_uint_16)layout.trns_grey;
+        key.red = (png_uint_16)layout.trns_rgb[0];
+        key.green = (png_uint_16)layout.trns_rgb[1];
+        key.blue = (png_uint_16)layout.trns_rgb[2];
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
-    if (spec.filter >= 0) {
+    if (layout.filter >= 0) {
         static const int filters[5] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
                                        PNG_FILTER_PAETH};
-        png_set_filter(png, 0, filters[spec.filter]);
+        png_set_filter(png, 0, filters[layout.filter]);
     }
     png_write_info(png, info);
-    const int channels = spec.colour == 0 || spec.colour == 3 ? 1 : spec.colour == 2 ? 3 : spec.colour == 4 ? 2 : 4;
-    const size_t row_bytes = ((size_t)w * channels * spec.depth + 7) / 8;
+    const int channels = layout.colour == 0 || layout.colour == 3 ? 1 : layout.colour == 2 ? 3 : layout.colour == 4 ? 2 : 4;
+    const size_t row_bytes = ((size_t)w * channels * layout.depth + 7) / 8;
     std::vector<Bytes> rows((size_t)h, Bytes(row_bytes, 0));
     std::vector<png_bytep> pointers((size_t)h);
     for (int y = 0; y < h; y++) {
@@ -141,7 +141,7 @@ Bytes pngref(const Pixels& picture, int w, int h, const PngSpec& spec) {
         for (int x = 0; x < w; x++) {
             const uint32 p = picture[(size_t)y * w + x];
             uint32 values[4];
-            switch (spec.colour) {
+            switch (layout.colour) {
             case 0: values[0] = sample(p, 8); break;
             case 3: values[0] = (sample(p, 8) + sample(p, 0)) % (uint32)palette_size; break;
             case 2: values[0] = sample(p, 16), values[1] = sample(p, 8), values[2] = sample(p, 0); break;
@@ -152,16 +152,16 @@ Bytes pngref(const Pixels& picture, int w, int h, const PngSpec& spec) {
             }
             for (int k = 0; k < channels; k++) {
                 uint32 v = values[k];
-                if (spec.depth == 16) {
+                if (layout.depth == 16) {
                     const uint32 wide = v * 256 + ((v * 7 + (uint32)x) & 255);
                     row[(size_t)(x * channels + k) * 2] = (uint8)(wide >> 8);
                     row[(size_t)(x * channels + k) * 2 + 1] = (uint8)wide;
-                } else if (spec.depth == 8) {
+                } else if (layout.depth == 8) {
                     row[(size_t)x * channels + k] = (uint8)v;
                 } else {
-                    if (spec.colour == 0) v >>= 8 - spec.depth;
-                    const size_t bit = (size_t)x * spec.depth;
-                    row[bit / 8] |= (uint8)(v << (8 - spec.depth - bit % 8));
+                    if (layout.colour == 0) v >>= 8 - layout.depth;
+                    const size_t bit = (size_t)x * layout.depth;
+                    row[bit / 8] |= (uint8)(v << (8 - layout.depth - bit % 8));
                 }
             }
         }
@@ -216,7 +216,7 @@ void jpegfail(j_common_ptr c) {
 
 } // namespace
 
-Bytes jpegref(const Pixels& picture, int w, int h, const JpegSpec& spec) {
+Bytes jpegref(const Pixels& picture, int w, int h, const JpegCoding& coding) {
     jpeg_compress_struct c;
     JpegError err;
     c.err = jpeg_std_error(&err.mgr);
@@ -232,23 +232,23 @@ Bytes jpegref(const Pixels& picture, int w, int h, const JpegSpec& spec) {
     jpeg_mem_dest(&c, &buffer, &size);
     c.image_width = (JDIMENSION)w;
     c.image_height = (JDIMENSION)h;
-    c.input_components = spec.components;
-    c.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    c.input_components = coding.components;
+    c.in_color_space = coding.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, spec.quality, TRUE);
-    if (spec.components == 3) {
-        c.comp_info[0].h_samp_factor = spec.h_samp;
-        c.comp_info[0].v_samp_factor = spec.v_samp;
+    jpeg_set_quality(&c, coding.quality, TRUE);
+    if (coding.components == 3) {
+        c.comp_info[0].h_samp_factor = coding.h_samp;
+        c.comp_info[0].v_samp_factor = coding.v_samp;
         for (int i = 1; i < 3; i++) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
     }
-    if (spec.progressive) jpeg_simple_progression(&c);
-    c.restart_in_rows = spec.restart_rows;
+    if (coding.progressive) jpeg_simple_progression(&c);
+    c.restart_in_rows = coding.restart_rows;
     jpeg_start_compress(&c, TRUE);
-    Bytes row((size_t)w * spec.components);
+    Bytes row((size_t)w * coding.components);
     while (c.next_scanline < c.image_height) {
         const uint32* src = picture.data() + (size_t)c.next_scanline * w;
         for (int x = 0; x < w; x++) {
-            if (spec.components == 1) {
+            if (coding.components == 1) {
                 row[(size_t)x] = (uint8)(src[x] >> 8);
             } else {
                 row[(size_t)x * 3] = (uint8)(src[x] >> 16);

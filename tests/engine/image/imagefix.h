@@ -29,25 +29,25 @@ Decoded decode(const Bytes& file, int dest_w = -1, int dest_h = -1, int x = 0, i
 // libpng: a file of the given colour type, depth (1..16), interlace and filter (-1: libpng's
 // choice); samples come from the picture (grey from green, 16-bit samples as v * 257 + low).
 // trns_* add a tRNS chunk: palette alphas, or the transparent grey or RGB value.
-struct PngSpec {
+struct PngLayout {
     int colour = 6, depth = 8, interlace = 0, filter = -1;
     int palette_size = 0; // palette images: entries used (indices are taken modulo)
     std::vector<uint8> trns_alpha;
     int trns_grey = -1;
     int trns_rgb[3] = {-1, -1, -1};
 };
-Bytes pngref(const Pixels& picture, int w, int h, const PngSpec& spec);
+Bytes pngref(const Pixels& picture, int w, int h, const PngLayout& layout);
 // libpng's own decode to 8-bit BGRA (16-bit samples cut to their high byte, tRNS as alpha).
 Pixels pngrefdecode(const Bytes& file, int* w, int* h);
 
-struct JpegSpec {
+struct JpegCoding {
     int components = 3; // 1 grey, 3 colour
     int quality = 90;
     int h_samp = 2, v_samp = 2; // of the first component; the others 1 x 1
     bool progressive = false;
     int restart_rows = 0; // restart interval in MCU rows, 0 for none
 };
-Bytes jpegref(const Pixels& picture, int w, int h, const JpegSpec& spec);
+Bytes jpegref(const Pixels& picture, int w, int h, const JpegCoding& coding);
 Pixels jpegrefdecode(const Bytes& file, int* w, int* h);
 
 // Largest and mean absolute channel difference of two pictures of one size.

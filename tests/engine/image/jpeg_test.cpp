@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <csetjmp>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
 
@@ -17,7 +19,7 @@ constexpr int JPEG_GREY_LARGEST = 1;
 constexpr int JPEG_LARGEST = 3;
 constexpr double JPEG_MEAN = 0.15;
 
-std::string describe(const JpegSpec& s, int w, int h) {
+std::string describe(const JpegCoding& s, int w, int h) {
     return std::to_string(s.components) + " components, " + std::to_string(s.h_samp) + "x" +
            std::to_string(s.v_samp) + ", quality " + std::to_string(s.quality) +
            (s.progressive ? ", progressive" : "") + ", restart rows " + std::to_string(s.restart_rows) + ", " +
@@ -47,13 +49,13 @@ TEST(Jpeg, MatchesLibjpegForEverySubsampling) {
         const Pixels picture = smoothpicture(sz[0], sz[1], sz[0]);
         for (int quality : {50, 90, 100}) {
             for (auto& s : sampling) {
-                JpegSpec spec;
-                spec.quality = quality;
-                spec.h_samp = s[0];
-                spec.v_samp = s[1];
-                closetoreference(jpegref(picture, sz[0], sz[1], spec), false, describe(spec, sz[0], sz[1]));
+                JpegCoding coding;
+                coding.quality = quality;
+                coding.h_samp = s[0];
+                coding.v_samp = s[1];
+                closetoreference(jpegref(picture, sz[0], sz[1], coding), false, describe(coding, sz[0], sz[1]));
             }
-            JpegSpec grey;
+            JpegCoding grey;
             grey.components = 1;
             grey.quality = quality;
             const Decoded g = closetoreference(jpegref(picture, sz[0], sz[1], grey), true, describe(grey, sz[0], sz[1]));
@@ -66,17 +68,17 @@ TEST(Jpeg, ProgressiveDecodesInFullAndEqualsSequential) {
     const int sampling[][2] = {{1, 1}, {2, 2}, {2, 1}};
     for (auto& s : sampling)
         for (int components : {1, 3}) {
-            JpegSpec spec;
-            spec.components = components;
-            spec.h_samp = s[0];
-            spec.v_samp = s[1];
+            JpegCoding coding;
+            coding.components = components;
+            coding.h_samp = s[0];
+            coding.v_samp = s[1];
             const Pixels picture = smoothpicture(83, 61, s[0] + s[1]);
-            const Decoded sequential = decode(jpegref(picture, 83, 61, spec));
-            spec.progressive = true;
+            const Decoded sequential = decode(jpegref(picture, 83, 61, coding));
+            coding.progressive = true;
             const Decoded progressive =
-                closetoreference(jpegref(picture, 83, 61, spec), components == 1, describe(spec, 83, 61));
+                closetoreference(jpegref(picture, 83, 61, coding), components == 1, describe(coding, 83, 61));
             // Progressive coding loses nothing: the coefficients, and so the pixels, are the same.
-            EXPECT_EQ(progressive.pixels, sequential.pixels) << describe(spec, 83, 61);
+            EXPECT_EQ(progressive.pixels, sequential.pixels) << describe(coding, 83, 61);
         }
 }
 
@@ -84,17 +86,17 @@ TEST(Jpeg, RestartMarkersChangeNothing) {
     const Pixels picture = smoothpicture(100, 70, 3);
     for (bool progressive : {false, true})
         for (int components : {1, 3}) {
-            JpegSpec spec;
-            spec.components = components;
-            spec.progressive = progressive;
-            const Decoded plain = decode(jpegref(picture, 100, 70, spec));
+            JpegCoding coding;
+            coding.components = components;
+            coding.progressive = progressive;
+            const Decoded plain = decode(jpegref(picture, 100, 70, coding));
             ASSERT_EQ(plain.result, 0);
             for (int rows : {1, 2, 3}) {
-                spec.restart_rows = rows;
-                const Bytes file = jpegref(picture, 100, 70, spec);
+                coding.restart_rows = rows;
+                const Bytes file = jpegref(picture, 100, 70, coding);
                 const Decoded with = decode(file);
-                ASSERT_EQ(with.result, 0) << describe(spec, 100, 70);
-                EXPECT_EQ(with.pixels, plain.pixels) << describe(spec, 100, 70);
+                ASSERT_EQ(with.result, 0) << describe(coding, 100, 70);
+                EXPECT_EQ(with.pixels, plain.pixels) << describe(coding, 100, 70);
             }
         }
 }
@@ -139,6 +141,91 @@ TEST(Jpeg, OneScanPerComponentDecodesInFull) {
     closetoreference(separatescans(picture, 50, 45), false, "three sequential scans");
 }
 
+// libjpeg writing 3 or 4 components in a colour space of its choice, with the Adobe marker that
+// names it; and libjpeg's own decode of the raw components.
+Bytes colourspacefile(const std::vector<uint8>& samples, int w, int h, int components, J_COLOR_SPACE in,
+                      J_COLOR_SPACE stored) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = (JDIMENSION)w;
+    c.image_height = (JDIMENSION)h;
+    c.input_components = components;
+    c.in_color_space = in;
+    jpeg_set_defaults(&c);
+    jpeg_set_colorspace(&c, stored);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = (JSAMPROW)(samples.data() + (size_t)c.next_scanline * w * components);
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+std::vector<uint8> rawdecode(const Bytes& file, J_COLOR_SPACE out_space) {
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), (unsigned long)file.size());
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = out_space;
+    jpeg_start_decompress(&d);
+    std::vector<uint8> out((size_t)d.output_width * d.output_height * d.output_components);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW r = out.data() + (size_t)d.output_scanline * d.output_width * d.output_components;
+        jpeg_read_scanlines(&d, &r, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return out;
+}
+
+TEST(Jpeg, AdobeRgbCmykAndYcck) {
+    const int w = 45, h = 30;
+    const Pixels picture = smoothpicture(w, h, 5);
+    std::vector<uint8> rgb, cmyk;
+    for (uint32 p : picture) {
+        rgb.insert(rgb.end(), {(uint8)(p >> 16), (uint8)(p >> 8), (uint8)p});
+        cmyk.insert(cmyk.end(), {(uint8)(p >> 16), (uint8)(p >> 8), (uint8)p, (uint8)(255 - (p >> 8 & 127))});
+    }
+    // RGB stored as RGB: the components are the channels.
+    const Bytes rgbfile = colourspacefile(rgb, w, h, 3, JCS_RGB, JCS_RGB);
+    const std::vector<uint8> rgbref = rawdecode(rgbfile, JCS_RGB);
+    const Decoded d = decode(rgbfile);
+    ASSERT_EQ(d.result, 0) << d.fault;
+    int largest = 0;
+    for (size_t i = 0; i < picture.size(); i++)
+        for (int c = 0; c < 3; c++)
+            largest = std::max(largest, std::abs((int)(d.pixels[i] >> (16 - 8 * c) & 255) - rgbref[3 * i + (size_t)c]));
+    EXPECT_LE(largest, JPEG_GREY_LARGEST) << "RGB";
+    // CMYK, stored as CMYK and as YCCK: inverted inks, as Adobe writes them, so red = C * K / 255.
+    for (J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
+        const Bytes file = colourspacefile(cmyk, w, h, 4, JCS_CMYK, stored);
+        const std::vector<uint8> ref = rawdecode(file, JCS_CMYK);
+        const Decoded got = decode(file);
+        ASSERT_EQ(got.result, 0) << got.fault;
+        largest = 0;
+        for (size_t i = 0; i < picture.size(); i++) {
+            const int k = ref[4 * i + 3];
+            for (int c = 0; c < 3; c++) {
+                const int want = ref[4 * i + (size_t)c] * k / 255;
+                largest = std::max(largest, std::abs((int)(got.pixels[i] >> (16 - 8 * c) & 255) - want));
+            }
+        }
+        EXPECT_LE(largest, stored == JCS_CMYK ? 2 : JPEG_LARGEST + 2) << (stored == JCS_CMYK ? "CMYK" : "YCCK");
+    }
+}
+
 TEST(Jpeg, ImageMagickFilesMatchLibjpeg) {
     const Pixels picture = smoothpicture(71, 49, 2);
     const std::string src = tempfile("jpeg_src.pam");
@@ -170,8 +257,8 @@ size_t findmarker(const Bytes& f, uint8 marker) {
 }
 
 TEST(Jpeg, RefusesWhatItCannotDecode) {
-    JpegSpec spec;
-    const Bytes good = jpegref(smoothpicture(40, 24, 0), 40, 24, spec);
+    JpegCoding coding;
+    const Bytes good = jpegref(smoothpicture(40, 24, 0), 40, 24, coding);
     const size_t sof = findmarker(good, 0xC0), dht = findmarker(good, 0xC4);
     ASSERT_TRUE(sof && dht);
     auto with = [&](size_t at, std::initializer_list<uint8> bytes) {

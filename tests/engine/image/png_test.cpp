@@ -23,7 +23,7 @@ void expectsame(const Bytes& file, const std::string& what) {
         ASSERT_EQ(got.pixels[i], want[i]) << what << " pixel " << i % w << "," << i / w;
 }
 
-std::string describe(const PngSpec& s, int w, int h) {
+std::string describe(const PngLayout& s, int w, int h) {
     return "colour " + std::to_string(s.colour) + " depth " + std::to_string(s.depth) + " interlace " +
            std::to_string(s.interlace) + " filter " + std::to_string(s.filter) + " " + std::to_string(w) + "x" +
            std::to_string(h);
@@ -36,12 +36,12 @@ TEST(Png, EveryColourTypeDepthAndInterlaceMatchesLibpng) {
     for (auto& k : kinds)
         for (int interlace = 0; interlace < 2; interlace++)
             for (auto& sz : sizes) {
-                PngSpec spec;
-                spec.colour = k[0];
-                spec.depth = k[1];
-                spec.interlace = interlace;
+                PngLayout layout;
+                layout.colour = k[0];
+                layout.depth = k[1];
+                layout.interlace = interlace;
                 const Pixels picture = testpicture(sz[0], sz[1], k[0] + k[1], true);
-                expectsame(pngref(picture, sz[0], sz[1], spec), describe(spec, sz[0], sz[1]));
+                expectsame(pngref(picture, sz[0], sz[1], layout), describe(layout, sz[0], sz[1]));
             }
 }
 
@@ -51,19 +51,19 @@ TEST(Png, EveryFilterTypeAtEveryPixelWidth) {
     for (auto& k : kinds)
         for (int filter = 0; filter < 5; filter++)
             for (int interlace = 0; interlace < 2; interlace++) {
-                PngSpec spec;
-                spec.colour = k[0];
-                spec.depth = k[1];
-                spec.filter = filter;
-                spec.interlace = interlace;
+                PngLayout layout;
+                layout.colour = k[0];
+                layout.depth = k[1];
+                layout.filter = filter;
+                layout.interlace = interlace;
                 const Pixels picture = testpicture(33, 19, filter, true);
-                expectsame(pngref(picture, 33, 19, spec), describe(spec, 33, 19));
+                expectsame(pngref(picture, 33, 19, layout), describe(layout, 33, 19));
             }
 }
 
 TEST(Png, TransparencyChunks) {
     const Pixels picture = testpicture(24, 16, 5, false);
-    PngSpec palette;
+    PngLayout palette;
     palette.colour = 3;
     palette.palette_size = 200;
     palette.trns_alpha = {0, 10, 128, 255, 7}; // shorter than the palette: the rest stay opaque
@@ -82,25 +82,25 @@ TEST(Png, TransparencyChunks) {
         {2, 16, -1, {r * 256 + ((r * 7 + 5) & 255), g * 256 + ((g * 7 + 5) & 255), b * 256 + ((b * 7 + 5) & 255)}},
     };
     for (auto& k : keys) {
-        PngSpec spec;
-        spec.colour = k.colour;
-        spec.depth = k.depth;
-        spec.trns_grey = k.grey;
-        for (int i = 0; i < 3; i++) spec.trns_rgb[i] = k.rgb[i];
-        const Bytes file = pngref(picture, 24, 16, spec);
-        expectsame(file, describe(spec, 24, 16) + " with a transparent value");
+        PngLayout layout;
+        layout.colour = k.colour;
+        layout.depth = k.depth;
+        layout.trns_grey = k.grey;
+        for (int i = 0; i < 3; i++) layout.trns_rgb[i] = k.rgb[i];
+        const Bytes file = pngref(picture, 24, 16, layout);
+        expectsame(file, describe(layout, 24, 16) + " with a transparent value");
         const Decoded d = decode(file);
-        EXPECT_EQ(d.pixels[3 * 24 + 5] >> 24, 0u) << describe(spec, 24, 16);
+        EXPECT_EQ(d.pixels[3 * 24 + 5] >> 24, 0u) << describe(layout, 24, 16);
     }
 }
 
 TEST(Png, OneBitGreyIsBlackAndWhite) {
     Pixels picture(8 * 2, 0xFF000000u);
     for (int i = 0; i < 16; i += 3) picture[(size_t)i] = 0xFFFFFFFFu;
-    PngSpec spec;
-    spec.colour = 0;
-    spec.depth = 1;
-    const Decoded d = decode(pngref(picture, 8, 2, spec));
+    PngLayout layout;
+    layout.colour = 0;
+    layout.depth = 1;
+    const Decoded d = decode(pngref(picture, 8, 2, layout));
     ASSERT_EQ(d.result, 0);
     for (int i = 0; i < 16; i++) EXPECT_EQ(d.pixels[(size_t)i], i % 3 == 0 ? 0xFFFFFFFFu : 0xFF000000u) << i;
 }

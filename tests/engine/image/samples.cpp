@@ -10,7 +10,7 @@ std::vector<Sample> makesamples(int w, int h) {
     const Pixels picture = testpicture(w, h, 1, true);
     const Pixels smooth = smoothpicture(w, h, 1);
     auto png = [&](const char* name, int colour, int depth, int interlace) {
-        PngSpec s;
+        PngLayout s;
         s.colour = colour, s.depth = depth, s.interlace = interlace;
         out.push_back({name, pngref(picture, w, h, s), w, h});
     };
@@ -19,7 +19,7 @@ std::vector<Sample> makesamples(int w, int h) {
     png("png palette", 3, 4, 0);
     png("png grey 16", 0, 16, 1);
     auto jpeg = [&](const char* name, bool progressive, int restart) {
-        JpegSpec s;
+        JpegCoding s;
         s.progressive = progressive, s.restart_rows = restart;
         out.push_back({name, jpegref(smooth, w, h, s), w, h});
     };
