@@ -23,7 +23,8 @@ Pixels texture(int n) {
         noise = noise * 1103515245u + 12345u;
         const uint32 d = noise >> 29; // 0..7 on each channel
         uint32 v = p[i];
-        v = (v & 0xFF000000u) | ((((v >> 16) & 255) ^ d) << 16) | ((((v >> 8) & 255) ^ d) << 8) | ((v & 255) ^ d);
+        v = (v & 0xFF000000u) | ((((v >> 16) & 255) ^ d) << 16) | ((((v >> 8) & 255) ^ d) << 8) |
+            ((v & 255) ^ d);
         p[i] = v;
     }
     return p;
@@ -39,7 +40,8 @@ const Bytes& file(const std::string& kind, int n) {
         PngLayout s;
         s.colour = kind == "png rgb" ? 2 : kind == "png rgba" ? 6 : 3;
         if (kind == "png rgba")
-            for (size_t i = 0; i < picture.size(); i++) picture[i] = (picture[i] & 0x00FFFFFF) | (uint32)(i * 3 % 256) << 24;
+            for (size_t i = 0; i < picture.size(); i++)
+                picture[i] = (picture[i] & 0x00FFFFFF) | (uint32)(i * 3 % 256) << 24;
         f = pngref(picture, n, n, s);
     } else if (kind.rfind("jpeg", 0) == 0) {
         JpegCoding s;
@@ -63,7 +65,8 @@ void ours(benchmark::State& state, const std::string& kind) {
     Pixels dest((size_t)n * n);
     ImageContext* c = imagecontextmake();
     for (auto _ : state) {
-        if (imagedecode(f.data(), (int32)f.size(), dest.data(), n * 4, n, n, 0, 0, c) != 0) state.SkipWithError(imagefault(c));
+        if (imagedecode(f.data(), (int32)f.size(), dest.data(), n * 4, n, n, 0, 0, c) != 0)
+            state.SkipWithError(imagefault(c));
         benchmark::DoNotOptimize(dest.data());
     }
     imagecontextfree(c);
@@ -133,8 +136,10 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 }
 
-#define IMAGE_BENCH(name, function, kind)                                                                   \
-    void BM_##name(benchmark::State& state) { function(state, kind); }                                      \
+#define IMAGE_BENCH(name, function, kind)                                                                    \
+    void BM_##name(benchmark::State& state) {                                                                \
+        function(state, kind);                                                                               \
+    }                                                                                                        \
     BENCHMARK(BM_##name)->Apply(sizes);
 
 IMAGE_BENCH(PngRgbOurs, ours, "png rgb")

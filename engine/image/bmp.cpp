@@ -22,8 +22,7 @@ void channelof(uint32 mask, Channel* ch) {
     if (ch->bits > 8) return;
     for (uint32 v = 0; v < 256; v++) {
         uint32 r = 0;
-        for (int32 at = 8 - ch->bits; at > -ch->bits; at -= ch->bits)
-            r |= at >= 0 ? v << at : v >> -at;
+        for (int32 at = 8 - ch->bits; at > -ch->bits; at -= ch->bits) r |= at >= 0 ? v << at : v >> -at;
         ch->scale[v] = (uint8)r;
     }
 }
@@ -37,8 +36,8 @@ inline uint32 channelvalue(const Channel& ch, uint32 pixel) {
 // Run-length coded 8-bit (two bytes: count, index) or 4-bit (count, two indices taking turns)
 // data, with escapes for the end of a line, the end of the picture, a jump and literal runs.
 // Pixels it never reaches are left as they were.
-void readruns(const uint8* d, int64 n, int64 at, int32 bits, int64 w, int64 h, bool top_down, const uint32* palette,
-              const ImageTarget& t) {
+void readruns(const uint8* d, int64 n, int64 at, int32 bits, int64 w, int64 h, bool top_down,
+              const uint32* palette, const ImageTarget& t) {
     int32 c0, c1;
     targetcolumns(t, w, &c0, &c1);
     int64 x = 0, s = 0; // column, and stored row (0 first in the file)
@@ -55,7 +54,8 @@ void readruns(const uint8* d, int64 n, int64 at, int32 bits, int64 w, int64 h, b
         const uint32 count = d[at], value = d[at + 1];
         at += 2;
         if (count > 0) {
-            for (uint32 i = 0; i < count && x < w; i++) put(bits == 8 ? value : (i & 1 ? value & 15 : value >> 4));
+            for (uint32 i = 0; i < count && x < w; i++)
+                put(bits == 8 ? value : (i & 1 ? value & 15 : value >> 4));
             continue;
         }
         if (value == 0) {
@@ -185,7 +185,8 @@ int bmpread(const uint8* d, int64 n, const ImageTarget& t, ImageContext* c) {
             for (int32 x = c0; x < end; x++) {
                 const uint32 v = bits == 16 ? read16le(p + 2 * (int64)x) : read32le(p + 4 * (int64)x);
                 const uint32 a = alpha.mask ? channelvalue(alpha, v) : 255;
-                out[x - c0] = a << 24 | channelvalue(red, v) << 16 | channelvalue(green, v) << 8 | channelvalue(blue, v);
+                out[x - c0] = a << 24 | channelvalue(red, v) << 16 | channelvalue(green, v) << 8 |
+                              channelvalue(blue, v);
             }
             break;
         }

@@ -35,9 +35,9 @@ int imagerun(ImageReader reader, const uint8* data, int32 length, uint32* dest, 
     return reader(data, length, t, context);
 }
 
-#define IMAGE_DECODER(name, reader)                                                                      \
-    int name(const uint8* data, int32 length, uint32* dest, int32 bytes_per_line, int32 dest_width,      \
-             int32 dest_height, int32 x, int32 y, ImageContext* context) {                               \
+#define IMAGE_DECODER(name, reader)                                                                          \
+    int name(const uint8* data, int32 length, uint32* dest, int32 bytes_per_line, int32 dest_width,          \
+             int32 dest_height, int32 x, int32 y, ImageContext* context) {                                   \
         return imagerun(reader, data, length, dest, bytes_per_line, dest_width, dest_height, x, y, context); \
     }
 IMAGE_DECODER(pngdecode, pngread)

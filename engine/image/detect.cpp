@@ -109,11 +109,13 @@ void imagesize(const uint8* d, int32 length, int32* width, int32* height) {
 
 int imagedecode(const uint8* data, int32 length, uint32* dest, int32 bytes_per_line, int32 dest_width,
                 int32 dest_height, int32 x, int32 y, ImageContext* context) {
-    static const ImageReader readers[] = {nullptr, pngread, jpegread, gifread, celread, bmpread, pcxread, tgaread};
+    static const ImageReader readers[] = {nullptr, pngread, jpegread, gifread,
+                                          celread, bmpread, pcxread,  tgaread};
     const int format = imageformat(data, length);
     if (format == IMAGE_NONE) {
         if (context) context->fault = "is not in a known image format";
         return -1;
     }
-    return imagerun(readers[format], data, length, dest, bytes_per_line, dest_width, dest_height, x, y, context);
+    return imagerun(readers[format], data, length, dest, bytes_per_line, dest_width, dest_height, x, y,
+                    context);
 }

@@ -80,7 +80,8 @@ inline void emit(GifOut* o, const uint8* s, int32 n) {
     while (n > 0 && !o->done) {
         const int64 take = n < o->width - o->col ? n : o->width - o->col;
         if (o->line) {
-            const int64 a = o->col > o->c0 ? o->col : o->c0, b = o->col + take < o->c1 ? o->col + take : o->c1;
+            const int64 a = o->col > o->c0 ? o->col : o->c0,
+                        b = o->col + take < o->c1 ? o->col + take : o->c1;
             const uint8* from = s - o->col;
             for (int64 c = a; c < b; c++) o->line[o->x + c] = o->palette[from[c]];
         }
@@ -180,7 +181,8 @@ int gifread(const uint8* d, int64 n, const ImageTarget& t, ImageContext* c) {
     for (;;) {
         if (at >= n) return refuse(c, "has no image");
         if (d[at] == 0x2C) break;
-        if (d[at] != 0x21) return refuse(c, d[at] == 0x3B ? "has no image" : "has a block of an unknown kind");
+        if (d[at] != 0x21)
+            return refuse(c, d[at] == 0x3B ? "has no image" : "has a block of an unknown kind");
         if (at + 2 > n) return refuse(c, "has no image");
         const uint8 label = d[at + 1];
         at += 2;

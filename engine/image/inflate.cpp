@@ -320,7 +320,8 @@ int run(Inflate* z) {
             z->litlen_count = (int32)take(z, 5) + 257;
             z->dist_count = (int32)take(z, 5) + 1;
             z->codelen_count = (int32)take(z, 4) + 4;
-            if (z->litlen_count > 286 || z->dist_count > 30) return fail(z, "too many length or distance codes");
+            if (z->litlen_count > 286 || z->dist_count > 30)
+                return fail(z, "too many length or distance codes");
             std::memset(z->lengths, 0, sizeof z->lengths);
             z->lengths_done = 0;
             z->state = ST_CODELENS;

@@ -29,7 +29,7 @@ struct Inflate {
     // The piece being read. Bytes move from it into `bits` as they are needed.
     const uint8* in;
     const uint8* in_end;
-    uint64 bits;    // unread bits, the next one lowest
+    uint64 bits;     // unread bits, the next one lowest
     int32 bit_count; // how many of `bits` are valid
 
     // out[0, write) is output: the fresh part from `read` on, older bytes before. At least the

@@ -64,7 +64,8 @@ const char* readhuffman(JpegState* s, const uint8* p, int64 n) {
         for (int32 i = 0; i < 16; i++) total += p[1 + i];
         if (total > 256 || n < 17 + total) return "has a Huffman table of a bad size";
         JpegHuffman* h = cls ? &s->ac[id] : &s->dc[id];
-        if (jpegbuildhuffman(h, p + 1, p + 17, total, cls) != 0) return "has a Huffman table with too many codes";
+        if (jpegbuildhuffman(h, p + 1, p + 17, total, cls) != 0)
+            return "has a Huffman table with too many codes";
         p += 17 + total;
         n -= 17 + total;
     }
@@ -90,7 +91,8 @@ const char* readquant(JpegState* s, const uint8* p, int64 n) {
 } // namespace
 
 int jpegread(const uint8* data, int64 length, const ImageTarget& t, ImageContext* c) {
-    if (length < 2 || data[0] != 0xFF || data[1] != 0xD8) return refuse(c, "does not start with a JPEG marker");
+    if (length < 2 || data[0] != 0xFF || data[1] != 0xD8)
+        return refuse(c, "does not start with a JPEG marker");
     if (!c->jpeg) c->jpeg.reset(new JpegState);
     JpegState* s = c->jpeg.get();
     for (int i = 0; i < 4; i++) s->dc[i].present = s->ac[i].present = s->quant_present[i] = 0;
@@ -109,7 +111,8 @@ int jpegread(const uint8* data, int64 length, const ImageTarget& t, ImageContext
         if (at >= length) break;
         const uint8 marker = data[at++];
         if (marker == 0xD9) break;
-        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
         if (at + 2 > length) break;
         const int64 size = read16be(data + at);
         if (size < 2 || at + size > length) break; // cut short: what is decoded stays

@@ -31,14 +31,14 @@ struct JpegHuffman {
 
 struct JpegComponent {
     int32 id;
-    int32 h, v;          // sampling factors
-    int32 quant;         // quantisation table
-    int32 width, height; // samples
+    int32 h, v;               // sampling factors
+    int32 quant;              // quantisation table
+    int32 width, height;      // samples
     int32 blocks_w, blocks_h; // blocks of the padded grid (whole MCUs)
     int32 dc_table, ac_table; // of the current scan
     int32 dc_pred;
-    int16* coefs;        // coefficient mode: blocks_w * blocks_h blocks of 64
-    uint8* plane;        // samples, planes_rows rows of blocks_w * 8
+    int16* coefs; // coefficient mode: blocks_w * blocks_h blocks of 64
+    uint8* plane; // samples, planes_rows rows of blocks_w * 8
     int32 stride;
 };
 
@@ -56,10 +56,10 @@ struct JpegBits {
 
 struct JpegState {
     JpegHuffman dc[4], ac[4];
-    uint16 quant[4][64]; // natural order
+    uint16 quant[4][64];            // natural order
     alignas(16) float scale[4][64]; // each quantiser times the transform's scale factor
     int32 quant_present[4];
-    int32 frame;         // a frame header was read
+    int32 frame; // a frame header was read
     int32 progressive;
     int32 width, height;
     int32 count; // components
@@ -73,8 +73,8 @@ struct JpegState {
     int32 coefficient_mode; // scans go to coefficients, pixels come at the end
     int32 direct_done;      // the single scan of a direct-mode image is done
     int32 eobrun;
-    int32 planes_rows; // output rows whose MCU rows are in the planes
-    int32 rows_done;   // output rows written so far
+    int32 planes_rows;             // output rows whose MCU rows are in the planes
+    int32 rows_done;               // output rows written so far
     int16* coefs_memory = nullptr; // calloc'd: large stores cost only the pages they touch
     std::vector<uint8> planes;
     std::vector<uint8> upsampled; // a row of each component at full resolution, and scratch

@@ -35,18 +35,21 @@ int32 yccrun(const uint8* py, const uint8* pb, const uint8* pr, int32 x, int32 e
     const __m128i alpha = _mm_set1_epi16(255);
     for (; x + 8 <= end; x += 8, out += 8) {
         const __m128i y = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(py + x)), zero);
-        const __m128i cb = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(pb + x)), zero), c128);
-        const __m128i cr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(pr + x)), zero), c128);
+        const __m128i cb =
+            _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(pb + x)), zero), c128);
+        const __m128i cr =
+            _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(pr + x)), zero), c128);
         auto scaled = [](__m128i lo, __m128i hi, __m128i k, __m128i add) {
             return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lo, k), add), 16),
                                    _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(hi, k), add), 16));
         };
-        const __m128i r = _mm_add_epi16(_mm_add_epi16(y, cr),
-                                        scaled(_mm_unpacklo_epi16(cr, two), _mm_unpackhi_epi16(cr, two), kr, zero));
-        const __m128i b = _mm_add_epi16(_mm_add_epi16(y, _mm_add_epi16(cb, cb)),
-                                        scaled(_mm_unpacklo_epi16(cb, two), _mm_unpackhi_epi16(cb, two), kb, zero));
-        const __m128i g = _mm_add_epi16(_mm_sub_epi16(y, cr),
-                                        scaled(_mm_unpacklo_epi16(cb, cr), _mm_unpackhi_epi16(cb, cr), kg, half));
+        const __m128i r = _mm_add_epi16(
+            _mm_add_epi16(y, cr), scaled(_mm_unpacklo_epi16(cr, two), _mm_unpackhi_epi16(cr, two), kr, zero));
+        const __m128i b =
+            _mm_add_epi16(_mm_add_epi16(y, _mm_add_epi16(cb, cb)),
+                          scaled(_mm_unpacklo_epi16(cb, two), _mm_unpackhi_epi16(cb, two), kb, zero));
+        const __m128i g = _mm_add_epi16(
+            _mm_sub_epi16(y, cr), scaled(_mm_unpacklo_epi16(cb, cr), _mm_unpackhi_epi16(cb, cr), kg, half));
         const __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
         const __m128i ra = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), _mm_packus_epi16(alpha, alpha));
         _mm_storeu_si128((__m128i*)out, _mm_unpacklo_epi16(bg, ra));
@@ -125,13 +128,14 @@ void jpegwriterows(JpegState* s, const ImageTarget& t, int32 rows) {
     targetcolumns(t, s->width, &c0, &c1);
     // Scratch: one full-resolution row per component (with room for a doubled odd width).
     const int64 row_bytes = (int64)s->mcus_x * s->mcu_w + 16;
-    if ((int64)s->upsampled.size() < row_bytes * s->count) s->upsampled.resize((size_t)(row_bytes * s->count));
+    if ((int64)s->upsampled.size() < row_bytes * s->count)
+        s->upsampled.resize((size_t)(row_bytes * s->count));
     if ((int64)s->colsum.size() < row_bytes) s->colsum.resize((size_t)row_bytes);
     // Components as colour: 3 are YCbCr unless an Adobe marker or the identifiers say RGB; 4 are
     // CMYK, or YCCK by the Adobe marker, stored inverted as Adobe writes them.
-    const bool rgb = s->count == 3 && ((s->adobe && s->transform == 0) ||
-                                       (!s->adobe && s->comp[0].id == 'R' && s->comp[1].id == 'G' &&
-                                        s->comp[2].id == 'B'));
+    const bool rgb = s->count == 3 &&
+                     ((s->adobe && s->transform == 0) ||
+                      (!s->adobe && s->comp[0].id == 'R' && s->comp[1].id == 'G' && s->comp[2].id == 'B'));
     const bool ycck = s->count == 4 && s->adobe && s->transform == 2;
     for (int32 y = s->rows_done; y < rows; y++) {
         uint32* line = targetrow(t, y);
@@ -160,7 +164,8 @@ void jpegwriterows(JpegState* s, const ImageTarget& t, int32 rows) {
                     uint32 r, g, b;
                     ycc(py[x], pb[x], pr[x], &r, &g, &b);
                     const uint32 k = pk[x];
-                    out[x - c0] = 0xFF000000u | (255 - r) * k / 255 << 16 | (255 - g) * k / 255 << 8 | (255 - b) * k / 255;
+                    out[x - c0] = 0xFF000000u | (255 - r) * k / 255 << 16 | (255 - g) * k / 255 << 8 |
+                                  (255 - b) * k / 255;
                 }
             }
         } else {

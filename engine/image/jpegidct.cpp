@@ -112,8 +112,8 @@ uint8 jpegsample(float v) {
 
 void jpegscales(const uint16* quant, float* scale) {
     // 1, and sqrt(2) cos(k pi / 16) for k = 1..7, per row and column; / 8 for the two passes.
-    static const double aan[8] = {1.0,          1.387039845, 1.306562965, 1.175875602,
-                                  1.0,          0.785694958, 0.541196100, 0.275899379};
+    static const double aan[8] = {1.0, 1.387039845, 1.306562965, 1.175875602,
+                                  1.0, 0.785694958, 0.541196100, 0.275899379};
     for (int32 i = 0; i < 64; i++) scale[i] = (float)(quant[i] * aan[i / 8] * aan[i % 8] / 8.0);
 }
 

@@ -143,7 +143,8 @@ inline int blockshape(int32 positions, bool any) {
 // shape. The hot loop of sequential images: the bit
 // buffer lives in locals here (a coefficient store could otherwise alias it), and is handed
 // back to the reader only around the careful refill.
-inline int decodeblock(JpegBits* reader, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred, int16* blk) {
+inline int decodeblock(JpegBits* reader, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred,
+                       int16* blk) {
     uint64 bits = reader->bits;
     int32 count = reader->count;
     auto more = [&] {
@@ -377,7 +378,8 @@ void directscan(JpegState* s, const ScanInfo& sc, JpegBits* b, const ImageTarget
                     uint8* row = k.plane + (int64)((my * k.v + by) * 8) * k.stride + (int64)mx * k.h * 8;
                     for (int32 bx = 0; bx < k.h; bx++) {
                         for (int32 i = 0; i < 64; i++) blk[i] = 0;
-                        storeblock(blk, decodeblock(b, dc, ac, &k.dc_pred, blk), scale, row + bx * 8, k.stride);
+                        storeblock(blk, decodeblock(b, dc, ac, &k.dc_pred, blk), scale, row + bx * 8,
+                                   k.stride);
                     }
                 }
             }
@@ -511,7 +513,8 @@ int64 jpegscan(JpegState* s, const uint8* data, int64 length, int64 at, int64 he
             return refuse(c, "has a scan whose DC Huffman table is missing");
         if ((!s->progressive || !dc_scan) && !s->ac[k.ac_table].present)
             return refuse(c, "has a scan whose AC Huffman table is missing");
-        if (!s->quant_present[k.quant]) return refuse(c, "has a component whose quantisation table is missing");
+        if (!s->quant_present[k.quant])
+            return refuse(c, "has a component whose quantisation table is missing");
     }
 
     const int32 rows_needed = rowsneeded(s, t);
@@ -575,8 +578,8 @@ void jpegfinish(JpegState* s, const ImageTarget& t) {
                 bool any = false;
                 for (int32 j = 1; j < 64; j++)
                     if (coef[j]) positions |= j, any = true;
-                storeblock(coef, blockshape(positions, any), scale, k.plane + (int64)by * 8 * k.stride + bx * 8,
-                           k.stride);
+                storeblock(coef, blockshape(positions, any), scale,
+                           k.plane + (int64)by * 8 * k.stride + bx * 8, k.stride);
             }
     }
     s->planes_rows = mcu_rows * s->mcu_h;

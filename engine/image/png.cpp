@@ -92,13 +92,13 @@ bool nextdata(DataChunks* d, const uint8** piece, int64* size) {
 
 // Rows in the order they are stored, pass by pass, turned into pixels as they complete.
 struct RowWalk {
-    int32 pass;          // Adam7 pass, 0 without interlacing
+    int32 pass; // Adam7 pass, 0 without interlacing
     int64 pass_width, pass_height;
-    int64 row;           // row within the pass
-    int64 row_bytes;     // without the filter byte
-    int64 filled;        // bytes of the current row gathered, filter byte first
+    int64 row;       // row within the pass
+    int64 row_bytes; // without the filter byte
+    int64 filled;    // bytes of the current row gathered, filter byte first
     uint8* prior;
-    uint8* current;      // filter byte, then the row
+    uint8* current; // filter byte, then the row
 };
 
 // Moves to the next pass that has pixels; false when there is none.
@@ -146,7 +146,8 @@ int finishrow(const PngImage& p, RowWalk* w, const ImageTarget& t) {
 } // namespace
 
 int pngread(const uint8* data, int64 length, const ImageTarget& t, ImageContext* c) {
-    if (length < 8 || std::memcmp(data, SIGNATURE, 8) != 0) return refuse(c, "does not start with the PNG signature");
+    if (length < 8 || std::memcmp(data, SIGNATURE, 8) != 0)
+        return refuse(c, "does not start with the PNG signature");
     PngImage p;
     bool header = false;
     int64 at = 8;
@@ -165,7 +166,8 @@ int pngread(const uint8* data, int64 length, const ImageTarget& t, ImageContext*
             int64 n = present / 3;
             if (n > 256) n = 256;
             for (int64 j = 0; j < n; j++)
-                p.palette[j] = 0xFF000000u | (uint32)body[3 * j] << 16 | (uint32)body[3 * j + 1] << 8 | body[3 * j + 2];
+                p.palette[j] =
+                    0xFF000000u | (uint32)body[3 * j] << 16 | (uint32)body[3 * j + 1] << 8 | body[3 * j + 2];
             p.palette_count = (int32)n;
         } else if (std::memcmp(type, "tRNS", 4) == 0 && header) {
             readtransparency(body, present, &p);
@@ -177,7 +179,8 @@ int pngread(const uint8* data, int64 length, const ImageTarget& t, ImageContext*
         at += size + 12;
     }
     if (!header) return refuse(c, "has image data before its header");
-    if (p.colour == PNG_PALETTE && p.palette_count == 0) return refuse(c, "is a palette image without a palette");
+    if (p.colour == PNG_PALETTE && p.palette_count == 0)
+        return refuse(c, "is a palette image without a palette");
 
     if (!c->inflate) c->inflate.reset(new Inflate);
     Inflate* z = c->inflate.get();
@@ -214,7 +217,7 @@ int pngread(const uint8* data, int64 length, const ImageTarget& t, ImageContext*
             const uint8* piece;
             int64 size;
             if (!nextdata(&chunks, &piece, &size)) return 0; // cut short
-            inflatefeed(z, piece, (int32)size); // data is under 2 GiB, so is any piece of it
+            inflatefeed(z, piece, (int32)size);              // data is under 2 GiB, so is any piece of it
         }
     }
 }

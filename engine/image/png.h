@@ -15,8 +15,8 @@ struct PngImage {
     int32 pixel_bytes;   // byte distance of the filters: bytes per pixel, at least 1
     uint32 palette[256]; // colour types 0 (up to 8 bits) and 3: output pixel of each sample
     int32 palette_count;
-    int32 has_key;       // colour types 0 and 2: a transparent colour
-    uint32 key[3];       // its samples at the image's depth
+    int32 has_key; // colour types 0 and 2: a transparent colour
+    uint32 key[3]; // its samples at the image's depth
 };
 
 // Undoes the row filter in place; prior is the unfiltered previous row (zeros for the first).

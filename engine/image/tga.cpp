@@ -60,8 +60,8 @@ int tgaread(const uint8* d, int64 n, const ImageTarget& t, ImageContext* c) {
     const bool top_first = descriptor & 0x20, right_first = descriptor & 0x10;
     int32 c0, c1;
     targetcolumns(t, w, &c0, &c1);
-    int32 run = 0;        // pixels left in the current packet
-    bool repeat = false;  // the packet repeats one value
+    int32 run = 0;       // pixels left in the current packet
+    bool repeat = false; // the packet repeats one value
     uint32 value = 0;
     for (int64 s = 0; s < h; s++) {
         const int64 r = top_first ? s : h - 1 - s;

@@ -55,7 +55,8 @@ int info(const char* name) {
     ImageContext* context = imagecontextmake();
     const int result = imagedecode(bytes.data(), (int32)bytes.size(), &pixel, 4, 1, 1, 0, 0, context);
     if (result != 0) {
-        std::printf("%s: %s, %d x %d, refused: it %s\n", name, imageformatname(format), w, h, imagefault(context));
+        std::printf("%s: %s, %d x %d, refused: it %s\n", name, imageformatname(format), w, h,
+                    imagefault(context));
     } else {
         std::printf("%s: %s, %d x %d, %zu bytes\n", name, imageformatname(format), w, h, bytes.size());
     }
@@ -82,7 +83,8 @@ int decode(const char* name, const char* out) {
     }
     std::vector<uint32> pixels((size_t)w * h, 0);
     ImageContext* context = imagecontextmake();
-    const int result = imagedecode(bytes.data(), (int32)bytes.size(), pixels.data(), w * 4, w, h, 0, 0, context);
+    const int result =
+        imagedecode(bytes.data(), (int32)bytes.size(), pixels.data(), w * 4, w, h, 0, 0, context);
     if (result != 0) std::fprintf(stderr, "kolta image: %s is refused: it %s\n", name, imagefault(context));
     imagecontextfree(context);
     if (result != 0) return 1;

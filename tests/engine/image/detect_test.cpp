@@ -10,7 +10,7 @@ namespace {
 
 TEST(ImageDetect, EveryFormatIsRecognisedWithItsSize) {
     const int formats[] = {IMAGE_PNG, IMAGE_PNG, IMAGE_PNG, IMAGE_PNG, IMAGE_JPEG, IMAGE_JPEG, IMAGE_JPEG,
-                           IMAGE_GIF, IMAGE_GIF, IMAGE_BMP, IMAGE_BMP, IMAGE_BMP, IMAGE_BMP, IMAGE_PCX,
+                           IMAGE_GIF, IMAGE_GIF, IMAGE_BMP, IMAGE_BMP, IMAGE_BMP,  IMAGE_BMP,  IMAGE_PCX,
                            IMAGE_PCX, IMAGE_TGA, IMAGE_TGA, IMAGE_TGA, IMAGE_CEL};
     const std::vector<Sample> all = samples(37, 21);
     ASSERT_EQ(all.size(), sizeof formats / sizeof formats[0]);
@@ -63,7 +63,8 @@ TEST(ImageDetect, WhatIsNotRecognised) {
 // decode, nothing else touched.
 TEST(ImageDetect, DecodersClipToTheDestination) {
     const std::vector<Sample> all = samples(100, 100);
-    const int shapes[][4] = {{64, 64, 0, 0}, {30, 50, 7, 11}, {40, 40, -70, -65}, {20, 20, 95, 99}, {10, 10, 200, 5}};
+    const int shapes[][4] = {
+        {64, 64, 0, 0}, {30, 50, 7, 11}, {40, 40, -70, -65}, {20, 20, 95, 99}, {10, 10, 200, 5}};
     for (const Sample& s : all) {
         const Decoded full = decode(s.file);
         ASSERT_EQ(full.result, 0) << s.name << ": " << full.fault;
@@ -74,10 +75,11 @@ TEST(ImageDetect, DecodersClipToTheDestination) {
             for (int y = 0; y < sh[1]; y++)
                 for (int x = 0; x < sh[0]; x++) {
                     const int sx = x - sh[2], sy = y - sh[3];
-                    const uint32 want = sx >= 0 && sy >= 0 && sx < 100 && sy < 100 ? full.pixels[(size_t)sy * 100 + sx] : 0;
+                    const uint32 want =
+                        sx >= 0 && sy >= 0 && sx < 100 && sy < 100 ? full.pixels[(size_t)sy * 100 + sx] : 0;
                     ASSERT_EQ(part.pixels[(size_t)y * sh[0] + x], want)
-                        << s.name << " into " << sh[0] << "x" << sh[1] << " at " << sh[2] << "," << sh[3] << ": " << x
-                        << "," << y;
+                        << s.name << " into " << sh[0] << "x" << sh[1] << " at " << sh[2] << "," << sh[3]
+                        << ": " << x << "," << y;
                 }
         }
     }
@@ -87,7 +89,8 @@ TEST(ImageDetect, UncoveredPixelsAreLeftAsTheyWere) {
     const std::vector<Sample> all = samples(10, 10);
     for (const Sample& s : all) {
         Pixels dest(20 * 20, 0x12345678u);
-        ASSERT_EQ(imagedecode(s.file.data(), (int32)s.file.size(), dest.data(), 80, 20, 20, 5, 5), 0) << s.name;
+        ASSERT_EQ(imagedecode(s.file.data(), (int32)s.file.size(), dest.data(), 80, 20, 20, 5, 5), 0)
+            << s.name;
         for (int y = 0; y < 20; y++)
             for (int x = 0; x < 20; x++) {
                 const bool covered = x >= 5 && y >= 5 && x < 15 && y < 15;
@@ -110,7 +113,8 @@ TEST(ImageDetect, SeveralImagesDecodeAtOnce) {
             for (int round = 0; round < 3; round++)
                 for (size_t i = (size_t)t; i < all.size(); i += 4) {
                     Pixels p((size_t)120 * 90, 0);
-                    imagedecode(all[i].file.data(), (int32)all[i].file.size(), p.data(), 480, 120, 90, 0, 0, c);
+                    imagedecode(all[i].file.data(), (int32)all[i].file.size(), p.data(), 480, 120, 90, 0, 0,
+                                c);
                     together[i] = p;
                 }
             imagecontextfree(c);
@@ -122,7 +126,8 @@ TEST(ImageDetect, SeveralImagesDecodeAtOnce) {
 TEST(ImageDetect, BadDestinationsAreRefused) {
     const std::vector<Sample> all = samples(4, 4);
     uint32 dest[16];
-    EXPECT_EQ(imagedecode(all[0].file.data(), (int32)all[0].file.size(), dest, 12, 4, 4, 0, 0), -1); // lines overlap
+    EXPECT_EQ(imagedecode(all[0].file.data(), (int32)all[0].file.size(), dest, 12, 4, 4, 0, 0),
+              -1); // lines overlap
     EXPECT_EQ(imagedecode(all[0].file.data(), (int32)all[0].file.size(), nullptr, 16, 4, 4, 0, 0), -1);
     EXPECT_EQ(imagedecode(all[0].file.data(), (int32)all[0].file.size(), dest, 16, -1, 4, 0, 0), -1);
     EXPECT_EQ(imagedecode(all[0].file.data(), (int32)all[0].file.size(), nullptr, 0, 0, 0, 0, 0), 0);

@@ -50,7 +50,8 @@ void expectmagick(const MagickCase& c) {
         for (int y = 0; y < dh; y++)
             for (int x = 0; x < dw; x++) {
                 const int sx = x - o[0], sy = y - o[1];
-                const uint32 expect = sx >= 0 && sy >= 0 && sx < W && sy < H ? got.pixels[(size_t)sy * W + sx] : 0;
+                const uint32 expect =
+                    sx >= 0 && sy >= 0 && sx < W && sy < H ? got.pixels[(size_t)sy * W + sx] : 0;
                 ASSERT_EQ(part.pixels[(size_t)y * dw + x], expect)
                     << c.out << " offset " << o[0] << "," << o[1] << " at " << x << "," << y;
             }
@@ -152,7 +153,11 @@ struct GifFrame {
 };
 
 Bytes gifbytes(int sw, int sh, const std::vector<uint8>& global, int background, const GifFrame& f) {
-    auto tablebits = [](size_t n) { int b = 0; while ((2u << b) < n / 3) b++; return b; };
+    auto tablebits = [](size_t n) {
+        int b = 0;
+        while ((2u << b) < n / 3) b++;
+        return b;
+    };
     Bytes g = {'G', 'I', 'F', '8', '9', 'a', (uint8)sw, (uint8)(sw >> 8), (uint8)sh, (uint8)(sh >> 8)};
     g.push_back(global.empty() ? 0 : (uint8)(0x80 | tablebits(global.size())));
     g.push_back((uint8)background);
@@ -160,9 +165,10 @@ Bytes gifbytes(int sw, int sh, const std::vector<uint8>& global, int background,
     g.insert(g.end(), global.begin(), global.end());
     if (f.transparent >= 0) g.insert(g.end(), {0x21, 0xF9, 4, 1, 0, 0, (uint8)f.transparent, 0});
     g.insert(g.end(), {0x21, 0xFE, 3, 'h', 'i', '!', 0}); // a comment to skip
-    g.insert(g.end(), {0x2C, (uint8)f.left, (uint8)(f.left >> 8), (uint8)f.top, (uint8)(f.top >> 8), (uint8)f.w,
-                       (uint8)(f.w >> 8), (uint8)f.h, (uint8)(f.h >> 8)});
-    g.push_back((uint8)((f.palette.empty() ? 0 : 0x80 | tablebits(f.palette.size())) | (f.interlaced ? 0x40 : 0)));
+    g.insert(g.end(), {0x2C, (uint8)f.left, (uint8)(f.left >> 8), (uint8)f.top, (uint8)(f.top >> 8),
+                       (uint8)f.w, (uint8)(f.w >> 8), (uint8)f.h, (uint8)(f.h >> 8)});
+    g.push_back(
+        (uint8)((f.palette.empty() ? 0 : 0x80 | tablebits(f.palette.size())) | (f.interlaced ? 0x40 : 0)));
     g.insert(g.end(), f.palette.begin(), f.palette.end());
     const int min_size = 8;
     g.push_back((uint8)min_size);
@@ -238,7 +244,8 @@ TEST(ImageFormats, GifTableThatFillsWithoutAClearCode) {
         const Decoded d = decode(gifbytes(f.w, f.h, palette, 0, f));
         ASSERT_EQ(d.result, 0);
         for (size_t i = 0; i < f.indices.size(); i++)
-            ASSERT_EQ(d.pixels[i], rampcolour(f.indices[i])) << (clear ? "with" : "without") << " clear, " << i;
+            ASSERT_EQ(d.pixels[i], rampcolour(f.indices[i]))
+                << (clear ? "with" : "without") << " clear, " << i;
     }
 }
 
@@ -282,7 +289,8 @@ Bytes bmpfile(int header, int w, int h, int bits, int compression, std::vector<u
     Bytes b = {'B', 'M'};
     const uint32 offset = (uint32)(14 + header + (header == 40 ? 4 * masks.size() : 0) + 4 * palette.size());
     append(b, le32(offset + (uint32)pixels.size())), append(b, le32(0)), append(b, le32(offset));
-    append(b, le32((uint32)header)), append(b, le32((uint32)w)), append(b, le32((uint32)h)), append(b, le16(1));
+    append(b, le32((uint32)header)), append(b, le32((uint32)w)), append(b, le32((uint32)h)),
+        append(b, le16(1));
     append(b, le16((uint32)bits)), append(b, le32((uint32)compression));
     b.resize(54, 0);
     for (uint32 m : masks) append(b, le32(m));
@@ -295,8 +303,10 @@ Bytes bmpfile(int header, int w, int h, int bits, int compression, std::vector<u
 TEST(ImageFormats, BmpMasksAreReadAtByte54AndScaledByTheirOwnWidth) {
     // 32 bits, a V4 header: 10-bit red, green and blue, 2-bit alpha.
     Bytes px;
-    append(px, le32(0xFFFFFFFFu)), append(px, le32(0x40000000u | 0x200u << 20 | 0x3FFu << 10)), append(px, le32(0x80000001u));
-    Decoded d = decode(bmpfile(108, 3, 1, 32, 3, {0x3FF00000u, 0x000FFC00u, 0x000003FFu, 0xC0000000u}, {}, px));
+    append(px, le32(0xFFFFFFFFu)), append(px, le32(0x40000000u | 0x200u << 20 | 0x3FFu << 10)),
+        append(px, le32(0x80000001u));
+    Decoded d =
+        decode(bmpfile(108, 3, 1, 32, 3, {0x3FF00000u, 0x000FFC00u, 0x000003FFu, 0xC0000000u}, {}, px));
     ASSERT_EQ(d.result, 0) << d.fault;
     EXPECT_EQ(d.pixels, (Pixels{0xFFFFFFFFu, 0x5580FF00u, 0xAA000000u}));
     // 16 bits, a V5 header: 4 bits each, alpha first.
@@ -340,7 +350,8 @@ TEST(ImageFormats, BmpPaletteRangesStayInsideThePalette) {
     Bytes b = {'B', 'M'};
     append(b, le32(0)), append(b, le32(0)), append(b, le32(54 + 4000));
     append(b, le32(40)), append(b, le32(4)), append(b, le32(2)), append(b, le16(1)), append(b, le16(8));
-    append(b, le32(0)), append(b, le32(0)), append(b, le32(0)), append(b, le32(0)), append(b, le32(0)), append(b, le32(0));
+    append(b, le32(0)), append(b, le32(0)), append(b, le32(0)), append(b, le32(0)), append(b, le32(0)),
+        append(b, le32(0));
     for (int i = 0; i < 1000; i++) append(b, {(uint8)i, (uint8)(i >> 8), 0x11, 0});
     append(b, {0, 1, 255, 254, 7, 8, 9, 10});
     Decoded d = decode(b);
@@ -377,12 +388,14 @@ TEST(ImageFormats, TgaOrientationsAnd16BitColours) {
         Bytes t = tgaheader(2, 0, 0, 0, 0, 3, 2, 16, descriptor);
         for (int s = 0; s < 6; s++) {
             // Stored pixel s is image pixel (row, column) after the flips the descriptor names.
-            const int row = descriptor & 0x20 ? s / 3 : 1 - s / 3, col = descriptor & 0x10 ? 2 - s % 3 : s % 3;
+            const int row = descriptor & 0x20 ? s / 3 : 1 - s / 3,
+                      col = descriptor & 0x10 ? 2 - s % 3 : s % 3;
             append(t, le16(values[row * 3 + col]));
         }
         const Decoded d = decode(t);
         ASSERT_EQ(d.result, 0) << d.fault;
-        for (int i = 0; i < 6; i++) EXPECT_EQ(d.pixels[(size_t)i], colours[i]) << "descriptor " << descriptor << " pixel " << i;
+        for (int i = 0; i < 6; i++)
+            EXPECT_EQ(d.pixels[(size_t)i], colours[i]) << "descriptor " << descriptor << " pixel " << i;
     }
 }
 
@@ -445,7 +458,8 @@ TEST(ImageFormats, PcxOddWidthsDecodeStraight) {
     for (int i = 0; i < 256; i++) append(q, {(uint8)i, (uint8)(i / 2), 9});
     const Decoded e = decode(q);
     ASSERT_EQ(e.result, 0) << e.fault;
-    EXPECT_EQ(e.pixels, (Pixels{0xFF020109u, 0xFF020109u, 0xFF020109u, 0xFF020109u, 0xFF020109u, 0xFFC86409u}));
+    EXPECT_EQ(e.pixels,
+              (Pixels{0xFF020109u, 0xFF020109u, 0xFF020109u, 0xFF020109u, 0xFF020109u, 0xFFC86409u}));
 }
 
 TEST(ImageFormats, CelSixBitPalette) {
@@ -453,13 +467,15 @@ TEST(ImageFormats, CelSixBitPalette) {
     append(c, le16(3)), append(c, le16(2)), append(c, le16(0)), append(c, le16(0));
     c.push_back(8), c.push_back(0);
     c.resize(32);
-    for (int i = 0; i < 256; i++) append(c, {(uint8)(i & 63), (uint8)(63 - (i & 63)), (uint8)(i == 7 ? 200 : 1)});
+    for (int i = 0; i < 256; i++)
+        append(c, {(uint8)(i & 63), (uint8)(63 - (i & 63)), (uint8)(i == 7 ? 200 : 1)});
     append(c, {0, 1, 63, 7, 64, 255});
     const Decoded d = decode(c);
     ASSERT_EQ(d.result, 0) << d.fault;
     EXPECT_EQ(d.w, 3);
     EXPECT_EQ(d.h, 2);
-    EXPECT_EQ(d.pixels, (Pixels{0xFF00FC04u, 0xFF04F804u, 0xFFFC0004u, 0xFF1CE0FFu, 0xFF00FC04u, 0xFFFC0004u}));
+    EXPECT_EQ(d.pixels,
+              (Pixels{0xFF00FC04u, 0xFF04F804u, 0xFFFC0004u, 0xFF1CE0FFu, 0xFF00FC04u, 0xFFFC0004u}));
 }
 
 } // namespace

@@ -53,8 +53,8 @@ Decoded decode(const Bytes& file, int dest_w, int dest_h, int x, int y) {
     for (int r = 0; r < dest_h; r++)
         for (int c = 0; c < dest_w; c++) framed[(size_t)(r + 1) * pitch + PAD + c] = 0;
     ImageContext* context = imagecontextmake();
-    d.result = imagedecode(file.data(), (int32)file.size(), framed.data() + pitch + PAD, pitch * 4, dest_w, dest_h,
-                           x, y, context);
+    d.result = imagedecode(file.data(), (int32)file.size(), framed.data() + pitch + PAD, pitch * 4, dest_w,
+                           dest_h, x, y, context);
     d.fault = imagefault(context);
     imagecontextfree(context);
     d.pixels.resize((size_t)dest_w * dest_h);
@@ -131,7 +131,10 @@ Bytes pngref(const Pixels& picture, int w, int h, const PngLayout& layout) {
         png_set_filter(png, 0, filters[layout.filter]);
     }
     png_write_info(png, info);
-    const int channels = layout.colour == 0 || layout.colour == 3 ? 1 : layout.colour == 2 ? 3 : layout.colour == 4 ? 2 : 4;
+    const int channels = layout.colour == 0 || layout.colour == 3 ? 1
+                         : layout.colour == 2                     ? 3
+                         : layout.colour == 4                     ? 2
+                                                                  : 4;
     const size_t row_bytes = ((size_t)w * channels * layout.depth + 7) / 8;
     std::vector<Bytes> rows((size_t)h, Bytes(row_bytes, 0));
     std::vector<png_bytep> pointers((size_t)h);
@@ -327,7 +330,8 @@ void removetempdir() {
 
 std::string tempfile(const std::string& name) {
     if (tempdir.empty()) {
-        tempdir = std::filesystem::temp_directory_path().string() + "/kolta_image_test_" + std::to_string(getpid());
+        tempdir =
+            std::filesystem::temp_directory_path().string() + "/kolta_image_test_" + std::to_string(getpid());
         std::filesystem::create_directories(tempdir);
         std::atexit(removetempdir);
     }
@@ -346,7 +350,8 @@ Bytes readbytes(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return out;
     uint8 buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) out.insert(out.end(), buffer, buffer + n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        out.insert(out.end(), buffer, buffer + n);
     std::fclose(f);
     return out;
 }
@@ -377,6 +382,7 @@ Pixels magickdecode(const std::string& path, int w, int h) {
     if (b.size() != (size_t)w * h * 4) return {};
     Pixels out((size_t)w * h);
     for (size_t i = 0; i < out.size(); i++)
-        out[i] = (uint32)b[4 * i + 3] << 24 | (uint32)b[4 * i] << 16 | (uint32)b[4 * i + 1] << 8 | b[4 * i + 2];
+        out[i] =
+            (uint32)b[4 * i + 3] << 24 | (uint32)b[4 * i] << 16 | (uint32)b[4 * i + 1] << 8 | b[4 * i + 2];
     return out;
 }

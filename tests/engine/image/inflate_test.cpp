@@ -29,9 +29,9 @@ Bytes sampledata(int kind, size_t n, std::mt19937& rng) {
     Bytes b(n);
     for (size_t i = 0; i < n; i++) {
         switch (kind) {
-        case 0: b[i] = (uint8)rng(); break;                             // stored blocks
-        case 1: b[i] = (uint8)("abracadabra"[rng() % 11]); break;       // literals, short matches
-        case 2: b[i] = (uint8)(i / 300); break;                         // long runs
+        case 0: b[i] = (uint8)rng(); break;                                // stored blocks
+        case 1: b[i] = (uint8)("abracadabra"[rng() % 11]); break;          // literals, short matches
+        case 2: b[i] = (uint8)(i / 300); break;                            // long runs
         default: b[i] = (uint8)((i * i >> 7) ^ (i % 251 < 8 ? rng() : 0)); // far matches
         }
     }
@@ -71,13 +71,15 @@ TEST(Inflate, MatchesZlibForEveryBlockKindInAnyPieces) {
         const bool zlib_header = trial % 2 == 0;
         const Bytes stream = deflated(data, trial % 10, strategies[trial % 5], zlib_header);
         Bytes whole(n + 1);
-        EXPECT_EQ(inflatebuffer(stream.data(), (int64)stream.size(), whole.data(), (int64)whole.size(), zlib_header),
+        EXPECT_EQ(inflatebuffer(stream.data(), (int64)stream.size(), whole.data(), (int64)whole.size(),
+                                zlib_header),
                   (int64)n)
             << "trial " << trial;
         whole.resize(n);
         EXPECT_EQ(whole, data) << "trial " << trial;
         Bytes pieces;
-        ASSERT_EQ(streamed(stream, zlib_header, rng, trial % 3 == 0 ? 3 : 20000, &pieces), 0) << "trial " << trial;
+        ASSERT_EQ(streamed(stream, zlib_header, rng, trial % 3 == 0 ? 3 : 20000, &pieces), 0)
+            << "trial " << trial;
         EXPECT_EQ(pieces, data) << "trial " << trial;
     }
 }
@@ -154,12 +156,14 @@ TEST(Inflate, RefusesBadStreams) {
     auto dynamic = [](std::vector<std::pair<uint32, int>> clens, int hlit, int hdist,
                       std::vector<std::pair<int, int>> symbols) {
         BitWriter b;
-        b.bits(1, 1), b.bits(2, 2), b.bits((uint32)(hlit - 257), 5), b.bits((uint32)(hdist - 1), 5), b.bits(15, 4);
+        b.bits(1, 1), b.bits(2, 2), b.bits((uint32)(hlit - 257), 5), b.bits((uint32)(hdist - 1), 5),
+            b.bits(15, 4);
         uint32 lengths[19] = {};
         for (auto& c : clens) lengths[c.first] = (uint32)c.second;
         static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
         for (int i = 0; i < 19; i++) b.bits(lengths[order[i]], 3);
-        for (auto& s : symbols) s.second < 0 ? b.code((uint32)s.first, -s.second) : b.bits((uint32)s.first, s.second);
+        for (auto& s : symbols)
+            s.second < 0 ? b.code((uint32)s.first, -s.second) : b.bits((uint32)s.first, s.second);
         return b.bytes;
     };
     cases.push_back({dynamic({{0, 1}, {1, 1}, {2, 1}}, 257, 1, {}), 0});
@@ -167,15 +171,18 @@ TEST(Inflate, RefusesBadStreams) {
     // the symbol lists a negative count marks a Huffman code, a positive one extra bits.
     const std::vector<std::pair<uint32, int>> two_bits = {{8, 2}, {16, 2}, {17, 2}, {18, 2}};
     cases.push_back({dynamic(two_bits, 257, 1, {{0b01, -2}, {0, 2}}), 0}); // 16 first
-    cases.push_back({dynamic(two_bits, 257, 1, {{0b11, -2}, {127, 7}, {0b11, -2}, {127, 7}, {0b11, -2}, {127, 7}}), 0});
-    cases.push_back({dynamic(two_bits, 257, 1, {{0b11, -2}, {127, 7}, {0b11, -2}, {109, 7}}), 0}); // all zero: no end code
+    cases.push_back(
+        {dynamic(two_bits, 257, 1, {{0b11, -2}, {127, 7}, {0b11, -2}, {127, 7}, {0b11, -2}, {127, 7}}), 0});
+    cases.push_back({dynamic(two_bits, 257, 1, {{0b11, -2}, {127, 7}, {0b11, -2}, {109, 7}}),
+                     0}); // all zero: no end code
     std::vector<std::pair<int, int>> eight_bit_257;
     for (int i = 0; i < 258; i++) eight_bit_257.push_back({0b00, -2}); // 257 codes of 8 bits: too many
     cases.push_back({dynamic(two_bits, 257, 1, eight_bit_257), 0});
     uint8 out[4096];
     for (size_t i = 0; i < cases.size(); i++) {
         EXPECT_FALSE(zlibaccepts(cases[i].first, cases[i].second)) << "case " << i << " is not bad";
-        EXPECT_EQ(inflatebuffer(cases[i].first.data(), (int64)cases[i].first.size(), out, sizeof out, cases[i].second),
+        EXPECT_EQ(inflatebuffer(cases[i].first.data(), (int64)cases[i].first.size(), out, sizeof out,
+                                cases[i].second),
                   -1)
             << "case " << i;
     }

@@ -22,8 +22,8 @@ constexpr double JPEG_MEAN = 0.15;
 std::string describe(const JpegCoding& s, int w, int h) {
     return std::to_string(s.components) + " components, " + std::to_string(s.h_samp) + "x" +
            std::to_string(s.v_samp) + ", quality " + std::to_string(s.quality) +
-           (s.progressive ? ", progressive" : "") + ", restart rows " + std::to_string(s.restart_rows) + ", " +
-           std::to_string(w) + "x" + std::to_string(h);
+           (s.progressive ? ", progressive" : "") + ", restart rows " + std::to_string(s.restart_rows) +
+           ", " + std::to_string(w) + "x" + std::to_string(h);
 }
 
 Decoded closetoreference(const Bytes& file, bool grey, const std::string& what) {
@@ -53,12 +53,14 @@ TEST(Jpeg, MatchesLibjpegForEverySubsampling) {
                 coding.quality = quality;
                 coding.h_samp = s[0];
                 coding.v_samp = s[1];
-                closetoreference(jpegref(picture, sz[0], sz[1], coding), false, describe(coding, sz[0], sz[1]));
+                closetoreference(jpegref(picture, sz[0], sz[1], coding), false,
+                                 describe(coding, sz[0], sz[1]));
             }
             JpegCoding grey;
             grey.components = 1;
             grey.quality = quality;
-            const Decoded g = closetoreference(jpegref(picture, sz[0], sz[1], grey), true, describe(grey, sz[0], sz[1]));
+            const Decoded g =
+                closetoreference(jpegref(picture, sz[0], sz[1], grey), true, describe(grey, sz[0], sz[1]));
             for (uint32 p : g.pixels) ASSERT_EQ(p, 0xFF000000u | (p & 255) * 0x010101u);
         }
     }
@@ -124,7 +126,8 @@ Bytes separatescans(const Pixels& picture, int w, int h) {
     while (c.next_scanline < c.image_height) {
         for (int x = 0; x < w; x++) {
             const uint32 p = picture[(size_t)c.next_scanline * w + x];
-            row[(size_t)x * 3] = (uint8)(p >> 16), row[(size_t)x * 3 + 1] = (uint8)(p >> 8), row[(size_t)x * 3 + 2] = (uint8)p;
+            row[(size_t)x * 3] = (uint8)(p >> 16), row[(size_t)x * 3 + 1] = (uint8)(p >> 8),
+                            row[(size_t)x * 3 + 2] = (uint8)p;
         }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&c, &r, 1);
@@ -206,7 +209,8 @@ TEST(Jpeg, AdobeRgbCmykAndYcck) {
     int largest = 0;
     for (size_t i = 0; i < picture.size(); i++)
         for (int c = 0; c < 3; c++)
-            largest = std::max(largest, std::abs((int)(d.pixels[i] >> (16 - 8 * c) & 255) - rgbref[3 * i + (size_t)c]));
+            largest = std::max(
+                largest, std::abs((int)(d.pixels[i] >> (16 - 8 * c) & 255) - rgbref[3 * i + (size_t)c]));
     EXPECT_LE(largest, JPEG_GREY_LARGEST) << "RGB";
     // CMYK, stored as CMYK and as YCCK: inverted inks, as Adobe writes them, so red = C * K / 255.
     for (J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
@@ -222,7 +226,8 @@ TEST(Jpeg, AdobeRgbCmykAndYcck) {
                 largest = std::max(largest, std::abs((int)(got.pixels[i] >> (16 - 8 * c) & 255) - want));
             }
         }
-        EXPECT_LE(largest, stored == JCS_CMYK ? 2 : JPEG_LARGEST + 2) << (stored == JCS_CMYK ? "CMYK" : "YCCK");
+        EXPECT_LE(largest, stored == JCS_CMYK ? 2 : JPEG_LARGEST + 2)
+            << (stored == JCS_CMYK ? "CMYK" : "YCCK");
     }
 }
 

@@ -25,8 +25,8 @@ void expectsame(const Bytes& file, const std::string& what) {
 
 std::string describe(const PngLayout& s, int w, int h) {
     return "colour " + std::to_string(s.colour) + " depth " + std::to_string(s.depth) + " interlace " +
-           std::to_string(s.interlace) + " filter " + std::to_string(s.filter) + " " + std::to_string(w) + "x" +
-           std::to_string(h);
+           std::to_string(s.interlace) + " filter " + std::to_string(s.filter) + " " + std::to_string(w) +
+           "x" + std::to_string(h);
 }
 
 TEST(Png, EveryColourTypeDepthAndInterlaceMatchesLibpng) {
@@ -79,7 +79,10 @@ TEST(Png, TransparencyChunks) {
         {0, 2, g >> 6, {-1}},
         {0, 16, g * 256 + ((g * 7 + 5) & 255), {-1}},
         {2, 8, -1, {r, g, b}},
-        {2, 16, -1, {r * 256 + ((r * 7 + 5) & 255), g * 256 + ((g * 7 + 5) & 255), b * 256 + ((b * 7 + 5) & 255)}},
+        {2,
+         16,
+         -1,
+         {r * 256 + ((r * 7 + 5) & 255), g * 256 + ((g * 7 + 5) & 255), b * 256 + ((b * 7 + 5) & 255)}},
     };
     for (auto& k : keys) {
         PngLayout layout;
@@ -109,8 +112,9 @@ TEST(Png, ImageMagickFilesMatchItsOwnDecode) {
     const Pixels picture = testpicture(41, 27, 9, true);
     const std::string src = tempfile("magick_src.pam");
     writepam(src, picture, 41, 27);
-    const char* options[] = {"", "-interlace PNG", "-type Palette", "-type Grayscale -depth 16",
-                             "-type PaletteAlpha", "-depth 16"};
+    const char* options[] = {
+        "",         "-interlace PNG", "-type Palette", "-type Grayscale -depth 16", "-type PaletteAlpha",
+        "-depth 16"};
     for (const char* o : options) {
         const std::string out = tempfile("magick.png");
         ASSERT_TRUE(magick(src + " " + o + " " + out)) << o;
@@ -139,8 +143,10 @@ Bytes chunk(const char* type, const Bytes& body) {
 }
 
 Bytes header(uint32 w, uint32 h, int depth, int colour, int interlace = 0, int method = 0) {
-    return {(uint8)(w >> 24), (uint8)(w >> 16), (uint8)(w >> 8), (uint8)w, (uint8)(h >> 24), (uint8)(h >> 16),
-            (uint8)(h >> 8), (uint8)h, (uint8)depth, (uint8)colour, (uint8)method, 0, (uint8)interlace};
+    return {(uint8)(w >> 24), (uint8)(w >> 16), (uint8)(w >> 8), (uint8)w,
+            (uint8)(h >> 24), (uint8)(h >> 16), (uint8)(h >> 8), (uint8)h,
+            (uint8)depth,     (uint8)colour,    (uint8)method,   0,
+            (uint8)interlace};
 }
 
 Bytes zlibbed(const Bytes& raw, int level) {
@@ -203,7 +209,8 @@ TEST(Png, APaletteOfMoreThan256EntriesKeepsTheFirst256) {
     Bytes plte;
     for (int i = 0; i < 300; i++) plte.insert(plte.end(), {(uint8)i, (uint8)(i / 2), 7});
     const Bytes rows = {0, 255, 0, 3};
-    const Bytes file = pngof({chunk("IHDR", header(1, 2, 8, 3)), chunk("PLTE", plte), chunk("IDAT", zlibbed(rows, 9))});
+    const Bytes file =
+        pngof({chunk("IHDR", header(1, 2, 8, 3)), chunk("PLTE", plte), chunk("IDAT", zlibbed(rows, 9))});
     const Decoded d = decode(file);
     ASSERT_EQ(d.result, 0) << d.fault;
     EXPECT_TRUE(d.guard_intact);
@@ -217,7 +224,8 @@ Bytes storedblocks(const Bytes& raw, size_t size, size_t broken) {
     for (size_t at = 0, k = 0; at < raw.size(); at += size, k++) {
         const size_t n = raw.size() - at < size ? raw.size() - at : size;
         const uint16 check = (uint16)~n ^ (k == broken ? 1 : 0);
-        z.insert(z.end(), {(uint8)(at + n == raw.size()), (uint8)n, (uint8)(n >> 8), (uint8)check, (uint8)(check >> 8)});
+        z.insert(z.end(), {(uint8)(at + n == raw.size()), (uint8)n, (uint8)(n >> 8), (uint8)check,
+                           (uint8)(check >> 8)});
         z.insert(z.end(), raw.begin() + (long)at, raw.begin() + (long)(at + n));
     }
     z.insert(z.end(), {0, 0, 0, 0});

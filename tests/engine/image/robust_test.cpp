@@ -19,7 +19,8 @@ TEST(ImageRobust, CutShortAnywhere) {
     for (const Sample& s : samples(45, 33)) {
         const size_t n = s.file.size();
         for (size_t cut = 0; cut < n; cut += 1 + cut / 64)
-            expectcontained(Bytes(s.file.begin(), s.file.begin() + (long)cut), s.name + " cut at " + std::to_string(cut));
+            expectcontained(Bytes(s.file.begin(), s.file.begin() + (long)cut),
+                            s.name + " cut at " + std::to_string(cut));
     }
 }
 
@@ -43,8 +44,10 @@ TEST(ImageRobust, HugeDeclaredSizesOverTinyBodies) {
         Bytes f(s.file.begin(), s.file.begin() + (long)(s.file.size() < 2000 ? s.file.size() : 2000));
         // Every 16 (or 0x10) in the first 64 bytes as big-endian or little-endian 16-bit sizes.
         for (size_t i = 0; i + 1 < f.size() && i < 64; i++) {
-            if (f[i] == 0 && f[i + 1] == 16) f[i] = 0xFF, f[i + 1] = 0xFF;
-            else if (f[i] == 16 && f[i + 1] == 0) f[i] = 0xFF, f[i + 1] = 0xFF;
+            if (f[i] == 0 && f[i + 1] == 16)
+                f[i] = 0xFF, f[i + 1] = 0xFF;
+            else if (f[i] == 16 && f[i + 1] == 0)
+                f[i] = 0xFF, f[i + 1] = 0xFF;
         }
         expectcontained(f, s.name + " at 65535 x 65535");
     }

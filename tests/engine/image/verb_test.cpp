@@ -55,7 +55,8 @@ TEST(ImageVerb, DecodeWritesThePixelsAsAPng) {
     writebytes(bad, png);
     const Ran r = kolta("decode " + bad + " " + tempfile("never.png"));
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("is refused: it has a colour type and bit depth that do not go together"), std::string::npos)
+    EXPECT_NE(r.out.find("is refused: it has a colour type and bit depth that do not go together"),
+              std::string::npos)
         << r.out;
 }
 
