@@ -57,54 +57,82 @@ inline void refill(JpegBits* b) {
     }
 }
 
-inline uint32 peek(const JpegBits* b, int32 n) {
-    return (uint32)(b->bits >> (64 - n));
-}
+// The reader's bit buffer in locals while a scan decodes: the decoders store int16
+// coefficients, and a buffer left in the reader would be reloaded around stores the compiler
+// cannot prove apart. Handed back to the reader (sync) around restarts and careful refills.
+struct Bits {
+    JpegBits* reader;
+    uint64 bits;
+    int32 count;
 
-inline void skip(JpegBits* b, int32 n) {
-    b->bits <<= n;
-    b->count -= n;
-}
-
-inline uint32 getbits(JpegBits* b, int32 n) {
-    if (n == 0) return 0;
-    if (b->count < n) refill(b);
-    const uint32 v = peek(b, n);
-    skip(b, n);
-    return v;
-}
-
-// The value of an s-bit magnitude category (s up to 16).
-inline int32 extend(JpegBits* b, int32 s) {
-    if (s == 0) return 0;
-    const int32 v = (int32)getbits(b, s);
-    return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
-}
-
-// Decodes one symbol; a code the table does not have reads as 0.
-inline int32 decode(JpegBits* b, const JpegHuffman* h) {
-    if (b->count < 16) refill(b);
-    const uint32 e = h->fast[peek(b, JPEG_FAST_BITS)];
-    if (e) {
-        skip(b, (int32)(e >> 8));
-        return (int32)(e & 255);
+    void load() {
+        bits = reader->bits;
+        count = reader->count;
     }
-    const uint32 code = peek(b, 16);
-    int32 len = JPEG_FAST_BITS + 1;
-    while (code >= h->maxcode[len]) len++;
-    if (len > 16) {
-        skip(b, 16);
-        return 0;
+    void sync() {
+        reader->bits = bits;
+        reader->count = count;
     }
-    skip(b, len);
-    const int32 index = (int32)(code >> (16 - len)) + h->offset[len];
-    return index >= 0 && index < 256 ? h->values[index] : 0;
-}
-
-// True once the decoder has used bits that the data never had.
-inline bool exhausted(const JpegBits* b) {
-    return b->past * 8 > b->count;
-}
+    // At least 57 bits (zeros past the data): eight bytes at once when none is 0xFF.
+    void more() {
+        if (count > 56) return;
+        if (!reader->stopped && reader->end - reader->at >= 8) {
+            const uint64 w = read64be(reader->at);
+            const uint64 x = ~w;
+            if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
+                const int32 n = (64 - count) >> 3;
+                bits |= w >> count;
+                reader->at += n;
+                count += 8 * n;
+                return;
+            }
+        }
+        sync();
+        refill(reader);
+        load();
+    }
+    // n bits (n up to 16) as an unsigned number.
+    uint32 get(int32 n) {
+        if (n == 0) return 0;
+        if (count < n) more();
+        const uint32 v = (uint32)(bits >> (64 - n));
+        bits <<= n;
+        count -= n;
+        return v;
+    }
+    // The value of an n-bit magnitude category.
+    int32 value(int32 n) {
+        if (n == 0) return 0;
+        const int32 v = (int32)get(n);
+        return v < (1 << (n - 1)) ? v - (1 << n) + 1 : v;
+    }
+    // One symbol of table h; a code the table does not have reads as 0.
+    int32 symbol(const JpegHuffman* h) {
+        if (count < 16) more();
+        const uint32 e = h->fast[bits >> (64 - JPEG_FAST_BITS)];
+        int32 len, rs;
+        if (e) {
+            len = (int32)(e >> 8);
+            rs = (int32)(e & 255);
+        } else {
+            const uint32 code = (uint32)(bits >> 48);
+            len = JPEG_FAST_BITS + 1;
+            while (code >= h->maxcode[len]) len++;
+            if (len > 16) {
+                len = 16;
+                rs = 0;
+            } else {
+                const int32 index = (int32)(code >> (16 - len)) + h->offset[len];
+                rs = index >= 0 && index < 256 ? h->values[index] : 0;
+            }
+        }
+        bits <<= len;
+        count -= len;
+        return rs;
+    }
+    // True once the decoder has used bits that the data never had.
+    bool exhausted() const { return reader->past * 8 > count; }
+};
 
 inline int32 clamp16(int32 v) {
     return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
@@ -134,94 +162,39 @@ bool restart(JpegBits* b) {
 // columns 0 to 3, or anything.
 constexpr int BLOCK_DC = 0, BLOCK_LOW = 1, BLOCK_FULL = 2;
 
-// The shape of a block from the OR of the natural positions of its AC coefficients.
-inline int blockshape(int32 positions, bool any) {
-    return !any ? BLOCK_DC : (positions & 0x24) == 0 ? BLOCK_LOW : BLOCK_FULL;
+// The shape of a block in natural order, from a few word-wide ORs over its coefficients.
+inline int blockshape(const int16* blk) {
+    uint64 w[16];
+    std::memcpy(w, blk, sizeof w);
+    // Rows 4 to 7 are words 8 to 15; in rows 0 to 3, word 2r holds columns 0-3, 2r + 1 columns 4-7.
+    const uint64 outside =
+        w[1] | w[3] | w[5] | w[7] | w[8] | w[9] | w[10] | w[11] | w[12] | w[13] | w[14] | w[15];
+    if (outside) return BLOCK_FULL;
+    return (w[2] | w[4] | w[6] | (uint64)(uint16)(blk[1] | blk[2] | blk[3])) ? BLOCK_LOW : BLOCK_DC;
 }
 
-// A sequential block: its quantised coefficients into blk (zeroed by the caller). Returns its
-// shape. The hot loop of sequential images: the bit
-// buffer lives in locals here (a coefficient store could otherwise alias it), and is handed
-// back to the reader only around the careful refill.
-inline int decodeblock(JpegBits* reader, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred,
-                       int16* blk) {
-    uint64 bits = reader->bits;
-    int32 count = reader->count;
-    auto more = [&] {
-        if (count > 56) return;
-        if (!reader->stopped && reader->end - reader->at >= 8) {
-            const uint64 w = read64be(reader->at);
-            const uint64 x = ~w;
-            if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
-                const int32 n = (64 - count) >> 3;
-                bits |= w >> count;
-                reader->at += n;
-                count += 8 * n;
-                return;
-            }
-        }
-        reader->bits = bits;
-        reader->count = count;
-        refill(reader);
-        bits = reader->bits;
-        count = reader->count;
-    };
-    // A symbol of table h, with the bits already at hand (at least 16).
-    auto symbol = [&](const JpegHuffman* h) {
-        const uint32 e = h->fast[bits >> (64 - JPEG_FAST_BITS)];
-        int32 len, rs;
-        if (e) {
-            len = (int32)(e >> 8);
-            rs = (int32)(e & 255);
-        } else {
-            const uint32 code = (uint32)(bits >> 48);
-            len = JPEG_FAST_BITS + 1;
-            while (code >= h->maxcode[len]) len++;
-            if (len > 16) {
-                len = 16;
-                rs = 0; // not a code of this table
-            } else {
-                const int32 index = (int32)(code >> (16 - len)) + h->offset[len];
-                rs = index >= 0 && index < 256 ? h->values[index] : 0;
-            }
-        }
-        bits <<= len;
-        count -= len;
-        return rs;
-    };
-    auto value = [&](int32 size) {
-        const int32 v = (int32)(bits >> (64 - size));
-        bits <<= size;
-        count -= size;
-        return v < (1 << (size - 1)) ? v - (1 << size) + 1 : v;
-    };
-
-    more();
-    int32 t = symbol(dc);
+// A sequential block: its quantised coefficients into blk (zeroed by the caller); returns its
+// shape from the zigzag index where it ended (the first ten zigzag positions all lie in the
+// top-left 4 x 4). The hot loop of sequential images: AC codes short enough come with their
+// value from one look-up.
+inline int decodeblock(Bits& b, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred, int16* blk) {
+    int32 t = b.symbol(dc);
     if (t > 16) t = 16;
-    if (t) {
-        if (count < t) more();
-        *pred = clamp16(*pred + value(t));
-    }
+    *pred = clamp16(*pred + b.value(t));
     blk[0] = (int16)*pred;
     int32 k = 1;
-    int32 positions = 0;
-    bool any = false;
     while (k < 64) {
-        if (count < 32) more();
-        const int32 f = ac->fast_ac[bits >> (64 - JPEG_FAST_BITS)];
+        if (b.count < 32) b.more();
+        const int32 f = ac->fast_ac[b.bits >> (64 - JPEG_FAST_BITS)];
         if (f) {
-            bits <<= f & 255;
-            count -= f & 255;
+            b.bits <<= f & 255;
+            b.count -= f & 255;
             if (f & JPEG_FAST_END) break;
             k += (f >> 8) & 15;
-            const int32 z = JPEG_ZIGZAG[k++];
-            blk[z] = (int16)(f >> 16);
-            positions |= z;
-            any = true;
+            blk[JPEG_ZIGZAG[k++]] = (int16)(f >> 16);
             continue;
         }
-        const int32 rs = symbol(ac);
+        const int32 rs = b.symbol(ac);
         const int32 r = rs >> 4, size = rs & 15;
         if (size == 0) {
             if (r != 15) break;
@@ -230,14 +203,9 @@ inline int decodeblock(JpegBits* reader, const JpegHuffman* dc, const JpegHuffma
         }
         k += r;
         if (k > 63) break;
-        const int32 z = JPEG_ZIGZAG[k++];
-        blk[z] = (int16)value(size);
-        positions |= z;
-        any = true;
+        blk[JPEG_ZIGZAG[k++]] = (int16)b.value(size);
     }
-    reader->bits = bits;
-    reader->count = count;
-    return blockshape(positions, any);
+    return k == 1 ? BLOCK_DC : k <= 10 ? BLOCK_LOW : BLOCK_FULL;
 }
 
 void storeblock(const int16* blk, int shape, const float* scale, uint8* out, int32 stride) {
@@ -250,101 +218,120 @@ void storeblock(const int16* blk, int shape, const float* scale, uint8* out, int
     jpegidct(blk, scale, shape == BLOCK_LOW, out, stride);
 }
 
-// Sequential coefficients, kept quantised for the end.
-void sequentialblock(JpegBits* b, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred, int16* blk) {
-    int32 t = decode(b, dc);
+// Coefficient mode keeps each block in zigzag order, so a progressive band is contiguous. Each
+// decoder works on its own copy of the bit state (kept in registers) and hands it back.
+
+// Sequential coefficients, kept for the end.
+void sequentialblock(Bits& outer, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred, int16* blk) {
+    Bits b = outer;
+    int32 t = b.symbol(dc);
     if (t > 16) t = 16;
-    *pred = clamp16(*pred + extend(b, t));
+    *pred = clamp16(*pred + b.value(t));
     blk[0] = (int16)*pred;
     for (int32 k = 1; k < 64;) {
-        const int32 rs = decode(b, ac);
-        const int32 r = rs >> 4, s = rs & 15;
-        if (s == 0) {
+        const int32 rs = b.symbol(ac);
+        const int32 r = rs >> 4, size = rs & 15;
+        if (size == 0) {
             if (r != 15) break;
             k += 16;
             continue;
         }
         k += r;
         if (k > 63) break;
-        blk[JPEG_ZIGZAG[k]] = (int16)extend(b, s);
-        k++;
+        blk[k++] = (int16)b.value(size);
     }
+    outer = b;
 }
 
-void dcfirst(JpegBits* b, const JpegHuffman* dc, int32* pred, int32 al, int16* blk) {
-    int32 t = decode(b, dc);
+void dcfirst(Bits& b, const JpegHuffman* dc, int32* pred, int32 al, int16* blk) {
+    int32 t = b.symbol(dc);
     if (t > 16) t = 16;
-    *pred = clamp16(*pred + extend(b, t));
+    *pred = clamp16(*pred + b.value(t));
     blk[0] = (int16)(*pred * (1 << al));
 }
 
-void dcrefine(JpegBits* b, int32 al, int16* blk) {
-    if (getbits(b, 1)) blk[0] = (int16)(blk[0] | (1 << al));
+void dcrefine(Bits& b, int32 al, int16* blk) {
+    if (b.get(1)) blk[0] = (int16)(blk[0] | (1 << al));
 }
 
-void acfirst(JpegState* s, JpegBits* b, const JpegHuffman* ac, const ScanInfo& sc, int16* blk) {
+void acfirst(JpegState* s, Bits& outer, const JpegHuffman* ac, const ScanInfo& sc, int16* blk) {
     if (s->eobrun > 0) {
         s->eobrun--;
         return;
     }
+    Bits b = outer;
     for (int32 k = sc.ss; k <= sc.se;) {
-        const int32 rs = decode(b, ac);
-        const int32 r = rs >> 4, sz = rs & 15;
-        if (sz == 0) {
+        const int32 rs = b.symbol(ac);
+        const int32 r = rs >> 4, size = rs & 15;
+        if (size == 0) {
             if (r < 15) {
-                s->eobrun = (1 << r) - 1 + (int32)getbits(b, r);
-                return;
+                s->eobrun = (1 << r) - 1 + (int32)b.get(r);
+                break;
             }
             k += 16;
             continue;
         }
         k += r;
-        if (k > 63) return;
-        blk[JPEG_ZIGZAG[k]] = (int16)(extend(b, sz) * (1 << sc.al));
+        if (k > 63) break;
+        blk[k++] = (int16)(b.value(size) * (1 << sc.al));
+    }
+    outer = b;
+}
+
+// A refinement bit for a coefficient that is already nonzero.
+inline void refinebit(Bits& b, int16* coef, int32 bit) {
+    if (b.get(1) && (*coef & bit) == 0) *coef = (int16)(*coef >= 0 ? *coef + bit : *coef - bit);
+}
+
+// Refinement bits for the nonzero coefficients of [k, end], four zeros at a time skipped.
+inline void refinerest(Bits& b, int16* blk, int32 k, int32 end, int32 bit) {
+    while (k <= end) {
+        if (end - k >= 3) {
+            uint64 four;
+            std::memcpy(&four, blk + k, 8);
+            if (four == 0) {
+                k += 4;
+                continue;
+            }
+        }
+        if (blk[k] != 0) refinebit(b, blk + k, bit);
         k++;
     }
 }
 
-// A refinement bit for each coefficient that is already nonzero.
-inline void refinebit(JpegBits* b, int16* coef, int32 bit) {
-    if (getbits(b, 1) && (*coef & bit) == 0) *coef = (int16)(*coef >= 0 ? *coef + bit : *coef - bit);
-}
-
-void acrefine(JpegState* s, JpegBits* b, const JpegHuffman* ac, const ScanInfo& sc, int16* blk) {
+void acrefine(JpegState* s, Bits& outer, const JpegHuffman* ac, const ScanInfo& sc, int16* blk) {
+    Bits b = outer;
     const int32 bit = 1 << sc.al;
     int32 k = sc.ss;
     if (s->eobrun == 0) {
         for (; k <= sc.se; k++) {
-            const int32 rs = decode(b, ac);
+            const int32 rs = b.symbol(ac);
             int32 r = rs >> 4;
-            const int32 sz = rs & 15;
+            const int32 size = rs & 15;
             int32 value = 0;
-            if (sz) {
-                value = getbits(b, 1) ? bit : -bit; // a new coefficient of magnitude one
+            if (size) {
+                value = b.get(1) ? bit : -bit; // a new coefficient of magnitude one
             } else if (r != 15) {
-                s->eobrun = (1 << r) + (int32)getbits(b, r);
+                s->eobrun = (1 << r) + (int32)b.get(r);
                 break;
             }
             // Pass r coefficients that are still zero, refining the nonzero ones on the way.
             for (; k <= sc.se; k++) {
-                int16* coef = blk + JPEG_ZIGZAG[k];
-                if (*coef != 0) {
-                    refinebit(b, coef, bit);
+                if (blk[k] != 0) {
+                    refinebit(b, blk + k, bit);
                 } else {
                     if (r == 0) break;
                     r--;
                 }
             }
-            if (value && k <= sc.se) blk[JPEG_ZIGZAG[k]] = (int16)value;
+            if (value && k <= sc.se) blk[k] = (int16)value;
         }
     }
     if (s->eobrun > 0) {
-        for (; k <= sc.se; k++) {
-            int16* coef = blk + JPEG_ZIGZAG[k];
-            if (*coef != 0) refinebit(b, coef, bit);
-        }
+        refinerest(b, blk, k, sc.se, bit);
         s->eobrun--;
     }
+    outer = b;
 }
 
 void resetpredictions(JpegState* s) {
@@ -354,14 +341,18 @@ void resetpredictions(JpegState* s) {
 
 // Direct mode: each MCU row is transformed into the planes, and output rows are written as soon
 // as their samples (and those the filters look at) are there.
-void directscan(JpegState* s, const ScanInfo& sc, JpegBits* b, const ImageTarget& t, int32 rows_needed) {
+void directscan(JpegState* s, const ScanInfo& sc, JpegBits* reader, const ImageTarget& t, int32 rows_needed) {
     alignas(16) int16 blk[64];
+    Bits b{reader, 0, 0};
+    b.load();
     const int32 interval = s->restart_interval;
     int64 mcu = 0;
     for (int32 my = 0; my < s->mcus_y; my++) {
         for (int32 mx = 0; mx < s->mcus_x; mx++, mcu++) {
             if (interval && mcu > 0 && mcu % interval == 0) {
-                if (!restart(b)) {
+                const bool found = restart(reader);
+                b.load();
+                if (!found) {
                     // Only whole MCU rows are written; this one is not complete.
                     s->planes_rows = my * s->mcu_h;
                     jpegwriterows(s, t, s->planes_rows < rows_needed ? s->planes_rows : rows_needed);
@@ -383,7 +374,7 @@ void directscan(JpegState* s, const ScanInfo& sc, JpegBits* b, const ImageTarget
                     }
                 }
             }
-            if (exhausted(b)) {
+            if (b.exhausted()) {
                 // The data ends inside this MCU row: the rows before it are all there is.
                 s->planes_rows = my * s->mcu_h;
                 jpegwriterows(s, t, s->planes_rows < rows_needed ? s->planes_rows : rows_needed);
@@ -398,7 +389,9 @@ void directscan(JpegState* s, const ScanInfo& sc, JpegBits* b, const ImageTarget
     }
 }
 
-void coefficientscan(JpegState* s, const ScanInfo& sc, JpegBits* b) {
+void coefficientscan(JpegState* s, const ScanInfo& sc, JpegBits* reader) {
+    Bits b{reader, 0, 0};
+    b.load();
     const int32 interval = s->restart_interval;
     const bool dc_scan = !s->progressive || sc.ss == 0;
     auto block = [&](JpegComponent& k, int16* blk) {
@@ -414,7 +407,9 @@ void coefficientscan(JpegState* s, const ScanInfo& sc, JpegBits* b) {
     int64 mcu = 0;
     auto next = [&]() {
         if (interval && mcu > 0 && mcu % interval == 0) {
-            if (!restart(b)) return false;
+            const bool found = restart(reader);
+            b.load();
+            if (!found) return false;
             resetpredictions(s);
         }
         mcu++;
@@ -426,23 +421,24 @@ void coefficientscan(JpegState* s, const ScanInfo& sc, JpegBits* b) {
         const int32 bw = (k.width + 7) / 8, bh = (k.height + 7) / 8;
         for (int32 by = 0; by < bh; by++)
             for (int32 bx = 0; bx < bw; bx++) {
-                if (!next()) return;
+                if (!next()) return b.sync();
                 block(k, k.coefs + ((int64)by * k.blocks_w + bx) * 64);
-                if (exhausted(b)) return;
+                if (b.exhausted()) return b.sync();
             }
-        return;
+        return b.sync();
     }
     for (int32 my = 0; my < s->mcus_y; my++)
         for (int32 mx = 0; mx < s->mcus_x; mx++) {
-            if (!next()) return;
+            if (!next()) return b.sync();
             for (int32 i = 0; i < sc.count; i++) {
                 JpegComponent& k = s->comp[sc.comp[i]];
                 for (int32 by = 0; by < k.v; by++)
                     for (int32 bx = 0; bx < k.h; bx++)
                         block(k, k.coefs + ((int64)(my * k.v + by) * k.blocks_w + mx * k.h + bx) * 64);
             }
-            if (exhausted(b)) return;
+            if (b.exhausted()) return b.sync();
         }
+    b.sync();
 }
 
 // Planes for the rows the destination needs, plus the MCU row the filters look into.
@@ -568,18 +564,17 @@ void jpegfinish(JpegState* s, const ImageTarget& t) {
     if (rows_needed <= 0) return;
     int32 mcu_rows = (rows_needed + s->vmax + s->mcu_h - 1) / s->mcu_h;
     if (mcu_rows > s->mcus_y) mcu_rows = s->mcus_y;
+    alignas(16) int16 blk[64];
     for (int32 i = 0; i < s->count; i++) {
         JpegComponent& k = s->comp[i];
         const float* scale = s->scale[k.quant];
         for (int32 by = 0; by < mcu_rows * k.v; by++)
             for (int32 bx = 0; bx < k.blocks_w; bx++) {
+                // Back to natural order.
                 const int16* coef = k.coefs + ((int64)by * k.blocks_w + bx) * 64;
-                int32 positions = 0;
-                bool any = false;
-                for (int32 j = 1; j < 64; j++)
-                    if (coef[j]) positions |= j, any = true;
-                storeblock(coef, blockshape(positions, any), scale,
-                           k.plane + (int64)by * 8 * k.stride + bx * 8, k.stride);
+                for (int32 j = 0; j < 64; j++) blk[JPEG_ZIGZAG[j]] = coef[j];
+                storeblock(blk, blockshape(blk), scale, k.plane + (int64)by * 8 * k.stride + bx * 8,
+                           k.stride);
             }
     }
     s->planes_rows = mcu_rows * s->mcu_h;

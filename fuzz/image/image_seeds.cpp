@@ -38,8 +38,12 @@ int main(int argc, char** argv) {
             files.push_back(rawdeflate(s.file, 6, Z_FIXED));
             files.push_back(rawdeflate(s.file, 6, Z_RLE));
         }
+        // A few near 64 KiB, so inputs may grow that large.
+        for (const Sample& s : samples(128, 120))
+            if (s.file.size() > 40000 && s.file.size() < 65000) files.push_back(rawdeflate(s.file, 0, Z_DEFAULT_STRATEGY));
     } else {
-        const int sizes[][2] = {{1, 1}, {7, 5}, {23, 17}, {64, 40}};
+        // The largest, near 64 KiB for most kinds, lets the fuzzer's inputs grow that large.
+        const int sizes[][2] = {{1, 1}, {7, 5}, {23, 17}, {64, 40}, {128, 120}};
         for (auto& sz : sizes)
             for (const Sample& s : samples(sz[0], sz[1]))
                 if (SEED_FORMAT == 0 || imageformat(s.file.data(), (int32)s.file.size()) == SEED_FORMAT)
