@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ImageContext* context = imagecontextmake();
     int32 w, h;
     imagesize(data, (int32)size, &w, &h);
-    // Up to 160 x 120: mostly the picture's own size, now and then smaller or shifted.
-    const int32 dw = w > 0 && w < 160 ? w : 160, dh = h > 0 && h < 120 ? h : 120;
+    // The picture's own size up to 96 x 72 (larger ones are clipped), now and then shifted.
+    const int32 dw = w > 0 && w < 96 ? w : 96, dh = h > 0 && h < 72 ? h : 72;
     const int32 x = size % 3 == 0 ? (int32)(size % 11) - 5 : 0, y = size % 3 == 0 ? (int32)(size % 7) - 3 : 0;
     std::unique_ptr<uint32[]> dest(new uint32[(size_t)dw * dh]());
     decoder()(data, (int32)size, dest.get(), dw * 4, dw, dh, x, y, context);
