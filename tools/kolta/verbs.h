@@ -20,5 +20,7 @@ VERB(voxel, "info FILE", "a voxel file's mip levels: sizes, pivots, slab counts 
 VERB(defs, "check FILE", "a definitions file read as the game reads it: every message with its line, and missing images")
 VERB(model, "info FILE", "an MD2 or MD3 model's frames, surfaces and skins, and what tamkolta.def gives it, or the refusal")
 VERB(save, "info FILE", "a saved game's streams (item, record size, count, packed size), or where and why it is damaged")
+VERB(image, "info FILE | decode FILE OUT.png",
+     "an image's format and size as the engine reads it, or its pixels decoded and written as a 32-bit PNG")
 
 #undef VERB
