@@ -1,25 +1,15 @@
-// OpenGL on Windows: the driver library loaded at run time (KOLTA_GLDRV, default
-// "opengl32.dll"), the child window that holds the context, the pixel format and the context
-// made current, and the capability flags read from it.
-// The Windows header first: the others build on it.
-#include "platform/windows/winform.h"
-
-#include <GL/gl.h>
-
-#include <cstdlib>
+// OpenGL on Windows: the context operations (the wgl entry points) of the driver library the
+// function table was resolved from, the child window that holds the context, its pixel format,
+// the context made current, and the capability flags read from it. Every OpenGL call goes
+// through the function table.
 #include <cstring>
 
-#ifndef GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
-#define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
-#endif
-#ifndef GL_TEXTURE_COMPRESSION_HINT_ARB
-#define GL_TEXTURE_COMPRESSION_HINT_ARB 0x84EF
-#endif
+#include "platform/gl.h"
+#include "platform/windows/winform.h"
 
 namespace {
 
 HMODULE driver;
-char driver_name[MAX_PATH];
 int32 system_driver; // the system's own opengl32.dll: the system's pixel-format calls serve
 HWND child;
 HDC child_dc;
@@ -31,6 +21,8 @@ using GetProcFn = PROC(WINAPI*)(LPCSTR);
 using MakeCurrentFn = BOOL(WINAPI*)(HDC, HGLRC);
 using SwapFn = BOOL(WINAPI*)(HDC);
 using ChooseFn = int(WINAPI*)(HDC, const PIXELFORMATDESCRIPTOR*);
+using DescribeFn = int(WINAPI*)(HDC, int, UINT, PIXELFORMATDESCRIPTOR*);
+using GetFormatFn = int(WINAPI*)(HDC);
 using SetFn = BOOL(WINAPI*)(HDC, int, const PIXELFORMATDESCRIPTOR*);
 
 CreateContextFn createcontext;
@@ -39,10 +31,14 @@ GetProcFn getprocaddress;
 MakeCurrentFn makecurrent;
 SwapFn swapbuffers;
 ChooseFn choosepixelformat;
+DescribeFn describepixelformat;
+GetFormatFn getpixelformat;
 SetFn setpixelformat;
 
 template <typename F> F entry(const char* name) {
-    return driver ? (F)(void*)GetProcAddress(driver, name) : nullptr;
+    F f = driver ? (F)(void*)GetProcAddress(driver, name) : nullptr;
+    if (!f) logprintf("Failed to find %s in %s\n", name, gllibraryname() ? gllibraryname() : "");
+    return f;
 }
 
 int hasextension(const char* list, const char* name) {
@@ -57,87 +53,69 @@ const char* text(const GLubyte* s) {
 }
 
 void readcapabilities() {
-    using GetString = const GLubyte*(WINAPI*)(GLenum);
-    using Enable = void(WINAPI*)(GLenum);
-    using Hint = void(WINAPI*)(GLenum, GLenum);
-    using ShadeModel = void(WINAPI*)(GLenum);
-    using ClearColor = void(WINAPI*)(GLfloat, GLfloat, GLfloat, GLfloat);
-    using GetFloat = void(WINAPI*)(GLenum, GLfloat*);
-    auto getstring = (GetString)wglproc("glGetString");
-    auto enable = (Enable)wglproc("glEnable");
-    auto disable = (Enable)wglproc("glDisable");
-    auto hint = (Hint)wglproc("glHint");
-    auto shademodel = (ShadeModel)wglproc("glShadeModel");
-    auto clearcolor = (ClearColor)wglproc("glClearColor");
-    auto getfloat = (GetFloat)wglproc("glGetFloatv");
-    if (!getstring || !enable || !disable || !hint || !shademodel || !clearcolor || !getfloat) return;
-    enable(GL_TEXTURE_2D);
-    shademodel(GL_SMOOTH);
-    clearcolor(0.0f, 0.0f, 0.0f, 0.5f);
-    hint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    hint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-    disable(GL_DITHER);
-    gl_info.vendor = text(getstring(GL_VENDOR));
-    gl_info.renderer = text(getstring(GL_RENDERER));
-    gl_info.version = text(getstring(GL_VERSION));
-    gl_info.extensions = text(getstring(GL_EXTENSIONS));
+    gl.glEnable(GL_TEXTURE_2D);
+    gl.glShadeModel(GL_SMOOTH);
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    gl.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    gl.glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    gl.glDisable(GL_DITHER);
+    gl_info.vendor = text(gl.glGetString(GL_VENDOR));
+    gl_info.renderer = text(gl.glGetString(GL_RENDERER));
+    gl_info.version = text(gl.glGetString(GL_VERSION));
+    gl_info.extensions = text(gl.glGetString(GL_EXTENSIONS));
     gl_info.max_anisotropy = 1.0f;
     if (hasextension(gl_info.extensions, "GL_EXT_texture_filter_anisotropic"))
-        getfloat(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gl_info.max_anisotropy);
+        gl.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &gl_info.max_anisotropy);
     gl_info.clamp_to_edge = hasextension(gl_info.extensions, "GL_EXT_texture_edge_clamp") ||
                             hasextension(gl_info.extensions, "GL_SGIS_texture_edge_clamp");
     gl_info.bgra = hasextension(gl_info.extensions, "GL_EXT_bgra");
     gl_info.texture_compress = hasextension(gl_info.extensions, "GL_ARB_texture_compression");
-    if (gl_info.texture_compress) hint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
+    if (gl_info.texture_compress) gl.glHint(GL_TEXTURE_COMPRESSION_HINT, GL_NICEST);
     // The new window shows black until the first frame, not what the screen held before.
-    using Clear = void(WINAPI*)(GLbitfield);
-    if (auto clear = (Clear)wglproc("glClear")) {
-        clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        wglswap();
-        clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    wglswap();
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 } // namespace
 
-int wglload() {
-    if (driver) return 0;
-    const char* name = getenv("KOLTA_GLDRV");
-    if (!name || !*name) name = "opengl32.dll";
-    logprintf("Loading %s\n", name);
-    driver = LoadLibraryA(name);
+int wglload(const char* library) {
+    wglunload();
+    if (!library) return -1;
+    // The library glload holds: looked up, not loaded again.
+    driver = GetModuleHandleA(library);
     if (!driver) return -1;
-    strncpy(driver_name, name, sizeof driver_name - 1);
-    system_driver = _stricmp(name, "opengl32.dll") == 0;
+    system_driver = _stricmp(library, "opengl32.dll") == 0;
     createcontext = entry<CreateContextFn>("wglCreateContext");
     deletecontext = entry<DeleteContextFn>("wglDeleteContext");
     getprocaddress = entry<GetProcFn>("wglGetProcAddress");
     makecurrent = entry<MakeCurrentFn>("wglMakeCurrent");
     swapbuffers = entry<SwapFn>("wglSwapBuffers");
     choosepixelformat = entry<ChooseFn>("wglChoosePixelFormat");
+    describepixelformat = entry<DescribeFn>("wglDescribePixelFormat");
+    getpixelformat = entry<GetFormatFn>("wglGetPixelFormat");
     setpixelformat = entry<SetFn>("wglSetPixelFormat");
     if (!createcontext || !deletecontext || !getprocaddress || !makecurrent || !swapbuffers ||
-        (!system_driver && (!choosepixelformat || !setpixelformat))) {
+        !choosepixelformat || !describepixelformat || !getpixelformat || !setpixelformat) {
         wglunload();
-        return 1;
+        return -1;
     }
     return 0;
 }
 
 void wglunload() {
     wglstop();
-    if (driver) FreeLibrary(driver);
     driver = nullptr;
-    driver_name[0] = 0;
     createcontext = nullptr;
     deletecontext = nullptr;
     getprocaddress = nullptr;
     makecurrent = nullptr;
     swapbuffers = nullptr;
     choosepixelformat = nullptr;
+    describepixelformat = nullptr;
+    getpixelformat = nullptr;
     setpixelformat = nullptr;
 }
-
 int wglavailable() {
     return driver != nullptr;
 }
@@ -210,15 +188,4 @@ void wglswap() {
         SwapBuffers(child_dc);
     else
         swapbuffers(child_dc);
-}
-
-void* wglproc(const char* name) {
-    if (!driver) return nullptr;
-    void* p = (void*)GetProcAddress(driver, name);
-    if (!p && context && getprocaddress) {
-        p = (void*)getprocaddress(name);
-        // Some drivers answer small numbers for names they do not know.
-        if ((uintptr_t)p < 4 || (intptr_t)p == -1) p = nullptr;
-    }
-    return p;
 }

@@ -38,7 +38,6 @@ int wstart() {
     readdesktop(&w, &h, &bpp);
     win_desktop_8bit = bpp <= 8;
     if (win_desktop_8bit) gdisavesystemcolours();
-    if (wglload() != 0) logprintf("Failed loading OpenGL driver. GL modes will be unavailable.\n");
     if (ddrawinit() != 0)
         logprintf("DirectDraw initialisation failed. Fullscreen modes will be unavailable.\n");
     input_devices = &dinput_devices;
@@ -250,6 +249,10 @@ void wsettitle(const char* title) {
     if (main_window) SetWindowTextA(main_window, title);
 }
 
+int wglstartform(const char* library) {
+    return wglload(library);
+}
+
 void activeprocess(int active) {
     SetPriorityClass(GetCurrentProcess(), active ? NORMAL_PRIORITY_CLASS : IDLE_PRIORITY_CLASS);
 }
@@ -362,6 +365,6 @@ void winerror(const char* text) {
 }
 
 const PlatformForm windows_form = {
-    "windows",   wcanrun, wstart, wshutdown,  wdesktop, wdisplaymodes, wswitchmode, wpresent,       wswap,
-    wsetpalette, wpoll,   wclock, wfrequency, wgrab,    wsettitle,     wglproc,     &waveout_audio, 0,
+    "windows",   wcanrun, wstart, wshutdown,  wdesktop, wdisplaymodes, wswitchmode,  wpresent,       wswap,
+    wsetpalette, wpoll,   wclock, wfrequency, wgrab,    wsettitle,     wglstartform, &waveout_audio, 0,
 };

@@ -45,13 +45,13 @@ void ddrawsetpalette(int32 first, int32 count);
 
 // ---- OpenGL through WGL (wgl.cpp) ---------------------------------------------------------------
 
-int wglload(); // the driver of KOLTA_GLDRV (default "opengl32.dll"); 0 or -1
+// The context operations of the library glload loaded (its name given); 0, or -1 when it lacks one.
+int wglload(const char* library);
 void wglunload();
 int wglavailable();
 int wglstart(int32 width, int32 height); // child window and context; 0 or -1 after the error box
 void wglstop();
 void wglswap();
-void* wglproc(const char* name);
 
 // ---- DirectInput (dinput.cpp) -------------------------------------------------------------------
 

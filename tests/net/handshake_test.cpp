@@ -44,7 +44,7 @@ static void exchange(Cluster* c, bool master_slave) {
         }
         return true;
     };
-    clusterrun(c, 400, all);
+    clusterwait(c, all);
     for (int32 k = 0; k < c->count; k++) {
         std::set<int32> got;
         for (const Received& r : c->inbox[size_t(k)]) {
@@ -84,7 +84,7 @@ TEST_P(NetMasterSlave, HandshakeAndExchange) {
         EXPECT_EQ(clusterstart(&c, 0, {"-n0:" + std::to_string(n)}), 1);
         startslaves();
     }
-    ASSERT_TRUE(clusterrun(&c, 400, connected));
+    ASSERT_TRUE(clusterwait(&c, connected));
     std::set<int32> numbers;
     for (int32 k = 0; k < n; k++) {
         netselect(k);
@@ -128,8 +128,8 @@ TEST_P(NetPeerToPeer, HandshakeAndExchange) {
             }
         for (int i2 = 0; i2 < 10; i2++) clusterstep(&c);
     }
-    ASSERT_TRUE(clusterrun(&c, 400, connected));
-    ASSERT_TRUE(clusterrun(&c, 400, allready));
+    ASSERT_TRUE(clusterwait(&c, connected));
+    ASSERT_TRUE(clusterwait(&c, allready));
     for (int32 k = 0; k < n; k++) {
         std::set<int32> from;
         for (const Received& r : c.inbox[size_t(k)]) {
@@ -158,12 +158,15 @@ TEST_F(NetHandshake, WelcomeForSixteenIsIgnoredInMasterSlave) {
     clusterprepare(&c, 2);
     clusterstart(&c, 0, {"-n0:16"});
     clusterstart(&c, 1, {clusteraddress(&c, 0)});
-    for (int i = 0; i < 200; i++) clusterstep(&c);
+    auto refused = [](Cluster*) {
+        netselect(1);
+        return net_stats.datagrams_dropped > 1;
+    };
+    EXPECT_TRUE(clusterwait(&c, refused)) << "the welcomes did arrive";
     netselect(1);
     EXPECT_EQ(netconnectpending(), 1) << "still waiting for a welcome it can take";
     EXPECT_EQ(my_player, 1);
     EXPECT_EQ(player_count, 2);
-    EXPECT_GT(net_stats.datagrams_dropped, 0) << "the welcomes did arrive";
 }
 
 static std::string printed;
