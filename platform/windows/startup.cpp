@@ -136,8 +136,6 @@ void syncmode() {
         HWND h = GetDlgItem(mode_dialog, c.id);
         if (!h) continue;
         // A drop-down list keeps the height its open list needs.
-        RECT r;
-        GetWindowRect(h, &r);
         MoveWindow(h, c.x, c.y, c.w, c.kind == DK_DROPLIST ? 160 : c.h, TRUE);
         if (c.kind == DK_CHECK) CheckDlgButton(mode_dialog, c.id, c.checked ? BST_CHECKED : BST_UNCHECKED);
     }
