@@ -154,6 +154,15 @@ for t in $((full / 2)) $full; do
   if [ -n "$lh" ] && [ "$lh" = "$wh" ]; then pass "headless route, $t ticks: $wh"; else fail "headless route, $t ticks: linux '$lh', windows '$wh'"; fi
 done
 
+# -- KOLTA_LOGSTDOUT=TRUE (any case) sends what the program prints to stdout.txt.
+mkdir -p "$RUN/logstdout"
+out=$(cd "$RUN/logstdout" && KOLTA_LOGSTDOUT=true KOLTA_HEADLESS=1 KOLTA_TICKS=10 timeout 60 wine "$WINE_EXE" outpost 2>&1 | tr -d '\r' | grep -c '^world hash' || true)
+if [ "$out" = 0 ] && grep -q '^world hash' "$RUN/logstdout/stdout.txt" 2>/dev/null; then
+  pass "KOLTA_LOGSTDOUT sends standard output to stdout.txt"
+else
+  fail "KOLTA_LOGSTDOUT: stdout.txt missing or standard output not redirected"
+fi
+
 # -- The utility draws the same frame as the Linux one (the PNG writer's bytes included).
 (cd "$RUN" && KOLTA_DATA=$OUT/data timeout 60 "$LINUX/bin/kolta" render outpost.map --size 320x200 --out kolta-linux.png >/dev/null 2>&1) || true
 (cd "$RUN" && timeout 60 wine "$OUT/bin/kolta.exe" render outpost.map --size 320x200 --out kolta-windows.png >/dev/null 2>&1) || true
