@@ -322,5 +322,6 @@ waitexit $pid 30 || true
 endwine
 grep -q "exit 0" "$RUN/gl/exit.txt" 2>/dev/null || fail "the OpenGL game did not end with exit code 0"
 
-echo "windows: $passed passed, $failed failed in $(($(date +%s) - START)) s"
+echo "windows: checks ran for $(($(date +%s) - START)) s"
+echo "windows: $passed passed, $failed failed"
 [ $failed -eq 0 ]
