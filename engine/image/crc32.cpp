@@ -1,14 +1,15 @@
 // CRC-32 eight bytes at a step through eight tables that the compiler builds.
 #include "engine/image/crc32.h"
 
-#include <array>
-
 namespace {
 
-using Tables = std::array<std::array<uint32, 256>, 8>;
+struct Tables {
+    uint32 t[8][256];
+};
 
 constexpr Tables crctables() {
-    Tables t{};
+    Tables w{};
+    auto& t = w.t;
     for (uint32 i = 0; i < 256; i++) {
         uint32 c = i;
         for (int b = 0; b < 8; b++) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
@@ -16,10 +17,11 @@ constexpr Tables crctables() {
     }
     for (uint32 i = 0; i < 256; i++)
         for (int k = 1; k < 8; k++) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 255];
-    return t;
+    return w;
 }
 
-constexpr Tables crc_tables = crctables();
+constexpr Tables tables = crctables();
+constexpr const uint32 (&crc_tables)[8][256] = tables.t;
 
 } // namespace
 

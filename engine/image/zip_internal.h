@@ -19,6 +19,11 @@ struct ZipRecord {
     uint32 local; // offset of the local header
     uint32 packed, size, crc;
     uint16 method, flags;
+    // The CRC-32 of the entry's first crc_upto bytes, kept across opens so that bytes inflated
+    // again after a seek back or a re-open are not taken twice; crc_done once it was checked.
+    uint32 crc_sofar;
+    uint32 crc_upto;
+    bool crc_done;
 };
 
 extern std::vector<ZipArchive> zip_archives;
@@ -31,5 +36,3 @@ int64 zipfetch(const ZipBytes& bytes, int64 offset, void* dest, int64 n);
 void zipsay(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // An entry name as messages show it: control bytes replaced, long names cut.
 std::string zipshown(const char* name);
-// Frees the open entry's buffers (zipshutdown).
-void zipentryfree();

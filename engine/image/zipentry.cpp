@@ -25,11 +25,9 @@ struct Entry {
     int64 packed; // its bytes in the archive
     int64 size;
     int64 position;
-    uint32 crc;    // of the entry's bytes 0 to checked
-    int64 checked; // bytes taken into crc, in order from the first
-    bool told;     // a fault of this entry was reported already
-    int64 fed;     // packed bytes handed to the inflater
-    bool broken;   // the deflate data ended or failed: no more bytes will come
+    bool told;   // a fault of this entry was reported already
+    int64 fed;   // packed bytes handed to the inflater
+    bool broken; // the deflate data ended or failed: no more bytes will come
     std::unique_ptr<Inflate> inflate;
     std::vector<uint8> input;
 };
@@ -48,21 +46,29 @@ void tell(const char* what) {
            zipshown(zip_names.data() + r.name).c_str(), what);
 }
 
-void damaged(const char* why) {
+void damaged(const char* why, int64 reached) {
     char text[200];
-    std::snprintf(text, sizeof text, "is damaged (%s); %lld of its %lld bytes read", why,
-                  (long long)entry.checked, (long long)entry.size);
+    std::snprintf(text, sizeof text, "is damaged (%s); %lld of its %lld bytes read", why, (long long)reached,
+                  (long long)entry.size);
     tell(text);
 }
 
-// The entry's next bytes in order, from its first.
-void takecrc(const uint8* bytes, int64 n) {
-    entry.crc = crc32update(entry.crc, bytes, n);
-    entry.checked += n;
-    if (entry.checked == entry.size && entry.crc != record().crc) {
+// The entry's bytes at..at + n as they were read: the ones not taken into its CRC-32 yet are,
+// and at the end it is checked (once for as long as the archive stays registered).
+void takecrc(const uint8* bytes, int64 at, int64 n) {
+    ZipRecord& r = zip_records[(size_t)entry.record];
+    if (r.crc_done || at > r.crc_upto) return;
+    const int64 skip = r.crc_upto - at;
+    if (skip < n) {
+        r.crc_sofar = crc32update(r.crc_sofar, bytes + skip, n - skip);
+        r.crc_upto = (uint32)(at + n);
+    }
+    if (r.crc_upto < entry.size) return;
+    r.crc_done = true;
+    if (r.crc_sofar != r.crc) {
         char text[96];
         std::snprintf(text, sizeof text, "fails its CRC-32 check (%08X where the archive says %08X)",
-                      (unsigned)entry.crc, (unsigned)record().crc);
+                      (unsigned)r.crc_sofar, (unsigned)r.crc);
         tell(text);
     }
 }
@@ -72,8 +78,6 @@ void startinflate() {
     inflatestart(entry.inflate.get(), 0);
     entry.fed = 0;
     entry.broken = false;
-    entry.crc = 0;
-    entry.checked = 0;
 }
 
 int32 readdeflated(uint8* dest, int32 count) {
@@ -99,24 +103,25 @@ int32 readdeflated(uint8* dest, int32 count) {
         z->read = z->write; // all fresh output is taken
         const int r = inflatemore(z);
         const int64 fresh = z->write - z->read, first = z->total - fresh;
-        if (first == entry.checked && first < entry.size)
-            takecrc(z->out + z->read, fresh < entry.size - first ? fresh : entry.size - first);
+        if (first < entry.size)
+            takecrc(z->out + z->read, first, fresh < entry.size - first ? fresh : entry.size - first);
         if (r == INFLATE_NEED_INPUT) {
             // Input stops at the entry's compressed size, whatever the stream says.
             int64 n = entry.packed - entry.fed < INPUT_BYTES ? entry.packed - entry.fed : INPUT_BYTES;
             n = n > 0 ? zipfetch(entry.bytes, entry.data + entry.fed, entry.input.data(), n) : 0;
             if (n <= 0) {
                 entry.broken = true;
-                damaged(entry.fed < entry.packed ? "its data is cut short" : "its deflate data ends early");
+                damaged(entry.fed < entry.packed ? "its data is cut short" : "its deflate data ends early",
+                        z->total);
             }
             inflatefeed(z, entry.input.data(), (int32)n);
             entry.fed += n;
         } else if (r == INFLATE_FAULT) {
             entry.broken = true;
-            damaged(z->fault ? z->fault : "bad deflate data");
+            damaged(z->fault ? z->fault : "bad deflate data", z->total);
         } else if (r == INFLATE_END) {
             entry.broken = true;
-            if (z->total < entry.size) damaged("its deflate data ends early");
+            if (z->total < entry.size) damaged("its deflate data ends early", z->total);
         }
     }
     return done;
@@ -125,18 +130,13 @@ int32 readdeflated(uint8* dest, int32 count) {
 int32 readstored(uint8* dest, int32 count) {
     const int64 n = entry.size - entry.position < count ? entry.size - entry.position : count;
     const int64 got = zipfetch(entry.bytes, entry.data + entry.position, dest, n);
-    if (entry.position == entry.checked && got > 0) takecrc(dest, got);
-    if (got < n) damaged("it is cut short");
+    if (got > 0) takecrc(dest, entry.position, got);
+    if (got < n) damaged("it is cut short", entry.position + got);
     entry.position += got;
     return (int32)got;
 }
 
 } // namespace
-
-void zipentryfree() {
-    entry.inflate.reset();
-    entry.input = std::vector<uint8>();
-}
 
 int zipopenentry(int32 index) {
     zipclose();
@@ -157,14 +157,12 @@ int zipopenentry(int32 index) {
     entry.packed = r.packed;
     entry.size = r.method == 0 && r.packed < r.size ? r.packed : r.size;
     entry.position = 0;
-    entry.crc = 0;
-    entry.checked = 0;
     if (entry.method == 8) {
         if (entry.input.empty()) entry.input.resize(INPUT_BYTES);
         startinflate();
     }
     // An empty entry is read through as soon as it is open.
-    if (entry.size == 0) takecrc(nullptr, 0);
+    if (entry.size == 0) takecrc(h, 0, 0);
     return 0;
 }
 

@@ -56,6 +56,8 @@ void addrecord(int32 archive, const uint8* central, const char* name, int32 name
     r.packed = read32le(central + 20);
     r.size = read32le(central + 24);
     r.local = read32le(central + 42);
+    r.crc_sofar = r.crc_upto = 0;
+    r.crc_done = false;
     zip_names.insert(zip_names.end(), name, name + name_length);
     zip_names.push_back(0);
     const int32 b = bucketof(zip_names.data() + r.name);
@@ -251,8 +253,7 @@ int zipregister(const char* label, const ZipBytes& bytes) {
 }
 
 void zipshutdown() {
-    zipclose();
-    zipentryfree();
+    zipclose(); // the open entry's buffers stay for the next archive
     zip_archives.clear();
     zip_records.clear();
     zip_names.clear();

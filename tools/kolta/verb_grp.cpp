@@ -3,7 +3,7 @@
 #include "engine/image/zip.h"
 #include "engine/resource/file.h"
 #include "engine/resource/grpfile.h"
-#include "platform/platform.h"
+#include "platform/log.h"
 #include "tools/gen/writers.h"
 #include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
@@ -101,6 +101,7 @@ int verb_grp(int argc, char** argv) {
     bool is_extract = argc == 4 && !std::strcmp(argv[1], "extract");
     if (!is_list && !is_extract) return usage();
     log_hook = complain;
+    log_terminal = 0; // the hook prints them
     const int registered = grpinit(argv[2]);
     // A ZIP archive damaged part-way keeps the entries before the damage: those are still served.
     const bool zip = group_count == 0 && ziparchives() > 0;
