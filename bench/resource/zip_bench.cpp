@@ -53,6 +53,37 @@ void BM_ReadDemoData(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDemoData)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The game's usual pair of long-lived handles: the music streamed in 4 KiB reads, and now and then
+// a tile read from the art file, from stuff.dat (range 0) or stuff.zip (range 1). From the archive
+// each turn opens the other entry again at its place, which for a deflated one means inflating
+// it again up to there.
+void BM_MusicAndTilesTakingTurns(benchmark::State& state) {
+    const bool zip = state.range(0) != 0;
+    grpinit((DATA + (zip ? "/stuff.zip" : "/stuff.dat")).c_str());
+    const int music = fileopen("neatsong.ogg", 2), art = fileopen("tiles000.art", 2);
+    if (music < 0 || art < 0) {
+        state.SkipWithError("no demo data");
+        return;
+    }
+    const int art_size = filesize(art), music_size = filesize(music);
+    std::vector<uint8> buffer(4096);
+    uint32 x = 1;
+    for (auto _ : state) {
+        if (fileread(music, buffer.data(), 4096) < 4096) fileseek(music, 0, 0);
+        x = x * 1103515245u + 12345u;
+        fileseek(art, (int)((x >> 8) % (uint32)(art_size - 4096)), 0);
+        benchmark::DoNotOptimize(fileread(art, buffer.data(), 4096));
+    }
+    state.SetBytesProcessed(state.iterations() * 8192);
+    state.counters["music_bytes"] = music_size;
+    fileclose(music);
+    fileclose(art);
+    grpshutdown();
+    archiveshutdown();
+    state.SetLabel(zip ? "stuff.zip" : "stuff.dat");
+}
+BENCHMARK(BM_MusicAndTilesTakingTurns)->Arg(0)->Arg(1);
+
 struct Stream {
     std::vector<uint8> packed, data;
 };

@@ -48,7 +48,9 @@ std::vector<uint8_t> zipbytes(const std::vector<ZipItem>& items, const std::stri
         const uint32 crc = (uint32)crc32(0, it.bytes.data(), (uInt)it.bytes.size());
         std::vector<uint8_t> packed = it.method == 0 ? it.bytes : deflated(it.bytes);
         if (it.method != 0 && packed.empty() && !it.bytes.empty()) return {};
-        const bool store = it.method == 0 || (it.method < 0 && packed.size() >= it.bytes.size());
+        // Data that is compressed already (music, pictures) is stored, so that reading it back
+        // after a seek or a re-open costs no inflating.
+        const bool store = it.method == 0 || (it.method < 0 && packed.size() * 16 > it.bytes.size() * 15);
         if (store) packed = it.bytes;
         const uint32 method = store ? 0 : 8, flags = it.descriptor ? 8 : 0;
         const uint64_t offset = out.size();
