@@ -57,11 +57,17 @@ int gamerun() {
         const char* path = std::getenv("KOLTA_SCRIPT");
         if (path && *path && scriptload(path, &script, &count) < 0) return 1;
         startplayers();
-        bool ok = true;
-        const uint64 h = multiplayer ? netscriptedrun(script, count, ticks, NET_SCRIPT_DEADLINE_MS, &ok)
-                                     : scriptedrun(script, count, ticks);
-        if (!ok) {
-            std::printf("The other players stopped answering after %d ticks\n", tick_count);
+        int outcome = NET_RUN_DONE;
+        const uint64 h =
+            multiplayer
+                ? netscriptedrun(NetScriptRun{script, count, ticks, NET_SCRIPT_DEADLINE_MS, 0, 0, nullptr},
+                                 &outcome)
+                : scriptedrun(script, count, ticks);
+        if (outcome != NET_RUN_DONE) {
+            if (outcome == NET_RUN_ENDED)
+                std::printf("The game ended after %d ticks: %s\n", tick_count, net_message);
+            else
+                std::printf("The other players stopped answering after %d ticks\n", tick_count);
             std::free(script);
             return 1;
         }
