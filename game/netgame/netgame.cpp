@@ -25,6 +25,10 @@ int32 net_message_deadline;
 namespace {
 
 int32 fifo_refused_reported;
+// Master: a slave's packet came since the last tick message; a departed slave whose last packet
+// has not been played yet goes idle after the next one.
+uint8 slave_fresh[PLAYER_LIMIT];
+uint8 idle_pending[PLAYER_LIMIT];
 
 // The connection list as an array; its length (bounded, so a bent list cannot loop).
 int32 listorder(int32* order) {
@@ -119,6 +123,8 @@ void netgamereset() {
     chat_line_length = 0;
     fifo_refused_reported = 0;
     send_refused_reported = 0;
+    std::memset(slave_fresh, 0, sizeof slave_fresh);
+    std::memset(idle_pending, 0, sizeof idle_pending);
     netleavereset();
 }
 
@@ -139,6 +145,14 @@ void netshowmessage(const char* text, int32 length, int32 ticks) {
     net_message[length] = 0;
     net_message_length = length;
     net_message_deadline = clockticks + ticks;
+}
+
+void netslaveidle(int32 p) {
+    if (p < 0 || p >= PLAYER_LIMIT) return;
+    if (slave_fresh[p])
+        idle_pending[p] = 1;
+    else
+        latest_input[p] = InputPacket{};
 }
 
 bool netfiforoom(int32 from) {
@@ -174,6 +188,7 @@ void netapply(int32 from, const uint8* bytes, int32 length) {
         if (at < 0) return;
         syncreceived(from, bytes + at, length - at);
         inputs_applied[from]++;
+        slave_fresh[from] = 1;
         return;
     }
     case MSG_PEER: {
@@ -255,12 +270,15 @@ void netsendinput(int kind, const InputPacket* local) {
     int32 order[PLAYER_LIMIT];
     const int32 count = listorder(order);
     if (kind == MSG_TICK) {
+        for (int32 p = 0; p < PLAYER_LIMIT; p++)
+            if (idle_pending[p] && !slave_fresh[p]) latest_input[p] = InputPacket{}, idle_pending[p] = 0;
         int32 used = 0;
         const int32 unsent = syncunsent(me, sync, NET_MESSAGE_LIMIT);
         const int32 n = msgbuildtick(out, order, count, latest_input, last_sent, sync, unsent, &used);
         syncmarksent(me, used);
         for (int32 k = 0; k < count; k++)
             if (order[k] != me) sendone(order[k], out, n);
+        std::memset(slave_fresh, 0, sizeof slave_fresh);
         return;
     }
     if (kind != MSG_PEER) return;

@@ -91,6 +91,8 @@ void netleavereset();
 void netprocess();
 // Applies one message from a player; unknown, short or misdirected messages change nothing.
 void netapply(int32 from, const uint8* bytes, int32 length);
+// Master: a departed slave plays idle from the tick after its last packet has been played.
+void netslaveidle(int32 player);
 // Whether the FIFO can take the packets a message from that player would push.
 bool netfiforoom(int32 from);
 // The sampler's send (multiplayer only): kind MSG_TICK (master: every player's latest input to
@@ -148,6 +150,6 @@ constexpr int NET_RUN_ENDED = 1;   // the game ended first (the message says why
 constexpr int NET_RUN_LEFT = 2;    // this machine left after quit_at samples
 constexpr int NET_RUN_TIMEOUT = 3; // the deadline came first
 // Returns the world hash after `ticks` ticks (or as the world stands when the run ended
-// otherwise). Messages shown on screen are printed as they appear, and "playing" once the
-// ready handshake is over.
+// otherwise). Messages shown on screen are printed as they appear, and "playing as player N of
+// M" once the ready handshake is over.
 uint64 netscriptedrun(const NetScriptRun& run, int* outcome);

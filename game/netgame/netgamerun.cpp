@@ -85,7 +85,7 @@ uint64 netscriptedrun(const NetScriptRun& run, int* outcome) {
         sleepms(1);
     }
     netgameplay();
-    std::printf("playing\n");
+    std::printf("playing as player %d of %d\n", int(my_player) + 1, int(player_count));
     std::fflush(stdout);
     int32 samples = 0, ran = 0;
     uint64 hash = 0;

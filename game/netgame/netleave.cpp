@@ -86,8 +86,8 @@ void netplayerleft(int32 p, uint8 how, const char* text) {
     player_left[p] = how == PLAYER_QUIT ? PLAYER_QUIT : PLAYER_LOST;
     netdrop(p);
     if (masterhere()) {
-        // The slave plays on idle from the next tick; the other slaves are told who left.
-        latest_input[p] = InputPacket{};
+        // The slave plays its last packet and idle after it; the other slaves are told who left.
+        netslaveidle(p);
         const uint8 msg[2] = {MSG_LEFT, uint8(p)};
         for (int32 q = connect_head; q >= 0 && q < PLAYER_LIMIT; q = connect_next[q])
             if (expected(q)) netsend(q, msg, 2);

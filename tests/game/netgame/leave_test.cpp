@@ -122,11 +122,16 @@ TEST_F(Leave, ASlaveWhoQuitsPlaysOnIdleAndTheOthersAreTold) {
     apply(2, {MSG_SLAVE, FIELD_FWD | FIELD_TURN, 40, 30});
     ASSERT_EQ(latest_input[2].move_fwd, 40);
     apply(2, {MSG_QUIT});
-    EXPECT_EQ(player_left[2], 1);
+    EXPECT_EQ(player_left[2], PLAYER_QUIT);
+    EXPECT_EQ(message(), "Player 3 left the game");
+    // Its last packet is played once, then idle.
+    const InputPacket own{};
+    netsendinput(MSG_TICK, &own);
+    EXPECT_EQ(latest_input[2].move_fwd, 40);
+    netsendinput(MSG_TICK, &own);
     EXPECT_EQ(latest_input[2].move_fwd, 0);
     EXPECT_EQ(latest_input[2].move_turn, 0);
-    EXPECT_EQ(message(), "Player 3 left the game");
-    EXPECT_EQ(netunacked(1), 1) << "the other slave is told";
+    EXPECT_EQ(netunacked(1), 3) << "the other slave is told (and has the two tick messages)";
     EXPECT_EQ(netunacked(2), 0) << "nothing more for the one who left";
     apply(2, {MSG_SLAVE, FIELD_FWD, 99});
     EXPECT_EQ(latest_input[2].move_fwd, 0);

@@ -125,6 +125,23 @@ void forgepass() {
         if (p != my_player) forgeone(p);
 }
 
+// Once per pass of the run: the forged datagrams, and a line every 50 ticks so that a test can
+// act in the middle of a game.
+int32 next_mark = 50;
+void eachpass() {
+    if (!forge_kind.empty()) forgepass();
+    if (tick_count >= next_mark) {
+        std::printf("at tick %d\n", int(next_mark));
+        std::fflush(stdout);
+        next_mark += 50;
+    }
+}
+
+void printline(const char* text) {
+    std::printf("net: %s", text);
+    std::fflush(stdout);
+}
+
 int32 envnumber(const char* name, int32 otherwise) {
     const char* v = std::getenv(name);
     return v && *v ? std::atoi(v) : otherwise;
@@ -174,7 +191,10 @@ int main(int argc, char** argv) {
     }
 
     const int32 deadline = std::atoi(argv[3]);
+    net_print_hook = printline;
     if (netinit(argc - 4, argv + 4)) {
+        std::printf("waiting to join\n");
+        std::fflush(stdout);
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline);
         while (netconnectpending()) {
             if (std::chrono::steady_clock::now() > end) {
@@ -201,7 +221,7 @@ int main(int argc, char** argv) {
                            deadline,
                            envnumber("NETGAME_PACE_MS", 0),
                            envnumber("NETGAME_QUIT_AT", 0),
-                           forge_kind.empty() ? nullptr : forgepass};
+                           eachpass};
     const uint64 h = netscriptedrun(run, &outcome);
     std::printf("player %d of %d\n", int(my_player), int(player_count));
     std::fflush(stdout);
