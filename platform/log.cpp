@@ -1,5 +1,5 @@
-// logprintf, the start-up log's line building and its echo on the terminal, the window
-// title and error reports.
+// logprintf, the start-up log's line building and its echo on the terminal (the start-up
+// window shows the same lines), the window title and error reports.
 #include "platform/log.h"
 
 #include <cstdarg>
@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/form.h"
+#include "platform/startform.h"
 
 LogList log_list;
 int32 log_terminal = 1;
@@ -92,6 +93,7 @@ void logprintf(const char* format, ...) {
     va_end(ap);
     if (log_hook) log_hook(text);
     loglistadd(&log_list, text);
+    startuplogchanged();
     // The pump may log in turn (a mode change, a key hook); never pump from inside a pump.
     if (!log_in_pump) {
         log_in_pump = 1;
@@ -103,6 +105,7 @@ void logprintf(const char* format, ...) {
 void setapptitle(const char* title) {
     snprintf(app_title, sizeof app_title, "%s", title ? title : "");
     if (platform_form && platform_form->settitle) platform_form->settitle(app_title);
+    startuptitlechanged();
 }
 
 void errorbox(const char* format, ...) {

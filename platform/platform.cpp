@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "platform/form.h"
+#include "platform/gl.h"
+#include "platform/startform.h"
 
 const PlatformForm* platform_form;
 static int32 platform_started;
+int32 gl_modes_unavailable;
 static int32 pumping;
 
 static int maxrefreshfreqcommand(int argc, const char* const* argv) {
@@ -65,6 +68,14 @@ int platformstart() {
     if (platform_form) {
         platform_form->desktop(&desktop_width, &desktop_height, &desktop_bpp);
         if (platform_form->settitle) platform_form->settitle(app_title);
+        // OpenGL modes need every entry point of the driver and a form that makes contexts with it.
+        if (platform_form->glstart) {
+            if (glload(getenv("KOLTA_GLDRV")) != 0 || platform_form->glstart(gllibraryname()) != 0) {
+                glunload();
+                gl_modes_unavailable = 1;
+                logprintf("Failed loading OpenGL driver. GL modes will be unavailable.\n");
+            }
+        }
     }
     if (command_hook)
         command_hook(
@@ -75,11 +86,14 @@ int platformstart() {
 }
 
 void platformshutdown() {
+    startupwindowclose();
     if (!platform_started) return;
     mouseshutdown();
     timershutdown();
     platformvideoshutdown();
     if (platform_form) platform_form->shutdown();
+    glunload();
+    gl_modes_unavailable = 0;
     platform_form = nullptr;
     platform_started = 0;
     platform_headless = 0;
@@ -90,6 +104,7 @@ int pumpevents() {
         pumping = 1;
         platforminputstep();
         if (platform_form) platform_form->poll();
+        startuppump();
         platformautorepeat();
         audiopump();
         pumping = 0;

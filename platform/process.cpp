@@ -1,4 +1,5 @@
-// Process preparation: standard output redirection, KOLTA_NOFOG, the crash handler.
+// Process preparation: standard output redirection, KOLTA_NOFOG, the crash handler, the
+// platform's shutdown at exit.
 #include "platform/process.h"
 
 #include <cstdlib>
@@ -13,5 +14,7 @@ int platformprocessstart() {
     const char* fog = getenv("KOLTA_NOFOG");
     no_fog = fog ? (int32)strtol(fog, nullptr, 10) : 0;
     crashhandlerinstall();
+    // Whatever ends the process, the display and the start-up window are put back first.
+    atexit(platformshutdown);
     return 0;
 }

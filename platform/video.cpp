@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/form.h"
+#include "platform/startform.h"
 
 const int32 standard_sizes[STANDARD_SIZE_COUNT][2] = {{1280, 1024}, {1280, 960}, {1152, 864}, {1024, 768},
                                                       {800, 600},   {640, 480},  {640, 400},  {512, 384},
@@ -52,7 +53,7 @@ int videomodesdetect() {
     num_video_modes = 0;
     readdesktop();
     logprintf("Detecting video modes:\n");
-    int32 depths[2] = {8, desktop_bpp}, ndepths = desktop_bpp > 8 ? 2 : 1;
+    int32 depths[2] = {8, desktop_bpp}, ndepths = desktop_bpp > 8 && !gl_modes_unavailable ? 2 : 1;
 
     static DisplayMode dm[1024];
     int n = platform_form ? platform_form->displaymodes(dm, 1024) : -1;
@@ -67,7 +68,8 @@ int videomodesdetect() {
                 addmode(dm[i].width, dm[i].height, 8, 1, -1);
         for (int i = 0; i < n; i++) {
             const DisplayMode& a = dm[i];
-            if (a.bpp <= 8 || a.width >= 1600 || a.height >= 1200 || listed(a.width, a.height, a.bpp, 1))
+            if (a.bpp <= 8 || gl_modes_unavailable || a.width >= 1600 || a.height >= 1200 ||
+                listed(a.width, a.height, a.bpp, 1))
                 continue;
             // Highest rate within the limit among the same size and depth; else the first seen.
             int32 rate = a.refresh, best = -1;
@@ -155,6 +157,8 @@ int videomodeset(int32 width, int32 height, int32 bpp, int32 fullscreen) {
         if (platform_form && platform_form->grab) platform_form->grab(1);
     }
     if (ok != 0) return -1;
+    // The game's window is up: the start-up window's work is done.
+    startupwindowclose();
 
     video_width = width;
     video_height = height;
@@ -225,10 +229,6 @@ int videosetpalette(int32 first, int32 count) {
     if (video_bpp > 8) return 0;
     if (platform_form && platform_form->setpalette) platform_form->setpalette(first, count);
     return 0;
-}
-
-void* glprocaddress(const char* name) {
-    return platform_form && platform_form->glproc ? platform_form->glproc(name) : nullptr;
 }
 
 void platformvideoshutdown() {

@@ -2,7 +2,8 @@
 # Builds the game with its generated demo data and starts it in build/play, the player's
 # folder for "game.cfg", "console.txt" and saved games. The first time, game.cfg is written
 # with what a player expects today (mouse and music on, 44.1 kHz, an 800x600 window); the game
-# then rewrites it in full at each start, and it is edited by hand the same way.
+# then rewrites it in full at each start, and it is edited by hand the same way. The start-up
+# window asks for the video mode first; KOLTA_NOSTARTWIN=1 skips it and plays with game.cfg's.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh

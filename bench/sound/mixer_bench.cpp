@@ -16,7 +16,8 @@ std::vector<uint8_t> tone(int length) {
     return s;
 }
 
-// Args: output rate, voices, music on.
+// Args: output rate, voices, music on. Four voices and more go over the ceiling, so the limiter
+// works all the time.
 void BM_MixBuffer(benchmark::State& state) {
     setenv("KOLTA_HEADLESS", "1", 1);
     const int rate = (int)state.range(0), voices = (int)state.range(1);
@@ -26,7 +27,7 @@ void BM_MixBuffer(benchmark::State& state) {
     MixWave looped = {data.data(), (int32_t)data.size(), 1000, 39000};
     for (int v = 0; v < voices; v++) mixerplay(looped, 11025 + 300 * v, 200);
     std::vector<int16_t> chunk(2 * 4096, 1000);
-    if (music) mixerstreamstart(44100, 0.55f);
+    if (music) mixerstreamstart(44100, 0.3f);
     const int frames = 1024;
     std::vector<int16_t> out(2 * frames);
     for (auto _ : state) {
@@ -41,6 +42,7 @@ void BM_MixBuffer(benchmark::State& state) {
 BENCHMARK(BM_MixBuffer)
     ->Args({44100, 16, 1})
     ->Args({44100, 4, 0})
+    ->Args({44100, 2, 1}) // under the ceiling: the limiter stands by
     ->Args({22050, 16, 1})
     ->Args({48000, 16, 1});
 

@@ -10,6 +10,7 @@
 #include "game/loop/interp.h"
 #include "game/loop/record.h"
 #include "game/loop/saveload.h"
+#include "game/loop/savestate.h"
 #include "game/loop/testseams.h"
 #include "game/netgame/netgame.h"
 #include "game/player/player.h"
@@ -92,12 +93,12 @@ void savedgamekeys() {
     const bool ctrl = key_down[KEY_LCTRL] || key_down[KEY_RCTRL];
     if (ctrl && key_down[KEY_L]) {
         key_down[KEY_L] = 0;
-        loadgame();
+        gameload();
         statusbarredraw(view_player);
     }
     if (ctrl && key_down[KEY_S]) {
         key_down[KEY_S] = 0;
-        savegame();
+        gamesave();
     }
 }
 
@@ -176,7 +177,7 @@ void tickadvance() {
         }
     for (int p = 0; p < PLAYER_LIMIT; p++) current_input[p] = input_fifo[fifo_done][p];
     fifo_done = (fifo_done + 1) & (FIFO_SIZE - 1);
-    if (multiplayer) (syncrecord_hook ? syncrecord_hook : netsyncrecord)((uint8)random_seed);
+    if (multiplayer) (syncrecord_hook ? syncrecord_hook : netsyncrecord)(statesyncbyte());
     for (Player& pl : players) {
         pl.prev_x = pl.x, pl.prev_y = pl.y, pl.prev_z = pl.z;
         pl.prev_horizon = pl.horizon, pl.prev_zoom = pl.zoom, pl.prev_sector = pl.sector;

@@ -32,8 +32,88 @@ Voice tails[MIXER_CHANNELS];
 uint32_t generation[MIXER_CHANNELS];
 int out_rate = 0;
 int fade_frames = 1;
-float limiter_gain = 1.0f;
-float limiter_release = 0.0f;
+
+// The limiter. Each frame's target gain is what keeps it at the ceiling (1 when it fits). The
+// lowest target of the last MIXER_LOOKAHEAD + 1 frames is held, eased back up by the release,
+// and averaged over MIXER_LOOKAHEAD frames; the signal is delayed as long, so every frame meets
+// a gain no higher than its own target, reached by a ramp rather than a step.
+constexpr int HOLD_SLOTS = 64; // > MIXER_LOOKAHEAD + 1, a power of two
+static_assert((MIXER_LOOKAHEAD & (MIXER_LOOKAHEAD - 1)) == 0 && HOLD_SLOTS > MIXER_LOOKAHEAD + 1);
+struct Limiter {
+    float delay_l[MIXER_LOOKAHEAD], delay_r[MIXER_LOOKAHEAD];
+    float recent[MIXER_LOOKAHEAD]; // the eased gains being averaged
+    uint32_t hold_frame[HOLD_SLOTS];
+    float hold_gain[HOLD_SLOTS]; // rising targets from the oldest to the newest
+    uint32_t hold_head, hold_tail;
+    uint32_t frame;
+    float eased;
+    double sum;    // of recent[]
+    int below;     // entries of recent[] under 1
+    float release; // share of the way back to 1 per frame
+};
+Limiter limiter;
+
+void limiterreset(int rate) {
+    std::memset(&limiter, 0, sizeof limiter);
+    for (float& g : limiter.recent) g = 1.0f;
+    limiter.sum = MIXER_LOOKAHEAD;
+    limiter.eased = 1.0f;
+    limiter.hold_gain[0] = 1.0f, limiter.hold_frame[0] = UINT32_MAX, limiter.hold_tail = 1;
+    limiter.release = 1.0f - std::exp(-1.0f / (0.06f * (float)rate));
+}
+
+// Nothing is being turned down and nothing recent needed it: the lowest held target is 1.
+inline bool limiteridle() {
+    const Limiter& m = limiter;
+    return m.below == 0 && m.eased == 1.0f && m.hold_gain[m.hold_head & (HOLD_SLOTS - 1)] == 1.0f;
+}
+
+// What limit() does for a block of frames that all fit while the limiter is idle: the delay
+// alone, with the state left as frame by frame would leave it.
+void passthrough(const float* left, const float* right, int16_t* out, int frames) {
+    Limiter& m = limiter;
+    for (int f = 0; f < frames; f++) {
+        const uint32_t k = (m.frame + (uint32_t)f) & (MIXER_LOOKAHEAD - 1);
+        out[f * 2] = (int16_t)std::lrint(m.delay_l[k]);
+        out[f * 2 + 1] = (int16_t)std::lrint(m.delay_r[k]);
+        m.delay_l[k] = left[f], m.delay_r[k] = right[f];
+    }
+    m.frame += (uint32_t)frames;
+    m.hold_head = 0, m.hold_tail = 1;
+    m.hold_frame[0] = m.frame - 1;
+    m.hold_gain[0] = 1.0f;
+}
+
+// One frame in, the frame MIXER_LOOKAHEAD earlier out, turned down as far as needed.
+inline void limit(float l, float r, int16_t* out) {
+    Limiter& m = limiter;
+    const float peak = std::max(std::fabs(l), std::fabs(r));
+    const float target = peak > (float)MIXER_CEILING ? (float)MIXER_CEILING / peak : 1.0f;
+    const uint32_t n = m.frame++;
+    while (m.hold_head != m.hold_tail && n - m.hold_frame[m.hold_head & (HOLD_SLOTS - 1)] > MIXER_LOOKAHEAD)
+        m.hold_head++;
+    while (m.hold_head != m.hold_tail && m.hold_gain[(m.hold_tail - 1) & (HOLD_SLOTS - 1)] >= target)
+        m.hold_tail--;
+    m.hold_frame[m.hold_tail & (HOLD_SLOTS - 1)] = n;
+    m.hold_gain[m.hold_tail & (HOLD_SLOTS - 1)] = target;
+    m.hold_tail++;
+    const float held = m.hold_gain[m.hold_head & (HOLD_SLOTS - 1)];
+    float e = m.eased + (1.0f - m.eased) * m.release;
+    if (e > 0.99995f) e = 1.0f; // back to exact unity once recovered
+    m.eased = e = std::min(e, held);
+    const uint32_t k = n & (MIXER_LOOKAHEAD - 1);
+    m.below += (e < 1.0f) - (m.recent[k] < 1.0f);
+    m.sum += (double)e - m.recent[k];
+    m.recent[k] = e;
+    if (m.below == 0) m.sum = MIXER_LOOKAHEAD; // no rounding left over once all is quiet
+    const float gain = m.below ? (float)(m.sum * (1.0 / MIXER_LOOKAHEAD)) : 1.0f;
+    const float dl = m.delay_l[k], dr = m.delay_r[k];
+    m.delay_l[k] = l, m.delay_r[k] = r;
+    // The clamp only catches the last bit of float rounding.
+    const long ceiling = MIXER_CEILING;
+    out[0] = (int16_t)std::clamp(std::lrint(dl * gain), -ceiling, ceiling);
+    out[1] = (int16_t)std::clamp(std::lrint(dr * gain), -ceiling, ceiling);
+}
 
 int16_t ring[STREAM_RING_FRAMES * 2];
 std::atomic<uint32_t> ring_write{0};
@@ -106,11 +186,6 @@ void mixstream(float* left, float* right, int frames) {
     ring_read.store(r, std::memory_order_release);
 }
 
-// How far a level is from the edge of the 16-bit range (1 at the edge).
-inline float overload(float x) {
-    return x >= 0 ? x * (1.0f / 32767.0f) : x * (-1.0f / 32768.0f);
-}
-
 void mixblock(int16_t* out, int frames) {
     int32_t acc[BLOCK];
     float left[BLOCK], right[BLOCK];
@@ -119,22 +194,16 @@ void mixblock(int16_t* out, int frames) {
         if (voices[c].active && !mixvoice<false>(voices[c], acc, frames)) voices[c].active = false;
         if (tails[c].active && !mixvoice<true>(tails[c], acc, frames)) tails[c].active = false;
     }
-    for (int f = 0; f < frames; f++) left[f] = right[f] = (float)acc[f] * (1.0f / MIXER_VOLUME_MAX);
+    constexpr float scale = MIXER_EFFECT_GAIN / MIXER_VOLUME_MAX;
+    for (int f = 0; f < frames; f++) left[f] = right[f] = (float)acc[f] * scale;
     mixstream(left, right, frames);
-    // Instant attack keeps every sum inside 16 bits without wrapping or hard clipping; the slow
-    // release brings the level back without pumping on short peaks.
-    float gain = limiter_gain;
-    for (int f = 0; f < frames; f++) {
-        float need = std::max(overload(left[f]), overload(right[f]));
-        if (need * gain > 1.0f) gain = 1.0f / need;
-        long l = std::lrint(left[f] * gain);
-        long r = std::lrint(right[f] * gain);
-        out[f * 2] = (int16_t)std::clamp(l, -32768L, 32767L);
-        out[f * 2 + 1] = (int16_t)std::clamp(r, -32768L, 32767L);
-        gain += (1.0f - gain) * limiter_release;
-        if (gain > 0.99995f) gain = 1.0f; // back to exact unity once recovered
+    float peak = 0;
+    for (int f = 0; f < frames; f++) peak = std::max(peak, std::max(std::fabs(left[f]), std::fabs(right[f])));
+    if (peak <= (float)MIXER_CEILING && limiteridle()) {
+        passthrough(left, right, out, frames);
+        return;
     }
-    limiter_gain = gain;
+    for (int f = 0; f < frames; f++) limit(left[f], right[f], out + f * 2);
 }
 
 void mixcallback(void*, int16_t* out, int frames) {
@@ -179,8 +248,7 @@ int mixeropen(int rate) {
     std::memset(tails, 0, sizeof tails);
     out_rate = rate;
     fade_frames = std::max(1, rate / 200);
-    limiter_gain = 1.0f;
-    limiter_release = 1.0f - std::exp(-1.0f / (0.05f * (float)rate));
+    limiterreset(rate);
     stream_active.store(false);
     if (audioopen(rate, mixcallback, nullptr) != 0) {
         out_rate = 0;

@@ -1,6 +1,7 @@
 // The game's own mixer: 16 channels of 8-bit unsigned mono waves (128 is silence) resampled to
 // the output rate with linear interpolation, plus one stereo music stream fed through a
-// lock-free ring, summed through a peak limiter into the audio output service.
+// lock-free ring, summed with headroom through a look-ahead peak limiter into the audio output
+// service.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,14 @@ constexpr int WAVE_RATE = 11025;
 constexpr int MIXER_VOLUME_MAX = 255;
 // Music ring capacity in stereo frames (about 3 s at 44100 Hz).
 constexpr int STREAM_RING_FRAMES = 1 << 17;
+// Share of full scale one wave at full volume reaches: half, so one loud effect peaks near
+// -6 dBFS and two together still fit before the limiter acts.
+constexpr float MIXER_EFFECT_GAIN = 0.5f;
+// No output sample goes above this level (about -1.4 dBFS, safely below -1 dBFS).
+constexpr int MIXER_CEILING = 28000;
+// The limiter looks this many output frames ahead, so it turns a peak down smoothly before it
+// arrives instead of flattening it; every sound reaches the output this much later.
+constexpr int MIXER_LOOKAHEAD = 32;
 
 struct MixWave {
     const uint8_t* data; // unsigned 8-bit samples, 128 silence

@@ -5,8 +5,8 @@
 extern bool music_playing;
 // The piece starts over when it ends (on by default); off, it plays through once and stops.
 extern bool music_loop;
-// Share of full scale the music plays at, below the effects.
-constexpr float MUSIC_GAIN = 0.55f;
+// Share of full scale the music plays at: about 10 dB under the effects, so they stay clear.
+constexpr float MUSIC_GAIN = 0.3f;
 
 // Opens the stream when music is enabled, the output is open and no stream is open yet.
 void musicopen(const char* name);

@@ -1,11 +1,13 @@
 // gamemain: the start-up sequence in its fixed order, and gameshutdown.
 #include "game/start/gamemain.h"
 #include "game/config/config.h"
+#include "game/config/modedialog.h"
 #include "game/sound/music.h"
 #include "game/netgame/netgame.h"
 #include "game/sound/sound.h"
 
 #include "console/console.h"
+#include "engine/poly/settings.h"
 #include "engine/render/render.h"
 #include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
@@ -47,6 +49,7 @@ void printmapsummary() {
 } // namespace
 
 int gamemain(int argc, char** argv) {
+    rendercommandsregister();
     videocommandsregister();
     setapptitle("TamKolta - a Kolta engine game by the TamKolta developers");
 
@@ -61,13 +64,15 @@ int gamemain(int argc, char** argv) {
 
     std::string group = std::string(gamedatadir(argc > 0 ? argv[0] : nullptr)) + "/stuff.dat";
     grpinit(group.c_str());
+    startuppictureshow();
 
     if (enginestartup() != 0) {
         logprintf("There was a problem initialising the engine.\n");
         return -1;
     }
-    // The video-mode dialog runs here; when the player chooses to quit, start-up ends with -1
-    // before "game.cfg" is written.
+    // The video-mode choice; when the player chooses to quit, start-up ends with -1 before
+    // "game.cfg" is written.
+    if (modedialog(1)) return -1;
     configwrite(CONFIG_FILE);
 
     inputinit();

@@ -25,5 +25,8 @@ int gameparseargs(int argc, const char* const* argv);
 // when it holds "stuff.dat", else the current directory. argv0 helps find the executable.
 const char* gamedatadir(const char* argv0);
 
+// Shows "startup.bmp" of the game's data on the start-up window, when there is one.
+void startuppictureshow();
+
 int gamemain(int argc, char** argv);
 void gameshutdown();

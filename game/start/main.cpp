@@ -1,9 +1,12 @@
 // The tamkolta executable: the process entry prepares the process (log redirection, the
-// no-fog option, the crash handler) and hands the command line to the game.
+// no-fog option, the crash handler), opens the start-up window and hands the command line to
+// the game.
 #include "game/start/gamemain.h"
 #include "platform/process.h"
+#include "platform/startwindow.h"
 
 int main(int argc, char** argv) {
     platformprocessstart();
+    startupwindowopen("Starting TamKolta...");
     return gamemain(argc, argv);
 }

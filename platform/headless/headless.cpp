@@ -10,15 +10,28 @@
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/headless/internal.h"
 #include "platform/log.h"
+#include "platform/startform.h"
 
 namespace {
 
-enum EventKind { EV_KEY, EV_PAUSE, EV_CHAR, EV_MOVE, EV_BUTTON, EV_WHEEL, EV_ACTIVE, EV_CLOSE, EV_DESKTOP };
+enum EventKind {
+    EV_KEY,
+    EV_PAUSE,
+    EV_CHAR,
+    EV_MOVE,
+    EV_BUTTON,
+    EV_WHEEL,
+    EV_ACTIVE,
+    EV_CLOSE,
+    EV_DESKTOP,
+    EV_STARTUP
+};
 
 struct Event {
     EventKind kind;
-    int32 a, b, c;
+    int32 a, b, c, d;
 };
 
 std::vector<Event> events;
@@ -123,6 +136,30 @@ int writeshot(const char* path) {
     return fclose(f) == 0 && ok == rgb.size() ? 0 : -1;
 }
 
+// "startup key <code> [mods]", "startup click <x> <y>", "startup close": events of the
+// in-memory start-up window.
+void runstartupline(const ScriptLine& l, const char* rest) {
+    char word[32] = {0};
+    long a = 0, b = 0;
+    int n = sscanf(rest, "%31s %li %li", word, &a, &b);
+    if (n >= 2 && !strcmp(word, "key") && a > 0 && a < 256) {
+        headlessstartupkey((int)a, n == 3 ? (int)b : 0);
+    } else if (n == 3 && !strcmp(word, "click")) {
+        headlessstartupclick((int32)a, (int32)b);
+    } else if (n >= 1 && !strcmp(word, "close")) {
+        headlessstartupclose();
+    } else {
+        logprintf("input script line %d: cannot read \"startup %s\"\n", l.line, rest);
+    }
+}
+
+// A "startup" line, and the lines after it, wait until the start-up window shows its dialog;
+// without a start-up window they have nothing to wait for.
+bool scriptwaits(const ScriptLine& l) {
+    return !strncmp(l.command.c_str(), "startup", 7) && startupwindowisopen() &&
+           !(dialog_state.open && dialog_state.shown);
+}
+
 void runscriptline(const ScriptLine& l) {
     char word[32] = {0}, arg[1024] = {0};
     long a = 0, b = 0;
@@ -148,6 +185,8 @@ void runscriptline(const ScriptLine& l) {
         platformactivate(a != 0);
     } else if (!strcmp(word, "close")) {
         platformquitrequest();
+    } else if (!strcmp(word, "startup")) {
+        runstartupline(l, rest);
     } else if (!strcmp(word, "shot") && sscanf(rest, "%1023[^\n]", arg) == 1) {
         if (writeshot(arg) != 0) logprintf("Cannot write the frame to \"%s\"\n", arg);
     } else {
@@ -163,7 +202,7 @@ void defaultmodes() {
 }
 
 void push(EventKind kind, int32 a = 0, int32 b = 0, int32 c = 0) {
-    events.push_back({kind, a, b, c});
+    events.push_back({kind, a, b, c, 0});
 }
 
 int hstart() {
@@ -226,7 +265,14 @@ uint64 hclock() {
 void hpoll() {
     if (clock_mode == CLOCK_STEP) clock_us += clock_step_us;
     uint32 ms = (uint32)(hclock() / 1000);
-    while (script_next < script.size() && script[script_next].ms <= ms) runscriptline(script[script_next++]);
+    while (script_next < script.size() && script[script_next].ms <= ms && !scriptwaits(script[script_next]))
+        runscriptline(script[script_next++]);
+    headlessdrain();
+}
+
+} // namespace
+
+void headlessdrain() {
     // Events injected from inside a handler wait for the next pump.
     std::vector<Event> now;
     now.swap(events);
@@ -246,9 +292,16 @@ void hpoll() {
             desk_bpp = e.c;
             platformdesktopchanged(e.a, e.b, e.c);
             break;
+        case EV_STARTUP: headlessstartupevent(e.a, e.b, e.c, e.d); break;
         }
     }
 }
+
+void headlessqueuestartup(int32 what, int32 a, int32 b, int32 c) {
+    events.push_back({EV_STARTUP, what, a, b, c});
+}
+
+namespace {
 
 uint64 hfrequency() {
     return 1000000;
@@ -258,9 +311,6 @@ void hgrab(int take) {
 }
 void hsettitle(const char* t) {
     snprintf(title, sizeof title, "%s", t);
-}
-void* hglproc(const char*) {
-    return nullptr;
 }
 
 // Asked for with KOLTA_HEADLESS=1; otherwise only the fallback of tools without a display.
@@ -274,7 +324,7 @@ int hcanrun() {
 
 const PlatformForm headless_form = {
     "headless",  hcanrun, hstart, hshutdown,  hdesktop, hdisplaymodes, hswitchmode, hpresent,        hswap,
-    hsetpalette, hpoll,   hclock, hfrequency, hgrab,    hsettitle,     hglproc,     &headless_audio, 1,
+    hsetpalette, hpoll,   hclock, hfrequency, hgrab,    hsettitle,     nullptr,     &headless_audio, 1,
 };
 
 void headlesskey(int code, int pressed) {

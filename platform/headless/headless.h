@@ -17,6 +17,10 @@
 //     mouse <dx> <dy>    motion       button <1-4> <1|0>    wheel <1 away|0 toward>
 //     focus <1|0>        window activation                  close         close request
 //     shot <file.ppm>    the last shown frame through the palette, as a binary PPM
+//     startup key <code> [mods]   startup click <x> <y>   startup close
+//                        events of the in-memory start-up window (KOLTA_HEADLESS_STARTWIN=1
+//                        opens one in such a run); a startup line, and the lines after it,
+//                        wait while the window is open until it shows its dialog
 #pragma once
 
 #include "platform/platform.h"
@@ -60,3 +64,21 @@ int32 headlesslogcount();
 const char* headlesslogline(int32 i);
 void headlesslogclear();
 void headlesslogecho(int echo);
+
+// The in-memory start-up window (platform/startwindow.h). It opens only after a test allowed it
+// (or with KOLTA_HEADLESS_STARTWIN=1);
+// its events queue up like the others and take effect at the next pumpevents (before
+// platformstart too). Positions are pixels of its client area; mods are STARTKEY_* bits and ch
+// the typed letter (0: the letter of the key's position); kind is a StartMouse value.
+void headlessstartupallow(int allow);
+void headlessstartupkey(int code, int mods = 0, int ch = 0);
+void headlessstartupmouse(int kind, int32 x, int32 y);
+void headlessstartupclick(int32 x, int32 y); // move there, press and release
+void headlessstartupclose();                 // the window system asks it to close
+void headlessstartupctrl(int held);          // a Ctrl key is held (1) or not (0)
+int32 headlessstartupshown();
+int32 headlessstartupredraws(); // redraws since it opened
+const char* headlessstartupcaption();
+void headlessstartupsize(int32* width, int32* height); // its client area
+// A hook run at each redraw, while the window's state is as shown (null for none).
+void headlessstartupwatch(void (*hook)());

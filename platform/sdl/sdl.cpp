@@ -26,13 +26,9 @@ int32 desktopdepth(uint32 format) {
 }
 
 int sstart() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        // The window surface is written directly; a renderer behind it would remake the window.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
-    }
+    // SDL counts the starts of its video: the start-up window may hold one of its own.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) sdlvideohints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
     // Without a named driver SDL may settle on one that shows nothing: that is no display.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!getenv("SDL_VIDEODRIVER") && driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy"))) {
@@ -41,8 +37,6 @@ int sstart() {
     }
     video_ok = 1;
     logprintf("Initialising SDL video (%s driver)\n", driver ? driver : "unknown");
-    gl_loaded = SDL_GL_LoadLibrary(getenv("KOLTA_GLDRV")) == 0;
-    if (!gl_loaded) logprintf("Failed loading OpenGL driver. GL modes will be unavailable.\n");
     SDL_StartTextInput();
     focused = 1;
     minimised = 0;
@@ -309,9 +303,10 @@ void spoll() {
     SDL_Event batch[256];
     int n = SDL_PeepEvents(batch, 256, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     for (int i = 0; i < n; i++)
-        if (batch[i].type == SDL_TEXTINPUT) textchars(batch[i].text.text);
+        if (batch[i].type == SDL_TEXTINPUT && !sdlstartupowns(batch[i])) textchars(batch[i].text.text);
     for (int i = 0; i < n; i++) {
         const SDL_Event& e = batch[i];
+        if (sdlstartupevent(e)) continue;
         switch (e.type) {
         case SDL_QUIT: platformquitrequest(); break;
         case SDL_WINDOWEVENT: windowevent(e.window); break;
@@ -350,11 +345,20 @@ void ssettitle(const char* title) {
     if (window) SDL_SetWindowTitle(window, title);
 }
 
-void* sglproc(const char* name) {
-    return gl_loaded ? SDL_GL_GetProcAddress(name) : nullptr;
+int sglstart(const char* library) {
+    if (!video_ok) return -1;
+    gl_loaded = sdlglload(library) == 0;
+    return gl_loaded ? 0 : -1;
 }
 
 } // namespace
+
+void sdlvideohints() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Window surfaces are written directly; a renderer behind one would remake its window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
 
 SDL_Window* sdlwindow() {
     return window;
@@ -367,5 +371,5 @@ static int scanrun() {
 
 const PlatformForm sdl_form = {
     "sdl",       scanrun, sstart, sshutdown,  sdesktop, sdisplaymodes, sswitchmode, spresent,   sswap,
-    ssetpalette, spoll,   sclock, sfrequency, sgrab,    ssettitle,     sglproc,     &sdl_audio, 0,
+    ssetpalette, spoll,   sclock, sfrequency, sgrab,    ssettitle,     sglstart,    &sdl_audio, 0,
 };

@@ -49,7 +49,7 @@ static void exchange(Cluster* c, bool master_slave) {
         }
         return true;
     };
-    clusterrun(c, 400, all);
+    clusterwait(c, all);
     for (int32 k = 0; k < c->count; k++) {
         std::set<int32> got;
         for (const Received& r : c->inbox[size_t(k)]) {
@@ -89,7 +89,7 @@ TEST_P(NetMasterSlave, HandshakeAndExchange) {
         EXPECT_EQ(clusterstart(&c, 0, {"-n0:" + std::to_string(n)}), 1);
         startslaves();
     }
-    ASSERT_TRUE(clusterrun(&c, 400, connected));
+    ASSERT_TRUE(clusterwait(&c, connected));
     std::set<int32> numbers;
     for (int32 k = 0; k < n; k++) {
         netselect(k);
@@ -133,8 +133,8 @@ TEST_P(NetPeerToPeer, HandshakeAndExchange) {
             }
         for (int i2 = 0; i2 < 10; i2++) clusterstep(&c);
     }
-    ASSERT_TRUE(clusterrun(&c, 400, connected));
-    ASSERT_TRUE(clusterrun(&c, 400, allready));
+    ASSERT_TRUE(clusterwait(&c, connected));
+    ASSERT_TRUE(clusterwait(&c, allready));
     for (int32 k = 0; k < n; k++) {
         std::set<int32> from;
         for (const Received& r : c.inbox[size_t(k)]) {

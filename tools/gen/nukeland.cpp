@@ -74,15 +74,24 @@ void tagwall(MapWriter& m, int w, int16 lo, int16 hi = 0) {
     m.walls[w].tag_hi = hi;
 }
 
-// A wall switch: a shallow alcove behind a blocking masked portal that shows the switch tile.
-void wallswitch(MapWriter& m, int in, MapPoint a, MapPoint b, const std::vector<MapPoint>& alcove,
-                int32 ceil_z, int32 floor_z, int16 tile, int16 channel) {
-    room(m, alcove, ceil_z, floor_z, T_METAL, T_METAL, T_METAL, 10);
-    const int w = wallalong(m, in, a.x, a.y, b.x, b.y);
+// A wall switch: a square panel at hand height in the wall from a to b (256 long), set in a shallow frame;
+// `out` points away from the room. The panel is a blocking masked portal from the frame onto a niche behind
+// it, one tile high and across, so the switch tile shows whole at square texels, and its toggled tile shows
+// in the same place.
+constexpr int32 SWITCH_BOTTOM = 5120, SWITCH_TOP = 9216; // above the floor
+void wallswitch(MapWriter& m, MapPoint a, MapPoint b, MapPoint out, int32 floor_z, int16 tile,
+                int16 channel) {
+    const auto at = [&](MapPoint p, int32 d) { return MapPoint{p.x + out.x * d, p.y + out.y * d}; };
+    const int32 top = floor_z - SWITCH_TOP, bottom = floor_z - SWITCH_BOTTOM;
+    const int frame = room(m, {at(a, 16), at(b, 16), b, a}, top, bottom, T_METAL, T_METAL, T_METAL, 8);
+    room(m, {at(a, 128), at(b, 128), at(b, 16), at(a, 16)}, top, bottom, T_METAL, T_METAL, T_METAL, 12);
+    const MapPoint fa = at(a, 16), fb = at(b, 16);
+    const int w = wallalong(m, frame, fa.x, fa.y, fb.x, fb.y);
     if (w < 0) return;
     m.walls[w].flags |= WALL_BLOCK | WALL_MASKED;
     m.walls[w].mask_tile = tile;
     tagwall(m, w, SWITCH, channel);
+    fixtexture(w, 8, 32, 0, 0);
 }
 
 // The faces a door shows are the walls of its neighbours that look into it. A ceiling door's
@@ -104,6 +113,14 @@ int sprite(MapWriter& m, int32 x, int32 y, int16 tile, int16 flags, int repeat, 
     m.sprites[i].repeat_x = m.sprites[i].repeat_y = (uint8)repeat;
     m.sprites[i].angle = angle;
     return i;
+}
+
+// A glowing arrow on the floor at (x, y), pointing the way on along `angle`.
+void sign(MapWriter& m, int32 x, int32 y, int16 angle) {
+    const int i = sprite(m, x, y, T_ARROW, SPR_FLOOR, 40, angle);
+    if (i < 0) return;
+    m.sprites[i].z -= 32; // just above the floor it lies on
+    m.sprites[i].shade = -8;
 }
 
 int monster(MapWriter& m, int32 x, int32 y, int16 angle) {
@@ -145,8 +162,7 @@ void hall(MapWriter& m) {
     m.walls[mw].mask_tile = MIRROR;
 
     // A one-shot switch opens the closet door.
-    wallswitch(m, h, {3072, 0}, {3328, 0}, {{3072, -128}, {3328, -128}, {3328, 0}, {3072, 0}}, -16384, 0,
-               SWITCH_ONCE, CH_CLOSET);
+    wallswitch(m, {3072, 0}, {3328, 0}, {0, -1}, 0, SWITCH_ONCE, CH_CLOSET);
     const int door =
         room(m, {{-256, 2816}, {0, 2816}, {0, 3328}, {-256, 3328}}, 0, 0, T_WOODDOOR, T_WOOD, T_WOOD, 8);
     m.sectors[door].tag_lo = CEILING_DOOR;
@@ -194,12 +210,10 @@ void hall(MapWriter& m) {
     m.sectors[loft].floor_flags = SURF_SWAPXY | SURF_FLIPX;
 
     // What lies about in the hall.
+    // Nothing is fought here, so it hands out little health; bombs wait by the way out east.
     item(m, 3000, 1024 + 512, HEALTH_SMALL);
-    item(m, 3328, 768, HEALTH_LARGE);
-    item(m, 2048, 3584, HEALTH_MEDIUM);
-    const int body = item(m, 1536, 3584, BODY_HEALTH);
-    m.sprites[body].repeat_x = m.sprites[body].repeat_y = 48;
     item(m, 3584, 3328, AMMO_B);
+    item(m, 3712, 2432, AMMO_B);
     const int c1 = sprite(m, 1024, 1536, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 40);
     m.sprites[c1].palette = 3;
     const int c2 = sprite(m, 1280, 1536, T_CRATE, SPR_BLOCK | SPR_STOPRAYS | SPR_FLIPX, 40);
@@ -229,9 +243,10 @@ void hall(MapWriter& m) {
     m.sprites[pod].tag_lo = USABLE_POD;
     const int foggy = sprite(m, -1152, 3456, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 32);
     m.sprites[foggy].palette = 18;
-    // The loft: flight for a while, and more health.
+    // The loft: flight, and a little health.
+    // Flight for a short while (its repeats set how long): enough to look around the loft.
     const int fly = item(m, 3072, 7168, FLIGHT);
-    m.sprites[fly].repeat_x = m.sprites[fly].repeat_y = 40;
+    m.sprites[fly].repeat_x = m.sprites[fly].repeat_y = 24;
     item(m, 1024, 7168, HEALTH_SMALL);
     // Seven boards on the loft's far wall, one for each player's colour: palettes 1..7 are the
     // players' remaps of the green their screens are drawn in, made as the players join.
@@ -301,10 +316,14 @@ void courtyard(MapWriter& m) {
     m.walls[p].mask_tile = T_WINDOW;
     fixtexture(p, 8, 0, 0, 0); // the whole frame across the opening
 
+    // The store's back door opens off the courtyard's north-east corner, in a frame as high as
+    // the store, under the courtyard's own wall; a sliver of solid wall closes the frame's side.
     const int yard = room(m,
                           {{{6144, 0},
-                            {10240, 0},
-                            {10240, 512},
+                            {10112, 0},
+                            {10112, 512},
+                            {10112, 640},
+                            {10240, 640},
                             {10240, 1536},
                             {10112, 1536},
                             {10112, 2560},
@@ -320,12 +339,14 @@ void courtyard(MapWriter& m) {
                            {{7680, 1536}, {8448, 1536}, {8448, 2304}, {7680, 2304}}},
                           -49152, -512, T_STONE, T_EARTH, SKY_WIDE, 0);
     sky(m, yard, SKY_WIDE);
-    tagwall(m, wallalong(m, yard, 10240, 512, 10240, 1536), BOUNCY);
+    tagwall(m, wallalong(m, yard, 10240, 640, 10240, 1536), BOUNCY);
+    room(m, {{10112, 0}, {10240, 0}, {10240, 512}, {10112, 512}}, -16384, -512, T_CONCRETE, T_PLATE,
+         T_CONCRETE, 4);
 
     // A rain pond a step down. Its floor is masked and translucent, the other blend order from
     // the vault's water: the sky's reflection is drawn first and shows through.
-    const int pond = room(m, {{7680, 1536}, {8448, 1536}, {8448, 2304}, {7680, 2304}}, -49152, -256,
-                          T_STONE, WATER, SKY_WIDE, 0);
+    const int pond = room(m, {{7680, 1536}, {8448, 1536}, {8448, 2304}, {7680, 2304}}, -49152, -256, T_STONE,
+                          WATER, SKY_WIDE, 0);
     sky(m, pond, SKY_WIDE);
     m.sectors[pond].floor_flags = SURF_MASKED | SURF_TRANSLUCENT;
 
@@ -363,7 +384,7 @@ void courtyard(MapWriter& m) {
     m.sectors[entry].tag_hi = CH_TURRET;
 
     // The turret fires along the north wall toward the bouncy east wall, away from the path.
-    const int turret = sprite(m, 6400, 640, T_SCREEN, SPR_BLOCK, 32, 0);
+    const int turret = sprite(m, 6400, 896, T_SCREEN, SPR_BLOCK, 32, 0);
     m.sprites[turret].tag_lo = TURRET;
     m.sprites[turret].tag_hi = CH_TURRET;
     // A sprite switch that fires it too, hung on the north wall.
@@ -379,8 +400,14 @@ void courtyard(MapWriter& m) {
     monster(m, 7680, 512, 512);
     const int pod = sprite(m, 9856, 3840, POD, SPR_BLOCK | SPR_STOPRAYS, 40);
     m.sprites[pod].tag_lo = USABLE_POD;
+    // Supplies for the courtyard's fight: ammunition on the way in, health by the corridor's
+    // mouth to fall back on, more by the pit, and a body left from an earlier fight.
     item(m, 8064, 2688, HEALTH_MEDIUM);
     item(m, 5376, 1792, AMMO_B);
+    item(m, 6016, 1792, AMMO_M);
+    item(m, 6400, 2944, HEALTH_LARGE);
+    const int body = item(m, 7040, 1152, BODY_HEALTH);
+    m.sprites[body].repeat_x = m.sprites[body].repeat_y = 48;
 }
 
 // The split door, the two stations and the train between them.
@@ -430,8 +457,9 @@ void railway(MapWriter& m) {
     m.sectors[back].tag_lo = CEILING_DOOR;
     m.sectors[back].tag_hi = CH_STORE;
     doorfaces(m, back, T_DOOR);
-    wallswitch(m, store, {10752, -512}, {11008, -512},
-               {{10752, -640}, {11008, -640}, {11008, -512}, {10752, -512}}, -16384, -512, SWITCH_B, CH_STORE);
+    wallswitch(m, {10752, -512}, {11008, -512}, {0, -1}, -512, SWITCH_B, CH_STORE);
+    // A guard on the platform, met coming through the split door.
+    monster(m, 11136, 2816, 1024);
     item(m, 10880, 0, HEALTH_LARGE);
     item(m, 11072, -256, AMMO_B);
     // The tunnel lies a step below the platforms; the car is a step above it, so its riders
@@ -464,6 +492,8 @@ void railway(MapWriter& m) {
     m.walls[fence].flags = WALL_BLOCK | WALL_MASKED | WALL_TRANSLUCENT | WALL_TRANSREVERSE;
     m.walls[fence].mask_tile = T_FENCE;
     item(m, 20000, 2816, AMMO_M);
+    // Health before the turning room's guard.
+    item(m, 19712, 2304, HEALTH_LARGE);
     // A crate by the tunnel's mouth, greyed by the tunnel's fog.
     const int grey = sprite(m, 19648, 2816, T_CRATE, SPR_BLOCK | SPR_STOPRAYS, 32);
     if (grey >= 0) m.sprites[grey].palette = 17;
@@ -508,9 +538,7 @@ void vault(MapWriter& m) {
     sprite(m, 20480, -3584, T_BEACON, SPR_CENTERED | 0x0400, 32);
     monster(m, 21248, -4608, 1536);
 
-    wallswitch(m, rot, {18944, -5120}, {19200, -5120},
-               {{18944, -5248}, {19200, -5248}, {19200, -5120}, {18944, -5120}}, -16384, -512, SWITCH_A,
-               CH_FLOORDOOR);
+    wallswitch(m, {18944, -5120}, {19200, -5120}, {0, -1}, -512, SWITCH_A, CH_FLOORDOOR);
     const int fdoor = room(m, {{19328, -5632}, {20096, -5632}, {20096, -5120}, {19328, -5120}}, -16384,
                            -16384, T_TECH, T_PLATE, T_PLATE, 6);
     m.sectors[fdoor].tag_lo = FLOOR_DOOR;
@@ -560,8 +588,9 @@ void vault(MapWriter& m) {
     m.sectors[pad].tag_hi = CH_WARP;
     // A monster keeps to its balcony (and the lift, when that stands up there): the drop to the
     // vault's floor is more than it will take.
-    const int balcony = room(m, {{20736, -8704}, {21760, -8704}, {21760, -8192}, {21248, -8192}, {20736, -8192}},
-                             -32768, -13312, T_ROCK, T_PLATE, SKY_NARROW, 4);
+    const int balcony =
+        room(m, {{20736, -8704}, {21760, -8704}, {21760, -8192}, {21248, -8192}, {20736, -8192}}, -32768,
+             -13312, T_ROCK, T_PLATE, SKY_NARROW, 4);
     sky(m, balcony, SKY_NARROW);
     // The lift: a floor door standing open at the vault's floor. Used, its floor closes up to
     // its ceiling, which is the balcony's height where it meets the lift's front (its first
@@ -596,8 +625,10 @@ const RouteStep nukeland_route[] = {
     {ROUTE_WALK, 2048, 3712, 0, 0, "to the ramp"},
     {ROUTE_WALK, 2048, 5888, 0, 0, "up the ramp"},
     {ROUTE_WALK, 1024, 7168, 0, 0, "the loft"},
-    {ROUTE_WALK, 2048, 4352, 0, 0, "down the ramp"},
-    {ROUTE_WALK, 3328, 2048, 0, 0, "across the hall"},
+    {ROUTE_FLY, 3072, 7168, 0, 0, "flying in the loft"},
+    {ROUTE_RUN, 2048, 4352, 0, 0, "running down the ramp"},
+    {ROUTE_CROUCH, 2560, 3072, 0, 0, "crouching across the hall"},
+    {ROUTE_JUMP, 3328, 2048, 0, 0, "a jump before the door"},
     {ROUTE_USE, 3712, 2048, 4224, 2048, "the ceiling door"},
     {ROUTE_USE, 4608, 2048, 4992, 2048, "the sliding door"},
     {ROUTE_USE, 5376, 2048, 5760, 2048, "the door with sliding edges"},
@@ -636,14 +667,22 @@ std::vector<uint8_t> makenukeland() {
     squaretexels(m);
     // Door and switch faces show one whole tile across.
     for (Wall& w : m.walls)
-        if (w.tile == T_DOOR || w.tile == T_WOODDOOR || w.tag_lo == SWITCH)
-            w.repeat_x = 8;
+        if (w.tile == T_DOOR || w.tile == T_WOODDOOR || w.tag_lo == SWITCH) w.repeat_x = 8;
     for (const FixedTexture& f : fixed_textures) {
         Wall& w = m.walls[f.wall];
         if (f.repeat_x) w.repeat_x = f.repeat_x;
         if (f.repeat_y) w.repeat_y = f.repeat_y;
         w.pan_x = f.pan_x, w.pan_y = f.pan_y;
     }
+    // Arrows on the floor lead a newcomer along the way through: out of the hall east, into the
+    // courtyard and across it to the split door, along the platform to the train, north from the
+    // far station, through the turning room to the floor door, and across the vault to the warp.
+    const struct {
+        int32 x, y;
+        int16 angle;
+    } signs[] = {{2560, 2048, 0},     {6400, 2048, 0},      {8832, 2048, 0},      {10880, 2432, 0},
+                 {19840, 1536, 1536}, {19712, -4352, 1536}, {19712, -6656, 1536}, {19456, -7424, 1536}};
+    for (const auto& g : signs) sign(m, g.x, g.y, g.angle);
     mapsetstart(m, 1024, 2304, -EYE, 0);
     return mapbytes(m, 8);
 }

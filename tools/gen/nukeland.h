@@ -21,6 +21,10 @@ enum RouteAction : uint8_t {
     ROUTE_WADE,     // walk into the pool at the point and stand in it a while
     ROUTE_DAIS,     // stand on the turning dais at the point while it turns
     ROUTE_LIFT,     // stand on the lift at the point, face `aim`, press use and ride it to its stop
+    ROUTE_FLY,      // walk to the flight power-up at the point, fly up, hover and come down again
+    ROUTE_RUN,      // run to the point
+    ROUTE_CROUCH,   // walk to the point crouching
+    ROUTE_JUMP,     // walk to the point and jump there
 };
 
 struct RouteStep {

@@ -3,16 +3,29 @@
 // key, looks into the mirror, rides the moving platform, the train and the lift, wades the
 // slime and the water, stands on the turning dais, works the switches and takes the warp home.
 // Each step must be reached within its time, so a door that does not open or a gap too narrow
-// to pass stops the walk and names the step. The press off the west station is tried apart.
+// to pass stops the walk and names the step. Like a careful player it stops to fight every
+// monster that comes at it, with the first weapon, and it lives on the health the level hands
+// out: it must never die, and the fights must be real enough to take it below 60 at least once.
+// The packets it sent are the route the determinism check replays: with KOLTA_ROUTE_OUT set,
+// the walk writes them there as a script. The press off the west station is tried apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <vector>
 #include <string>
 #include <unistd.h>
 
 #include "engine/geometry/clip.h"
 #include "engine/geometry/geometry.h"
+#include "engine/geometry/ray.h"
+#include "engine/resource/file.h"
+#include "engine/resource/tiles.h"
+#include "game/actors/actor.h"
 #include "game/sectors/animvalue.h"
 #include "game/sectors/effects.h"
 #include "game/loop/input.h"
@@ -30,6 +43,16 @@ constexpr int32 EYE = 8192;
 class Route : public testing::Test {
   protected:
     void SetUp() override {
+        // The generated art, as the game starts with it: the sprites' sizes decide what a shot
+        // hits and what lies within reach, and a shot wall turns into the game's own tile.
+        if (!std::filesystem::exists(KOLTA_DATA_DIR "/stuff.dat")) GTEST_SKIP() << "no generated data";
+        ASSERT_GE(grpinit(KOLTA_DATA_DIR "/stuff.dat"), 0);
+        ASSERT_EQ(loadpics("tiles000.art", 1048576), 0);
+        ASSERT_NE(tileallocpermanent(34, 128, 128), nullptr);
+        if (tileallocpermanent(9215, 64, 64)) {
+            tilecopypiece(48, 0, 0, 64, 64, 9215, 0, 0);
+            tilecopypiece(105, 0, 0, 64, 64, 9215, 0, 0);
+        }
         const std::vector<uint8_t> bytes = makenukeland();
         ASSERT_FALSE(bytes.empty());
         path = "/tmp/kolta_walk_" + std::to_string(getpid()) + ".map";
@@ -44,18 +67,77 @@ class Route : public testing::Test {
         mapprepare(path.c_str());
         playerinit(0);
     }
-    void TearDown() override { std::remove(path.c_str()); }
+    void TearDown() override {
+        if (!path.empty()) std::remove(path.c_str());
+        grpshutdown();
+    }
 
     Player& me() { return players[0]; }
 
-    // One tick with the given packet. The walk tests the route, not the fights on it, so the
-    // walker is kept healthy.
-    void tick(InputPacket in) {
+    // One tick with the given packet, recorded; the health it leaves is logged.
+    void feed(InputPacket in) {
         latest_input[0] = in;
         fifopush();
         tickadvance();
-        if (me().health > 0) me().health = 999;
+        packets.push_back(in);
         ticks++;
+        lowest = std::min(lowest, (int)me().health);
+        if (ticks % 47 == 0) curve.push_back(me().health);
+        if (me().health <= 0 && !died) died = ticks;
+    }
+
+    // The awake monster nearest the walker that it can see, or -1.
+    int foe() {
+        int best = -1;
+        int64 best_d = 0;
+        for (int i = status_sprite_head[STAT_AWAKE]; i >= 0; i = next_in_status[i]) {
+            const Sprite& m = sprites[i];
+            if (m.tile != TILE_MONSTER) continue;
+            const int64 dx = m.x - me().x, dy = m.y - me().y, d = dx * dx + dy * dy;
+            if (d > (int64)FIGHT_RANGE * FIGHT_RANGE || (best >= 0 && d >= best_d)) continue;
+            if (!lineofsight(me().x, me().y, me().z, me().sector, m.x, m.y, centre(m), m.sector)) continue;
+            // A person needs a moment to notice a monster and to turn on it, and gives up on
+            // one that its shots do not reach, for a while.
+            if (!noticed.count(i)) noticed[i] = ticks;
+            if (ticks - noticed[i] < REACTION_TICKS) continue;
+            if (ignored.count(i) && ticks < ignored[i]) continue;
+            best = i, best_d = d;
+        }
+        return best;
+    }
+    static int32 centre(const Sprite& m) {
+        return (m.flags & SPR_CENTERED) ? m.z : m.z - tile_height[m.tile] * m.repeat_y * 2;
+    }
+
+    // Before any other move, a careful player deals with what is shooting at it: it stands, turns
+    // to the nearest monster it sees, tilts its view onto it and holds the trigger of the first
+    // weapon until the monster is dead or out of sight.
+    void tick(InputPacket in) {
+        for (int t = 0; t < FIGHT_TICKS && !died; t++) {
+            const int f = foe();
+            if (f < 0) break;
+            const Sprite& m = sprites[f];
+            const int32 dx = m.x - me().x, dy = m.y - me().y;
+            const int32 diff = ((vecangle(dx, dy) - me().angle + 3072) & 2047) - 1024;
+            const int64 dist = std::max<int64>(
+                256, intsqrt((uint32)std::min<int64>((int64)dx * dx + (int64)dy * dy, 0xffffffffll)));
+            const int32 want = 100 - (int32)(((int64)centre(m) - me().z) * 16384 / (2000 * dist));
+            InputPacket aim{};
+            aim.move_turn = (int8)std::clamp(diff * 16 / 3, -127, 127);
+            if (me().horizon > want + 3) aim.buttons |= IP_LOOKDOWN;
+            if (me().horizon < want - 3) aim.buttons |= IP_LOOKUP;
+            if (std::abs(diff) < 24) aim.buttons |= IP_FIRE; // weapon 0: bits 13-15 clear
+            fights += t == 0;
+            // No harm done for a long while: out of reach from here.
+            if (f != last_foe || m.tag_lo != last_foe_health)
+                last_foe = f, last_foe_health = m.tag_lo, since_harm = ticks;
+            if (ticks - since_harm > GIVE_UP_TICKS) {
+                ignored[f] = ticks + 8 * GIVE_UP_TICKS;
+                continue;
+            }
+            feed(aim);
+        }
+        if (!died) feed(in);
     }
 
     // Turns toward (x, y) and walks when facing it; true once within `near`.
@@ -69,14 +151,34 @@ class Route : public testing::Test {
         const int32 dist = std::abs(dx) + std::abs(dy);
         if (std::abs(diff) < 160) in.move_fwd = (int8)std::min<int32>(127, 24 + dist / 8);
         in.buttons = buttons;
+        // Held up where it should walk (a door that closed during a fight): press use, as a
+        // player would.
+        if (me().x == last_x && me().y == last_y) {
+            if (++standing % 32 == 31) in.buttons |= IP_USE;
+        } else {
+            standing = 0;
+        }
+        last_x = me().x, last_y = me().y;
         tick(in);
         return false;
     }
 
-    bool walkto(int32 x, int32 y, int32 near = NEAR) {
-        for (int t = 0; t < STEP_TICKS; t++)
-            if (steer(x, y, near)) return true;
+    bool walkto(int32 x, int32 y, int32 near = NEAR, uint16 buttons = 0) {
+        for (int t = 0; t < STEP_TICKS && !died; t++)
+            if (steer(x, y, near, buttons)) return true;
         return false;
+    }
+
+    // Holds the buttons for `count` ticks standing; returns the eye's lowest and highest height
+    // above the floor meanwhile.
+    void hold(uint16 buttons, int count, int32* low, int32* high) {
+        for (int t = 0; t < count; t++) {
+            InputPacket in{};
+            in.buttons = buttons;
+            tick(in);
+            const int32 above = floorzat(me().sector, me().x, me().y) - me().z;
+            *low = std::min(*low, above), *high = std::max(*high, above);
+        }
     }
 
     bool face(int32 x, int32 y) {
@@ -136,8 +238,35 @@ class Route : public testing::Test {
         return std::abs(t.velocity) <= 2 && std::abs(t.stops[stop] - t.position) < 64;
     }
 
+    // Writes the packets sent as a script: "fwd side turn buttons ticks" per run of equal ones.
+    void writeroute(const char* out) {
+        FILE* f = std::fopen(out, "w");
+        ASSERT_NE(f, nullptr) << out;
+        std::fprintf(f, "# nukeland's route as the walk test's walker played it (%d ticks)\n", ticks);
+        for (size_t i = 0; i < packets.size();) {
+            size_t j = i;
+            while (j < packets.size() && std::memcmp(&packets[j], &packets[i], sizeof packets[i]) == 0) j++;
+            const InputPacket& p = packets[i];
+            std::fprintf(f, "%d %d %d 0x%x %zu\n", p.move_fwd, p.move_side, p.move_turn, p.buttons, j - i);
+            i = j;
+        }
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+
+    static constexpr int32 FIGHT_RANGE = 8192;
+    static constexpr int FIGHT_TICKS = 2000;
+    static constexpr int REACTION_TICKS = 32; // about two thirds of a second
+    static constexpr int GIVE_UP_TICKS = 140;
     std::string path;
     int ticks = 0;
+    int lowest = 100, died = 0, fights = 0;
+    std::vector<int> curve; // health once a second
+    std::vector<InputPacket> packets;
+    std::map<int, int> noticed; // monster sprite -> tick it was first seen
+    std::map<int, int> ignored; // monster sprite -> tick until which it is left alone
+    int last_foe = -1, last_foe_health = 0, since_harm = 0;
+    int32 last_x = 0, last_y = 0;
+    int standing = 0;
 };
 
 TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
@@ -150,6 +279,7 @@ TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
     for (int i = 0; i < nukeland_route_steps; i++) {
         const RouteStep& s = nukeland_route[i];
         SCOPED_TRACE(std::string("step ") + std::to_string(i) + ": " + s.what);
+        const int health_before = me().health;
         switch (s.action) {
         case ROUTE_WALK:
             ASSERT_TRUE(walkto(s.x, s.y)) << "stuck at " << me().x << "," << me().y;
@@ -291,6 +421,51 @@ TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
             EXPECT_EQ(*floor, sectors[landing].floor_z);
             break;
         }
+        case ROUTE_FLY: {
+            ASSERT_TRUE(walkto(s.x, s.y)) << "stuck at " << me().x << "," << me().y;
+            ASSERT_GT(me().flight_deadline, game_clock) << "no flight picked up";
+            int32 low = INT32_MAX, high = INT32_MIN;
+            hold(IP_JUMP, 40, &low, &high);
+            EXPECT_GT(high, EYE + 4096) << "did not fly up";
+            int32 hover_low = INT32_MAX, hover_high = INT32_MIN;
+            hold(0, 30, &hover_low, &hover_high);
+            EXPECT_GT(hover_low, EYE + 2048) << "fell while hovering";
+            int t = 0;
+            for (; t < 400 && floorzat(me().sector, me().x, me().y) - me().z > EYE + 256; t++)
+                hold(IP_CROUCH, 1, &low, &high);
+            EXPECT_LT(t, 400) << "never came down";
+            // Waiting for the flight to end, then standing on the floor again.
+            for (t = 0; t < 2 * STEP_TICKS && me().flight_deadline > game_clock; t++) hold(0, 1, &low, &high);
+            hold(0, 60, &low, &high);
+            EXPECT_NEAR(floorzat(me().sector, me().x, me().y) - me().z, EYE, 256) << "not back on its feet";
+            break;
+        }
+        case ROUTE_RUN:
+        case ROUTE_CROUCH: {
+            const bool run = s.action == ROUTE_RUN;
+            const int start = ticks;
+            int32 lowest_eye = INT32_MAX;
+            for (int t = 0; t < STEP_TICKS && !died; t++) {
+                if (steer(s.x, s.y, NEAR, run ? IP_RUN : IP_CROUCH)) break;
+                lowest_eye = std::min(lowest_eye, floorzat(me().sector, me().x, me().y) - me().z);
+            }
+            ASSERT_LT(std::abs(me().x - s.x) + std::abs(me().y - s.y), NEAR)
+                << "stuck at " << me().x << "," << me().y;
+            if (!run) {
+                EXPECT_LT(lowest_eye, EYE - 2048) << "the eye stayed up";
+            }
+            std::printf("  %s in %d ticks\n", run ? "ran" : "crouched", ticks - start);
+            break;
+        }
+        case ROUTE_JUMP: {
+            ASSERT_TRUE(walkto(s.x, s.y)) << "stuck at " << me().x << "," << me().y;
+            int32 low = INT32_MAX, high = INT32_MIN;
+            hold(IP_JUMP, 4, &low, &high);
+            hold(0, 80, &low, &high);
+            EXPECT_GT(high, EYE + 1024) << "no jump";
+            EXPECT_NEAR(floorzat(me().sector, me().x, me().y) - me().z, EYE, 256) << "did not land";
+            break;
+        }
         case ROUTE_WARP: {
             int t = 0;
             while (t++ < STEP_TICKS && me().x > 4096) steer(s.x, s.y, 0);
@@ -299,7 +474,19 @@ TEST_F(Route, TheWalkerFollowsTheRouteFromTheStartToTheWarpHome) {
             break;
         }
         }
+        std::printf("%-34s health %3d -> %3d at tick %d\n", s.what, health_before, (int)me().health, ticks);
+        ASSERT_EQ(died, 0) << "the walker died after " << died << " ticks";
     }
+    ASSERT_EQ(died, 0) << "the walker died after " << died << " ticks";
+    // The fights were real, and the level's health pulled the walker through them.
+    EXPECT_GT(fights, 0);
+    EXPECT_LT(lowest, 60) << "no fight ever hurt";
+    std::string health;
+    for (size_t k = 0; k < curve.size(); k += 5) health += " " + std::to_string(curve[k]);
+    std::printf("health every 5 s:%s\nlowest %d, %d fights\n", health.c_str(), lowest, fights);
+    std::printf("walker at (%d, %d, %d) angle %d health %d after %d ticks\n", me().x, me().y, me().z,
+                me().angle, (int)me().health, ticks);
+    if (const char* out = std::getenv("KOLTA_ROUTE_OUT")) writeroute(out);
     // Crossing the courtyard spent the one-shot trigger; the entry trigger stays armed.
     const int16 once = sectorat(6912, 2048), entry = sectorat(9728, 2048);
     ASSERT_GE(once, 0);
@@ -325,6 +512,11 @@ TEST_F(Route, ThePressClosesOnWhoeverStandsUnderIt) {
         tickadvance();
     };
     const auto gap = [&] { return sectors[press].floor_z - sectors[press].ceil_z; };
+    // Only the press may hurt here: the station's guard is taken away.
+    for (int i = status_sprite_head[STAT_DORMANT], next; i >= 0; i = next) {
+        next = next_in_status[i];
+        if (sprites[i].tile == TILE_MONSTER) spriteremove(i);
+    }
     int t = 0, open = 0;
     while (gap() < 12288 && t++ < 600) raw();
     ASSERT_GE(gap(), 12288) << "the press never rose";

@@ -2,7 +2,9 @@
 // bank and plays without overloading the mix, and the music decodes from inside "stuff.dat".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/resource/file.h"
@@ -35,13 +37,33 @@ struct ContentTest : ::testing::Test {
     }
 };
 
-double rms(const std::vector<int16_t>& s) {
+double rms(const std::vector<int16_t>& s, size_t from = 0, size_t count = SIZE_MAX) {
     double sum = 0;
-    for (int16_t v : s) sum += (double)v * v;
-    return s.empty() ? 0 : std::sqrt(sum / (double)s.size());
+    size_t n = 0;
+    for (size_t i = from; i < s.size() && i - from < count; i++, n++) sum += (double)s[i] * s[i];
+    return n ? std::sqrt(sum / (double)n) : 0;
 }
 
-TEST_F(ContentTest, EveryGameWaveIsInTheBankAndPlaysAtAHealthyLevel) {
+double dbfs(double level) {
+    return 20 * std::log10(std::max(level, 1.0) / 32768);
+}
+
+// The loudest tenth of a second of a signal at 22050 Hz, as an RMS level.
+double loudest(const std::vector<int16_t>& s) {
+    double best = 0;
+    for (size_t i = 0; i + 2205 <= s.size() || i == 0; i += 441) best = std::max(best, rms(s, i, 2205));
+    return best;
+}
+
+// One effect played alone at full volume, from its start to past its end.
+std::vector<int16_t> playalone(const char* name, const MixWave& s) {
+    soundplay(name, PITCH_NORMAL, 256, 0, 0, 0);
+    std::vector<int16_t> left = listen(s.length * 2 + 64);
+    pull(256);
+    return left;
+}
+
+TEST_F(ContentTest, EveryGameWaveIsInTheBankAndPeaksNearMinusSixDecibels) {
     EXPECT_FALSE(saidsomething("WAVES.KWV:")) << "the generated bank loads without complaint";
     for (const char* name : GAME_WAVES) {
         int w = wavefind(name);
@@ -49,35 +71,45 @@ TEST_F(ContentTest, EveryGameWaveIsInTheBankAndPlaysAtAHealthyLevel) {
         const MixWave& s = waves[w].sample;
         ASSERT_NE(s.data, nullptr) << name;
         EXPECT_LT(s.length, WAVE_RATE * 4) << name << ": effects are short";
-        soundplay(name, PITCH_NORMAL, 256, 0, 0, 0);
-        std::vector<int16_t> left = pullleft(s.length * 2 + 64);
+        std::vector<int16_t> left = playalone(name, s);
         int peak = 0;
         for (int16_t v : left) peak = std::max(peak, std::abs((int)v));
-        EXPECT_GT(peak, 6000) << name << " is too quiet";
-        EXPECT_GT(rms(left), 800) << name << " is too quiet";
+        EXPECT_GT(dbfs(peak), -8.0) << name << " is too quiet";
+        EXPECT_LT(dbfs(peak), -5.0) << name << " leaves too little headroom";
+        EXPECT_GT(rms(left), 400) << name << " is too quiet";
         // Edges: starting and ending near silence, so that cuts make no click.
-        EXPECT_LT(std::abs(full(s.data[0])), 4096) << name << " starts with a jump";
+        EXPECT_LT(std::abs(full(s.data[0])), 2048) << name << " starts with a jump";
         if (!s.loop_end) {
-            EXPECT_LT(std::abs(full(s.data[s.length - 1])), 4096) << name << " ends with a jump";
+            EXPECT_LT(std::abs(full(s.data[s.length - 1])), 2048) << name << " ends with a jump";
         }
-        pull(256);
     }
 }
 
 TEST_F(ContentTest, MusicStreamsFromTheGroupAndSitsUnderTheEffects) {
+    std::vector<double> levels;
+    for (const char* name : GAME_WAVES) {
+        const int w = wavefind(name);
+        ASSERT_GE(w, 0) << name;
+        levels.push_back(loudest(playalone(name, waves[w].sample)));
+    }
     musicopen("neatsong.ogg");
     musicplay();
     ASSERT_TRUE(music_playing);
     std::vector<int16_t> left;
-    for (int i = 0; i < 60 && mixerstreamplaying(); i++) {
+    for (int i = 0; i < 120 && mixerstreamplaying(); i++) {
         std::vector<int16_t> part = pullleft(22050 / 4);
         left.insert(left.end(), part.begin(), part.end());
         audiopump();
     }
-    EXPECT_GT(rms(left), 500) << "music is audible";
+    EXPECT_GT(rms(left), 300) << "music is audible";
     int peak = 0;
     for (int16_t v : left) peak = std::max(peak, std::abs((int)v));
-    EXPECT_LT(peak, 32000) << "music alone leaves headroom for the effects";
+    EXPECT_LT(dbfs(peak), -8.0) << "music alone leaves headroom for the effects";
+    // Its loudest moments stay well under a typical effect's, so effects remain clear over it.
+    std::sort(levels.begin(), levels.end());
+    const double typical = levels[levels.size() / 2];
+    EXPECT_LT(dbfs(loudest(left)), dbfs(typical) - 6.0);
+    EXPECT_LT(dbfs(rms(left)), dbfs(typical) - 9.0);
 }
 
 } // namespace

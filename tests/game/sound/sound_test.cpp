@@ -67,7 +67,7 @@ TEST_F(SoundTest, PitchSetsThePlaybackRate) {
     } cases[] = {{4096, 4096}, {8192, 2048}, {2048, 8192}, {4032, 4162}, {4159, 4035}};
     for (const Case& c : cases) {
         soundplay("TONE.WAV", c.pitch, 255, 1000, -1000, 0);
-        std::vector<int16_t> left = pullleft(c.frames + 10);
+        std::vector<int16_t> left = listen(c.frames + 10);
         int sounding = 0;
         while (sounding < (int)left.size() && left[(size_t)sounding] != 0) sounding++;
         EXPECT_NEAR(sounding, c.frames, 1) << "pitch " << c.pitch;
@@ -79,14 +79,14 @@ TEST_F(SoundTest, FlatVolumeIsHalfTheProductAndUnknownNamesAreSilent) {
     bank({{"beep.wav", level(100, 228)}});
     soundinit(0, WAVE_RATE);
     soundplayflat("beep.wav", 4096, 10, 10); // volume 50
-    EXPECT_NEAR(pullleft(1)[0], 25600 * 50 / 255, 1);
+    EXPECT_NEAR(listen(1)[0], full(228) * 50 / 255, 1);
     pull(200);
     soundplayflat("beep.wav", 4096, 63, 63); // the chat sound: above the range, full volume
-    EXPECT_EQ(pullleft(1)[0], 25600);
+    EXPECT_EQ(listen(1)[0], full(228));
     pull(200);
     soundplay("nosuch.wav", 4096, 255, 0, 0, 0);
     soundplay(nullptr, 4096, 255, 0, 0, 0);
-    EXPECT_EQ(pullleft(1)[0], 0);
+    EXPECT_EQ(listen(1)[0], 0);
 }
 
 TEST_F(SoundTest, SeventeenthSoundReplacesTheFurthestAlongOfSlotsOneToFifteen) {

@@ -167,3 +167,8 @@ std::vector<int16_t> pullleft(int frames) {
     for (int i = 0; i < frames; i++) left[(size_t)i] = s[(size_t)i * 2];
     return left;
 }
+
+std::vector<int16_t> listen(int frames) {
+    pull(MIXER_LOOKAHEAD);
+    return pullleft(frames);
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/sound/mixer.h"
+
 struct TestWave {
     std::string name;
     std::vector<uint8_t> data;
@@ -41,7 +43,10 @@ bool saidsomething(const std::string& part);
 std::vector<int16_t> pull(int frames);
 // The left channel of pull.
 std::vector<int16_t> pullleft(int frames);
-// The value an 8-bit sample mixes to at full volume.
+// The left channel from the moment a sound just started reaches the output: the mixer's
+// look-ahead first, then `frames` frames.
+std::vector<int16_t> listen(int frames);
+// The value an 8-bit sample mixes to at full volume, below the limiter's ceiling.
 inline int32_t full(uint8_t sample) {
-    return ((int32_t)sample - 128) * 256;
+    return (int32_t)(((int32_t)sample - 128) * 256 * MIXER_EFFECT_GAIN);
 }

@@ -109,6 +109,33 @@ TEST(Music, DecodesToTheWholeLoop) {
     ov_clear(&vf);
     long loop = long(rendermusic().size() / 2);
     EXPECT_EQ(frames, loop);
-    EXPECT_GT(frames, MUSIC_RATE * 20) << "long enough not to grate";
+    EXPECT_GE(frames, MUSIC_RATE * 120) << "two minutes and more before it loops";
     EXPECT_GT(loud, frames / 10) << "not silent";
+}
+
+// The piece is made of sections that sound different from one another, not one phrase repeated:
+// the opening bars of any two sections with different names differ by much of their level.
+TEST(Music, ItsSectionsFillItAndDifferFromEachOther) {
+    const std::vector<float> pcm = rendermusic();
+    const std::vector<MusicSection> sections = musicsections();
+    ASSERT_GE(sections.size(), 4u);
+    long at = 0;
+    for (const MusicSection& s : sections) {
+        EXPECT_EQ(s.start, at) << s.name;
+        at += s.frames;
+    }
+    EXPECT_EQ(size_t(at) * 2, pcm.size());
+    const long span = MUSIC_RATE * 4;
+    for (size_t a = 0; a < sections.size(); a++)
+        for (size_t b = a + 1; b < sections.size(); b++) {
+            if (!std::strcmp(sections[a].name, sections[b].name)) continue;
+            double diff = 0, level = 0;
+            for (long i = 0; i < span * 2; i++) {
+                const float x = pcm[size_t(sections[a].start * 2 + i)],
+                            y = pcm[size_t(sections[b].start * 2 + i)];
+                diff += double(x - y) * (x - y);
+                level += double(x) * x + double(y) * y;
+            }
+            EXPECT_GT(diff, level * 0.3) << sections[a].name << " and " << sections[b].name << " sound alike";
+        }
 }

@@ -1,4 +1,5 @@
-// Actor and pick-up sprites: monster, pod, creature, player bodies, pick-ups, bumper.
+// Actor and pick-up sprites: monster, pod, creature, player bodies, pick-ups, bumper, and the
+// one-shot switch with its caged monster.
 // Bold silhouettes with a dark outline so each reads at a glance.
 #include "tools/gen/content/art.h"
 
@@ -64,21 +65,59 @@ Canvas monster() {
     return c;
 }
 
+// The body a monster leaves, lying at the bottom middle of a 64x64 frame: as a sprite it lies
+// on the floor where the monster fell (and heals whoever takes its glowing heart); on a wall
+// switch's face it is what is left in the niche once the caged monster's switch is pulled.
 Canvas deadmonster() {
-    Canvas c(32, 20);
-    dome(c, 16, 13, 14, 6, R_VIOLET, 4, 20);
-    dome(c, 8, 10, 6, 5, R_VIOLET, 6, 22);
+    Canvas body(32, 20);
+    dome(body, 16, 13, 14, 6, R_VIOLET, 4, 20);
+    dome(body, 8, 10, 6, 5, R_VIOLET, 6, 22);
     for (int k = -2; k <= 2; k++) { // crossed-out eye
-        c.set(8 + k, 10 + k, rampat(R_GOLD, 26));
-        c.set(8 + k, 10 - k, rampat(R_GOLD, 26));
+        body.set(8 + k, 10 + k, rampat(R_GOLD, 26));
+        body.set(8 + k, 10 - k, rampat(R_GOLD, 26));
     }
-    for (int k = 0; k < 4; k++) c.set(3 - k / 2, 7 - k, rampat(R_GOLD, 20));
-    disc(c, 21, 16, 5, 2, rampat(R_RED, 10)); // puddle
+    for (int k = 0; k < 4; k++) body.set(3 - k / 2, 7 - k, rampat(R_GOLD, 20));
+    disc(body, 21, 16, 5, 2, rampat(R_RED, 10)); // puddle
     // the glowing heart it leaves: this is what heals
-    dome(c, 20, 9, 4, 4, R_GREEN, 14, 31);
-    c.set(19, 7, rampat(R_GREY, 31));
-    c = pad(c, 1, false);
-    outline(c, INK);
+    dome(body, 20, 9, 4, 4, R_GREEN, 14, 31);
+    body.set(19, 7, rampat(R_GREY, 31));
+    body = pad(body, 1, false);
+    outline(body, INK);
+    Canvas c(64, 64);
+    const int x0 = (64 - body.w) / 2, y0 = 64 - body.h;
+    for (int y = 0; y < body.h; y++)
+        for (int x = 0; x < body.w; x++)
+            if (body.get(x, y) != CLEAR) c.set(x0 + x, y0 + y, body.get(x, y));
+    return c;
+}
+
+// The one-shot switch: a live monster in a cage, set in a dark niche, with a pull handle on a
+// warning plate. Pulled, the switch shows tile 78 instead: the cage and plate gone, the monster
+// lying dead at the bottom of the niche.
+Canvas cagedmonster() {
+    Canvas c(64, 64);
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            const int n = fbm(x, y, 64, 64, 16, 2, 621);
+            c.set(x, y, rampdither(R_STEEL, 60 + (n - 128) / 6 + y / 2, x, y)); // the niche's dim back
+        }
+    const Canvas beast = monster();
+    const int bx = (64 - beast.w) / 2, by = 50 - beast.h;
+    for (int y = 0; y < beast.h; y++)
+        for (int x = 0; x < beast.w; x++)
+            if (beast.get(x, y) != CLEAR) c.set(bx + x, by + y, beast.get(x, y));
+    // the cage: a frame, a roof and bars in front of the monster
+    for (int x = 4; x < 60; x += 7) fillrect(c, x, 6, x + 1, 50, rampat(R_STEEL, 24));
+    fillrect(c, 2, 3, 61, 6, rampat(R_STEEL, 18));
+    fillrect(c, 2, 3, 61, 3, rampat(R_STEEL, 28));
+    fillrect(c, 2, 50, 61, 53, rampat(R_STEEL, 16));
+    fillrect(c, 2, 3, 3, 53, rampat(R_STEEL, 20));
+    fillrect(c, 60, 3, 61, 53, rampat(R_STEEL, 12));
+    // the warning plate and its handle
+    for (int x = 2; x < 62; x++)
+        for (int y = 54; y < 63; y++) c.set(x, y, ((x + y) / 3) & 1 ? rampat(R_GOLD, 24) : rampat(R_GREY, 3));
+    fillrect(c, 15, 55, 48, 62, rampat(R_RED, 12));
+    drawtext(c, 16, 55, "PULL", rampat(R_GREY, 31));
     return c;
 }
 
@@ -246,6 +285,7 @@ Canvas bumper() {
 void makeactorart(std::vector<GenTile>& out) {
     out.push_back(totile(110, monster()));
     out.push_back(totile(78, deadmonster()));
+    out.push_back(totile(15, cagedmonster()));
     out.push_back(totile(114, pod()));
     out.push_back(totile(115, creature()));
     out.push_back(totile(120, player()));

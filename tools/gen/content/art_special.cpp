@@ -1,5 +1,5 @@
 // Tiles the game's rules act on: fallback, switches, faucet, shootable wall, skies, water,
-// mirror and the slime pool.
+// mirror and the slime pool (the one-shot switch, a caged monster, is drawn with the actors).
 #include "tools/gen/content/art.h"
 #include "tools/gen/content/synth.h"
 
@@ -46,20 +46,6 @@ Canvas button(bool on) {
         dome(c, 32, 31, 11, 11, R_RED, 8, 31);
     for (int x = 4; x < 60; x++) // hazard frame
         for (int y : {4, 5, 58, 59}) c.set(x, y, ((x / 4) & 1) ? rampat(R_GREY, 3) : rampat(R_GOLD, 26));
-    return c;
-}
-
-// One-shot switch: a caged monster behind a warning plate; using it leaves tile 78.
-Canvas oneshot() {
-    Surface s = panel(R_STEEL, 605);
-    Canvas c = finish(s, 36, false);
-    fillrect(c, 10, 10, 53, 53, rampat(R_GREY, 3));
-    dome(c, 32, 30, 12, 12, R_VIOLET, 4, 18);
-    dome(c, 32, 28, 5, 4, R_GOLD, 18, 31);
-    c.set(32, 28, rampat(R_RED, 2));
-    for (int x = 12; x < 53; x += 6) line(c, x, 10, x, 53, rampat(R_STEEL, 22));
-    fillrect(c, 16, 46, 47, 53, rampat(R_RED, 16));
-    drawtext(c, 17, 46, "PULL", rampat(R_GREY, 31));
     return c;
 }
 
@@ -236,7 +222,6 @@ Canvas slime() {
 } // namespace
 
 void makespecialart(std::vector<GenTile>& out) {
-    out.push_back(totile(15, oneshot()));
     out.push_back(totile(66, lever(false)));
     out.push_back(totile(69, lever(true)));
     out.push_back(totile(146, button(false)));

@@ -413,21 +413,66 @@ Canvas lightpanel() {
     return finish(s, 32, false);
 }
 
+// A shipping crate: a frame of dark boards around three planks with gaps between them, a
+// diagonal brace, steel corner brackets and a stencilled mark in the team-colour ramp, so that
+// every palette it is drawn with (a player's remap, a colour shift, fog) still shows a crate.
 Canvas crate() {
     Surface s(64, 64, R_BROWN, 230);
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 64; x++) {
             size_t i = s.at(x, y);
-            int g = fbm(x * 4, y, 256, 64, 32, 3, 191);
-            s.level[i] = 200 + ((g * 5) & 127) / 2;
+            const bool frame = x < 8 || x > 55 || y < 8 || y > 55;
+            const int g = fbm(frame && (y < 8 || y > 55) ? x * 4 : x, frame && (y < 8 || y > 55) ? y : y * 4,
+                              256, 256, 32, 3, 191);
+            s.level[i] = (frame ? 150 : 230) + ((g * 5) & 127) / 3;
+            s.height[i] = frame ? 30 : 0;
+            // gaps between the inner planks and around the frame's boards
+            if (!frame && (y == 23 || y == 24 || y == 39 || y == 40)) s.level[i] = 70, s.height[i] = -20;
+            if (x == 7 || x == 56 || y == 7 || y == 56) s.level[i] = 60, s.height[i] = -20;
         }
-    bevel(s, 0, 0, 63, 63, 6, 40);
+    // the brace from corner to corner, raised over the planks
     for (int t = -3; t <= 3; t++)
-        for (int k = 6; k < 58; k++) {
-            s.height[s.at(k, k + t)] = 40;
-            s.level[s.at(k, k + t)] += 30;
+        for (int k = 8; k < 56; k++) {
+            size_t i = s.at(k, 63 - k + t);
+            s.height[i] = 34;
+            s.level[i] = 170 + ((k * 7) & 31);
         }
-    return finish(s, 40, false);
+    Canvas c = finish(s, 40, false);
+    // steel brackets on the corners, with rivets
+    for (int cx : {0, 52})
+        for (int cy : {0, 52}) {
+            for (int y = 0; y < 12; y++)
+                for (int x = 0; x < 12; x++)
+                    if ((cx ? 11 - x : x) + (cy ? 11 - y : y) < 14)
+                        c.set(cx + x, cy + y, rampdither(R_STEEL, 330 - (x + y) * 8, cx + x, cy + y));
+            c.set(cx + (cx ? 8 : 3), cy + (cy ? 8 : 3), rampat(R_STEEL, 30));
+        }
+    // the stencil: a ring and a bar across the middle plank
+    for (int y = 26; y < 38; y++)
+        for (int x = 14; x < 50; x++) {
+            const int dx = x - 24, dy = y - 31;
+            const bool ring = dx * dx + dy * dy >= 14 && dx * dx + dy * dy <= 36;
+            const bool bar = x >= 32 && x <= 47 && (y == 30 || y == 31 || y == 32);
+            if ((ring || bar) && hash3(x, y, 197) % 9)
+                c.set(x, y, rampat(R_GREEN, 17 + (hash3(x, y, 199) % 4)));
+        }
+    return c;
+}
+
+// The way on: two gold chevrons pointing to the top of the tile, for a floor sprite whose angle
+// is the direction to go.
+Canvas arrow() {
+    Canvas c(32, 32);
+    for (int k = 0; k < 2; k++) {
+        const int tip = 3 + k * 12;
+        for (int y = 0; y < 12; y++)
+            for (int x = 0; x < 32; x++) {
+                const int d = std::abs(x - 16) - y; // the chevron's upper edge
+                if (d <= 0 && d > -6) c.set(x, tip + y, rampat(R_GOLD, 31 - (y + k * 6) / 3));
+            }
+    }
+    outline(c, rampat(R_BROWN, 2));
+    return c;
 }
 
 Canvas lava(int frame) {
@@ -521,6 +566,7 @@ void makeworldart(std::vector<GenTile>& out) {
     out.push_back(totile(T_FENCE, fence()));
     out.push_back(totile(T_LIGHTPANEL, lightpanel()));
     out.push_back(totile(T_CRATE, crate()));
+    out.push_back(totile(T_ARROW, arrow()));
     for (int f = 0; f < 8; f++)
         out.push_back(totile(T_LAVA + f, lava(f), f == 0 ? animword(7, 2, 0, 0, 4) : 0));
     for (int f = 0; f < 4; f++)

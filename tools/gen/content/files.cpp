@@ -1,7 +1,8 @@
-// The content files that are not art: voxels, the wave bank and the music.
+// The content files that are not art: voxels, the wave bank, the music and the start-up picture.
 #include "tools/gen/content/content.h"
 #include "tools/gen/content/music.h"
 #include "tools/gen/content/sounds.h"
+#include "tools/gen/content/startpicture.h"
 #include "tools/gen/content/voxel.h"
 
 std::vector<GenFile> makecontentfiles(const GenPalette& pal) {
@@ -10,5 +11,6 @@ std::vector<GenFile> makecontentfiles(const GenPalette& pal) {
     files.push_back({"voxel001.kvx", voxelfile(voxelmonster(), 3, pal)});
     files.push_back({"WAVES.KWV", wavebankfile(makewaves())});
     files.push_back({"neatsong.ogg", makemusic()});
+    files.push_back({"startup.bmp", startpicturefile(pal)});
     return files;
 }

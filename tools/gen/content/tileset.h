@@ -23,6 +23,7 @@ enum {
     T_FENCE = 20, // masked chain link
     T_LIGHTPANEL = 21,
     T_CRATE = 22,
+    T_ARROW = 23,   // a glowing arrow laid on the floor, pointing the way (sprite)
     T_LAVA = 200,   // 200..207 forward
     T_SCREEN = 208, // 208..211 oscillating
     T_FIELD = 212,  // 212..215 backward, animation word on 215

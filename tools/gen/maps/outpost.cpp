@@ -1,6 +1,6 @@
 // "outpost.map": a small version-7 map. A lit guard room and a yard under the sky, joined by
-// a ceiling door, with a few pick-ups and one monster; small enough for the loader's tests
-// and a quick look from the command line.
+// a ceiling door, with pick-ups, a crate for cover and one monster; small enough for the
+// loader's tests and a quick look from the command line.
 #include "tools/gen/content/tileset.h"
 #include "tools/gen/maps/levelkit.h"
 #include "tools/gen/nukeland.h"
@@ -20,11 +20,23 @@ std::vector<uint8_t> makeoutpost() {
         for (int w = sec.first_wall; w < sec.first_wall + sec.wall_count; w++)
             if (m.walls[w].other_sector == door) m.walls[w].tile = T_WOODDOOR;
     }
+    // The guard room hands out health and ammunition before the door; past the door a crate
+    // gives cover and more health lies behind it. The yard's guard stands back at the far end
+    // and is a small one (its repeats set its health and its shots' damage), so a player coming
+    // through the door at full health can win the fight.
     item(m, 1024, 1024, 76);
     item(m, 1024, 2048, 101);
+    item(m, 2560, 1280, 79);
+    item(m, 2560, 1792, 171);
+    const int cover = item(m, 4608, 1536, T_CRATE, 0, SPR_BLOCK | SPR_STOPRAYS);
+    if (cover >= 0) m.sprites[cover].repeat_x = m.sprites[cover].repeat_y = 48;
+    item(m, 4096, 1536, 79);
     item(m, 6144, 512, 79);
-    const int mon = item(m, 6400, 2048, 110, 2, SPR_BLOCK | SPR_STOPRAYS);
-    if (mon >= 0) m.sprites[mon].angle = 1024;
+    const int mon = item(m, 6912, 2560, 110, 2, SPR_BLOCK | SPR_STOPRAYS);
+    if (mon >= 0) {
+        m.sprites[mon].angle = 1024;
+        m.sprites[mon].repeat_x = m.sprites[mon].repeat_y = 48;
+    }
     squaretexels(m);
     mapsetstart(m, 768, 1536, -8192, 0);
     return mapbytes(m, 7);
