@@ -54,20 +54,17 @@ bool screenready() {
 }
 
 // One line per player: its number, its address and what is known of it. `ready_phase` adds
-// the ready state; otherwise the line says whether it has joined.
+// the ready state; before it the line says whether the player has joined.
 void playerline(int32 p, int32 position, bool ready_phase, int32 y) {
     const int32 hw = screen_width / 2;
     NetPeerInfo info;
     netpeerinfo(p, &info);
-    char address[24] = "this machine";
-    if (p != my_player) {
-        if (info.address)
-            netaddresstext(info.address, info.port, address);
-        else
-            std::snprintf(address, sizeof address, "address not known");
-    }
+    char address[24] = "";
+    if (p == my_player)
+        std::snprintf(address, sizeof address, "this machine");
+    else if (info.address)
+        netaddresstext(info.address, info.port, address);
     const bool slave = net_mode == 0 && my_player != connect_head;
-    const bool knowable = p == my_player || !slave || p == connect_head;
     const char* state;
     int32 colour = 31;
     if (player_left[p] || info.gone) {
@@ -75,11 +72,15 @@ void playerline(int32 p, int32 position, bool ready_phase, int32 y) {
         colour = 127;
     } else if (p == my_player) {
         state = ready_phase ? "ready" : "joined";
-    } else if (!knowable) {
+    } else if (slave && p != connect_head) {
+        // A slave hears only from its master.
         state = "";
         colour = 15;
-    } else if (!info.heard || (ready_phase && netsilence(p) >= NET_QUIET_MS)) {
-        state = info.heard ? "not answering" : "missing";
+    } else if (!info.heard) {
+        state = ready_phase || my_player == connect_head ? "missing" : "no answer yet";
+        colour = 127;
+    } else if (ready_phase && netsilence(p) >= NET_QUIET_MS) {
+        state = "not answering";
         colour = 127;
     } else if (!ready_phase) {
         state = "joined";
@@ -90,12 +91,17 @@ void playerline(int32 p, int32 position, bool ready_phase, int32 y) {
         colour = 127;
     }
     char text[64];
-    std::snprintf(text, sizeof text, "Player %d %s %s", int(position + 1), address, state);
+    // A slave not welcomed yet does not know its number.
+    if (p == my_player && slave && !ready_phase)
+        std::snprintf(text, sizeof text, "This machine, waiting for a place");
+    else
+        std::snprintf(text, sizeof text, "Player %d%s%s%s%s", int(position + 1), *address ? " " : "", address,
+                      *state ? " " : "", state);
     // Long lines start further left, so that they still fit.
     int32 x = hw - 64;
     const int32 width = int32(std::strlen(text)) * 8;
     if (x + width > screen_width) x = screen_width - width;
-    if (x < 48) x = 48;
+    if (x < 40) x = 40;
     drawtext8(x, y, colour, 0, text, 0);
     if (p == my_player) drawtext8(x - 40, y, 95, 0, "You->", 0);
 }
@@ -117,8 +123,11 @@ void drawscreen(bool ready_phase) {
     centred(hh - 32, 31, net_mode == 1 ? "Peer-peer mode" : "Master/slave mode");
     centred(hh - 24, 31, ready_phase ? "Waiting for players" : "Waiting for the players to join");
     int32 k = 0;
+    const bool waiting_slave = !ready_phase && net_mode == 0 && my_player != connect_head;
     for (int32 p = connect_head; p >= 0 && k < PLAYER_LIMIT; p = connect_next[p], k++)
-        playerline(p, k, ready_phase, hh - 8 + 8 * k);
+        // A slave waiting for its place knows only the master.
+        if (!waiting_slave || p == connect_head || p == my_player)
+            playerline(p, k, ready_phase, hh - 8 + 8 * k);
     problemlines(hh + 8 + 8 * k);
     // A player who left, or the end of the game, as the status line would say it.
     if (net_message_length > 0 && clockticks < net_message_deadline) centred(hh - 48, 31, net_message);
