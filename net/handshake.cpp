@@ -48,6 +48,12 @@ static void refuse(NetEndpoint* ep, uint32 address, uint16 port, int32 reason, u
     ep->refused_address[ep->refused_next] = address;
     ep->refused_port[ep->refused_next] = port;
     ep->refused_next = (ep->refused_next + 1) % NET_REFUSED_MEMORY;
+    // Many strangers knocking would fill the console: a few lines, then one that says so.
+    if (ep->refused_told > NET_REFUSALS_TOLD) return;
+    if (ep->refused_told++ == NET_REFUSALS_TOLD) {
+        netmessage("More players were refused; the console hears of no more of them\n");
+        return;
+    }
     char text[24];
     netaddresstext(address, port, text);
     const char* why = reason == NET_REFUSED_FULL      ? "every place in the game is taken"

@@ -16,6 +16,7 @@ constexpr int32 NET_REFUSE_MS = 50;           // least time between two refusals
 constexpr int32 NET_GONE_MS = 100;            // least time between two notices to a departed player
 constexpr int32 NET_PROBLEM_BYTES = 160;
 constexpr int32 NET_REFUSED_MEMORY = 8; // addresses whose refusal the console has been told of
+constexpr int32 NET_REFUSALS_TOLD = 16; // the console hears of this many refusals at most
 
 struct NetPeer {
     uint32 address; // 0 = not known
@@ -62,6 +63,7 @@ struct NetEndpoint {
     uint32 refused_address[NET_REFUSED_MEMORY];
     uint16 refused_port[NET_REFUSED_MEMORY];
     int32 refused_next;
+    int32 refused_told; // refusals the console has heard of
     int32 overrun_reported;
     NetPeer peers[PLAYER_LIMIT];
     uint8* store;      // NET_STORE_SIZE bytes, allocated on first use

@@ -115,6 +115,7 @@ static void endpointreset(NetEndpoint* ep) {
     ep->problem[0] = 0;
     ep->last_refusal = now - NET_REFUSE_MS;
     ep->refused_next = 0;
+    ep->refused_told = 0;
     std::memset(ep->refused_address, 0, sizeof ep->refused_address);
     for (int32 p = 0; p < PLAYER_LIMIT; p++) {
         NetPeer* peer = &ep->peers[p];
