@@ -106,15 +106,22 @@ void playerline(int32 p, int32 position, bool ready_phase, int32 y) {
     if (p == my_player) drawtext8(x - 40, y, 95, 0, "You->", 0);
 }
 
-void problemlines(int32 y) {
-    const char* problem = netproblem();
-    if (!problem) return;
-    // In rows of 40 characters, the font's width on the smallest screens.
+// The problem that keeps the game from starting, in rows of at most 40 characters (the font's
+// width on the smallest screens) broken between words.
+void problemlines(const char* problem, int32 y) {
     const int32 length = int32(std::strlen(problem));
-    for (int32 at = 0; at < length; at += 40, y += 8) {
+    for (int32 at = 0; at < length; y += 8) {
+        int32 n = length - at;
+        if (n > 40) {
+            n = 40;
+            while (n > 0 && problem[at + n] != ' ') n--;
+            if (n == 0) n = 40;
+        }
         char row[41];
-        std::snprintf(row, sizeof row, "%.40s", problem + at);
+        std::snprintf(row, sizeof row, "%.*s", int(n), problem + at);
         centred(y, 127, row);
+        at += n;
+        while (at < length && problem[at] == ' ') at++;
     }
 }
 
@@ -122,13 +129,17 @@ void drawscreen(bool ready_phase) {
     const int32 hh = screen_height / 2;
     centred(hh - 32, 31, net_mode == 1 ? "Peer-peer mode" : "Master/slave mode");
     centred(hh - 24, 31, ready_phase ? "Waiting for players" : "Waiting for the players to join");
-    int32 k = 0;
-    const bool waiting_slave = !ready_phase && net_mode == 0 && my_player != connect_head;
-    for (int32 p = connect_head; p >= 0 && k < PLAYER_LIMIT; p = connect_next[p], k++)
-        // A slave waiting for its place knows only the master.
-        if (!waiting_slave || p == connect_head || p == my_player)
-            playerline(p, k, ready_phase, hh - 8 + 8 * k);
-    problemlines(hh + 8 + 8 * k);
+    // What keeps the game from starting says more than the list of players.
+    if (const char* problem = netproblem()) {
+        problemlines(problem, hh - 8);
+    } else {
+        const bool waiting_slave = !ready_phase && net_mode == 0 && my_player != connect_head;
+        int32 k = 0;
+        for (int32 p = connect_head; p >= 0 && k < PLAYER_LIMIT; p = connect_next[p], k++)
+            // A slave waiting for its place knows only the master.
+            if (!waiting_slave || p == connect_head || p == my_player)
+                playerline(p, k, ready_phase, hh - 8 + 8 * k);
+    }
     // A player who left, or the end of the game, as the status line would say it.
     if (net_message_length > 0 && clockticks < net_message_deadline) centred(hh - 48, 31, net_message);
     centred(screen_height - 16, 15, "Press Escape to leave");
