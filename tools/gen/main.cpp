@@ -1,22 +1,40 @@
-// koltagen: builds the game's data from code and packs it into one group file.
-// Usage: koltagen OUT.dat [DIR]  (DIR, when given, also receives every file loose)
+// koltagen: builds the game's data from code and packs it into one group file, or a ZIP archive.
+// Usage: koltagen [OUT.dat [DIR]] [OUT.zip]  (a name ending in ".zip" is written as a ZIP archive
+// of deflated entries; DIR, when given, also receives every file loose)
 #include "tools/gen/content/content.h"
 #include "tools/gen/content/models.h"
 #include "tools/gen/nukeland.h"
 #include "tools/gen/walk/walkrecord.h"
 #include "tools/gen/writers.h"
+#include "tools/gen/zipwrite.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr int TILES_PER_FILE = 256;
 
+bool iszip(const char* name) {
+    const size_t n = std::strlen(name);
+    return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'z' && (name[n - 2] | 0x20) == 'i' &&
+           (name[n - 1] | 0x20) == 'p';
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: koltagen OUT.dat [DIR]\n");
+    const char* group_out = nullptr;
+    const char* loose_dir = nullptr;
+    const char* zip_out = nullptr;
+    bool usage = argc < 2;
+    for (int i = 1; i < argc; i++) {
+        const char*& slot = iszip(argv[i]) ? zip_out : !group_out ? group_out : loose_dir;
+        usage = usage || slot;
+        slot = argv[i];
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: koltagen [OUT.dat [DIR]] [OUT.zip]\n");
         return 2;
     }
     std::vector<GenFile> files;
@@ -57,31 +75,50 @@ int main(int argc, char** argv) {
     for (GenFile& f : makecontentfiles(pal)) files.push_back(f);
     for (GenFile& f : makemodelfiles(pal, tiles)) files.push_back(f);
 
-    // Written twice: the walk through nukeland that makes its recording plays with the data as
-    // the game reads it.
-    for (int pass = 0; pass < 2; pass++) {
-        if (pass == 1) {
-            std::vector<uint8_t> walk = makewalkrecording(argv[1]);
-            if (walk.empty()) {
-                std::fprintf(stderr, "koltagen: the walk through nukeland could not read %s\n", argv[1]);
-                return 1;
-            }
-            files.push_back({"nukeland.rec", walk});
+    // The walk through nukeland that makes the level's recording plays with the data as the game
+    // reads it: from a group file of everything else, written aside for the walk.
+    {
+        const std::string aside = std::string(group_out ? group_out : zip_out) + ".walk";
+        const std::vector<uint8_t> group = grpbytes(files);
+        if (group.empty() || writefile(aside, group)) {
+            std::fprintf(stderr, "koltagen: cannot write %s\n", aside.c_str());
+            return 1;
         }
+        std::vector<uint8_t> walk = makewalkrecording(aside.c_str());
+        std::remove(aside.c_str());
+        if (walk.empty()) {
+            std::fprintf(stderr, "koltagen: the walk through nukeland could not read %s\n", aside.c_str());
+            return 1;
+        }
+        files.push_back({"nukeland.rec", walk});
+    }
+
+    if (group_out) {
         std::vector<uint8_t> group = grpbytes(files);
         if (group.empty()) {
             std::fprintf(stderr, "koltagen: an entry name does not fit a group file\n");
             return 1;
         }
-        if (writefile(argv[1], group)) {
-            std::fprintf(stderr, "koltagen: cannot write %s\n", argv[1]);
+        if (writefile(group_out, group)) {
+            std::fprintf(stderr, "koltagen: cannot write %s\n", group_out);
             return 1;
         }
     }
-    if (argc == 3)
+    if (zip_out) {
+        std::vector<uint8_t> zip = zipdatabytes(files);
+        if (zip.empty()) {
+            std::fprintf(stderr, "koltagen: the files do not fit a ZIP archive\n");
+            return 1;
+        }
+        if (writefile(zip_out, zip)) {
+            std::fprintf(stderr, "koltagen: cannot write %s\n", zip_out);
+            return 1;
+        }
+    }
+    if (loose_dir)
         for (const GenFile& f : files)
-            if (writefile(std::string(argv[2]) + "/" + f.name, f.bytes)) {
-                std::fprintf(stderr, "koltagen: cannot write %s/%s\n", argv[2], f.name.c_str());
+            if (writefile(std::string(loose_dir) + "/" + f.name, f.bytes)) {
+                std::fprintf(stderr, "koltagen: cannot write %s/%s\n", loose_dir, f.name.c_str());
                 return 1;
             }
     return 0;
