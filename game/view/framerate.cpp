@@ -29,8 +29,10 @@ int32 validfps(void* v) {
     return 0;
 }
 
-int32 onoff(void* v) {
+// Off again: a view smaller than the screen has its border drawn anew over the last counter.
+int32 counteronoff(void* v) {
     if (*(int32*)v != 0) *(int32*)v = 1;
+    if (show_fps && !*(int32*)v) viewlayout();
     return 0;
 }
 
@@ -83,6 +85,6 @@ bool framedue() {
 }
 
 void frameratevariables() {
-    OSD_RegisterVariable("showfps", OSD_INTEGER, &show_fps, 0, onoff);
+    OSD_RegisterVariable("showfps", OSD_INTEGER, &show_fps, 0, counteronoff);
     OSD_RegisterVariable("maxfps", OSD_INTEGER, &max_fps, 0, validfps);
 }

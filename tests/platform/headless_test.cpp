@@ -270,6 +270,33 @@ TEST_F(Modes, DetectionFollowsTheListRules) {
     EXPECT_EQ(videomodesdetect(), n); // once only
 }
 
+// The widescreen sizes of today's displays are offered as windows where the desktop has room.
+TEST(ModeSizes, WindowsOfTheWidescreenSizesFitTheDesktop) {
+    setenv("KOLTA_HEADLESS", "1", 1);
+    headlesslogecho(0);
+    headlesssetdesktop(2560, 1440, 32);
+    ASSERT_EQ(platformstart(), 0);
+    videomodesdetect();
+    auto windowed = [](int32 w, int32 h) {
+        for (int i = 0; i < num_video_modes; i++)
+            if (video_modes[i].width == w && video_modes[i].height == h && video_modes[i].bpp == 8 &&
+                !video_modes[i].fullscreen)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(windowed(1920, 1080));
+    EXPECT_TRUE(windowed(1920, 1200));
+    EXPECT_FALSE(windowed(2560, 1440)); // the desktop's own size
+    EXPECT_FALSE(windowed(3840, 2160));
+    ASSERT_EQ(videomodeset(1920, 1080, 8, 0), 0);
+    EXPECT_NE(video_mode_index, VIDEO_MODE_CUSTOM);
+    framelock();
+    frame_base[row_offset[1079] + 1919] = 7; // the whole frame is there
+    frameunlock();
+    platformshutdown();
+    headlessdefaultdisplay();
+}
+
 TEST_F(Modes, MatchingRules) {
     struct Case {
         int32 w, h, bpp, fs;
@@ -277,13 +304,13 @@ TEST_F(Modes, MatchingRules) {
         int32 gotw, goth;
         bool custom;
     } cases[] = {
-        {1000, 700, 8, 0, 0, 1000, 700, true},   // windowed custom size
-        {1000, 700, 8, 1, 0, 1024, 768, false},  // nearest listed full-screen mode
-        {645, 480, 8, 1, 0, 640, 480, false},    // 645 becomes 640 before matching
-        {645, 480, 8, 0, 0, 640, 480, false},    // and matches the listed window exactly
-        {100, 50, 8, 0, 0, 320, 200, false},     // clamped up to 320x200
+        {1000, 700, 8, 0, 0, 1000, 700, true},    // windowed custom size
+        {1000, 700, 8, 1, 0, 1024, 768, false},   // nearest listed full-screen mode
+        {645, 480, 8, 1, 0, 640, 480, false},     // 645 becomes 640 before matching
+        {645, 480, 8, 0, 0, 640, 480, false},     // and matches the listed window exactly
+        {100, 50, 8, 0, 0, 320, 200, false},      // clamped up to 320x200
         {5000, 3000, 8, 1, 0, 1600, 1200, false}, // clamped to 3840x2160, then the nearest
-        {640, 480, 16, 0, -1, 0, 0, false},      // no entry of this depth
+        {640, 480, 16, 0, -1, 0, 0, false},       // no entry of this depth
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.bpp << " fs " << c.fs);
@@ -425,7 +452,8 @@ TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
     int n = 0;
     while (!pumpevents() && n < 100) n++;
     EXPECT_EQ(msclock() / 10, 106u); // the close request at 1060 ms
-    EXPECT_EQ(clockticks - ticks0, (int32)((msclock() - base) * 140 / 1000) - (int32)((t0 - base) * 140 / 1000));
+    EXPECT_EQ(clockticks - ticks0,
+              (int32)((msclock() - base) * 140 / 1000) - (int32)((t0 - base) * 140 / 1000));
 
     f = fopen(shot.c_str(), "rb");
     ASSERT_NE(f, nullptr);
