@@ -43,7 +43,9 @@ struct PlatformForm {
     uint64 (*clockfrequency)(); // counts per second, 0 when unavailable
     void (*grab)(int take);     // capture (1) or free (0) the pointer
     void (*settitle)(const char* title);
-    void* (*glproc)(const char* name);
+    // Makes OpenGL modes available through the driver library glload has loaded (its name
+    // given); 0, or -1 when the form cannot make contexts with it. Null: no OpenGL here.
+    int (*glstart)(const char* library);
     AudioForm* audio; // the sound output that goes with this form
     int32 in_memory;  // the in-memory form: platform_headless is 1 while it serves
 };
@@ -81,5 +83,7 @@ void platformautorepeat();    // after the events of one pump
 void platformtimersample();   // advances clockticks; the pump's last work
 void platformmousereleased(); // mouse state cleared on a release
 void platformvideoshutdown();
+// The form makes OpenGL contexts but no driver could be loaded for it: no deeper mode is listed.
+extern int32 gl_modes_unavailable;
 extern int32 mouse_taken;     // the pointer is captured
 extern int32 mouse_reporting; // mouseinit has run

@@ -1,4 +1,5 @@
 // Definitions of the platform's shared state and the hooks higher layers register.
+#include "platform/gl.h"
 #include "platform/platform.h"
 
 uint8 key_down[256];
@@ -29,8 +30,6 @@ int32 desktop_bpp;
 int32 max_refresh_freq;
 
 char app_title[256] = "Kolta Engine";
-
-GlInfo gl_info = {"", "", "", "", 1.0f, 0, 0, 0};
 
 int (*key_hook)(int code, int pressed);
 void (*log_hook)(const char* text);

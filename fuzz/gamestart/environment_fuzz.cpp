@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const char* datadir = gamedatadir("/nonexistent/bin/tamkolta");
     require(datadir && std::strlen(datadir) <= size + 1, "data directory");
-    const bool headless = headlessrequested();
     setenv("KOLTA_HEADLESS", "1", 1); // the engine starts on the in-memory platform only
     std::filesystem::current_path(dir);
     require(enginestartup() == 1, "start-up without tables.dat");
@@ -72,6 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(ticks >= -1 && ticks <= 100000000, "tick count");
     platformprocessstart();
     headlesslogclear();
-    (void)headless;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "game/config/config.h"
 
 #include "console/console.h"
+#include "engine/poly/settings.h"
 #include "platform/text.h"
 
 #include <cmath>
@@ -294,7 +295,11 @@ int configread(const char* path) {
     r.flag("mouse", &mouse);
     mouse_enabled = (uint8)mouse;
     r.number("bpp", &config_bpp);
-    r.number("renderer", &config_renderer);
+    // At once, so that the first frame is drawn by the renderer asked for.
+    if (r.find("renderer")) {
+        config_renderer = r.decimal();
+        setrendermode(config_renderer);
+    }
     if (r.find("brightness")) {
         std::int32_t v = r.decimal();
         config_brightness = v < 0 ? 0 : v > 15 ? 15 : v;
@@ -302,15 +307,9 @@ int configread(const char* path) {
     r.number("maxrefreshfreq", &config_maxrefreshfreq);
     for (int i = 0; i < KEY_BINDING_COUNT; i++) r.key(i);
     r.real("mousesensitivity", &config_mousesensitivity);
-    if (configwantspolygonal()) {
-        char asked[64];
-        if (config_bpp > 8)
-            std::snprintf(asked, sizeof(asked), "%d bits per pixel", (int)config_bpp);
-        else
-            std::snprintf(asked, sizeof(asked), "renderer %d", (int)config_renderer);
-        osdprint("%s: %s needs the polygonal renderers, which this build lacks; the classic renderer "
-                 "runs in an 8-bit mode\n",
-                 path, asked);
-    }
+    if (configwantsopengl())
+        osdprint("%s: %d bits per pixel needs the OpenGL renderer, which this build lacks; the game runs in "
+                 "an 8-bit mode\n",
+                 path, (int)config_bpp);
     return 0;
 }

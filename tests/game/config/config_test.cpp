@@ -232,14 +232,11 @@ TEST_F(Config, FilesGiveSettingsAndReportProblems) {
          "music =\nmusic = 1\n",
          [](Settings&) {},
          {"game.cfg:2: \"music\" is set again"}},
-        {"polygonal renderer asked for",
-         "renderer = 2\n",
-         [](Settings& s) { s.renderer = 2; },
-         {"renderer 2 needs the polygonal renderers"}},
+        {"polygonal renderer asked for", "renderer = 2\n", [](Settings& s) { s.renderer = 2; }, {}},
         {"deep colour asked for",
          "bpp = 32\n",
          [](Settings& s) { s.bpp = 32; },
-         {"32 bits per pixel needs the polygonal renderers"}},
+         {"32 bits per pixel needs the OpenGL renderer"}},
     };
     for (const auto& c : cases) {
         configdefaults();
@@ -256,6 +253,19 @@ TEST_F(Config, FilesGiveSettingsAndReportProblems) {
             EXPECT_EQ(got, "") << c.name;
         }
     }
+}
+
+TEST_F(Config, RendererSwitchesTheModeAtOnce) {
+    // Before any video mode: the software modes as asked, anything above them the textured one.
+    for (auto [text, mode] : {std::pair{"renderer = 1\n", RENDER_POLYFLAT},
+                              {"renderer = 2\n", RENDER_POLYTEXTURED},
+                              {"renderer = 3\n", RENDER_POLYTEXTURED},
+                              {"renderer = 0\n", RENDER_CLASSIC}}) {
+        writecfg(text);
+        ASSERT_EQ(configread(cfg.c_str()), 0);
+        EXPECT_EQ(rendermode, mode) << text;
+    }
+    rendermode = RENDER_CLASSIC;
 }
 
 // The file is read once, front to back: a pipe, which cannot be read twice, gives every setting.
