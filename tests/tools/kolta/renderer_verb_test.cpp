@@ -13,9 +13,11 @@ TEST(PolyRenderVerb, RendererChoice) {
         const Ran r = runcommand(bin + bad + " --out x.png");
         EXPECT_EQ(r.code, 2) << bad << "\n" << r.out;
     }
-    if (!std::filesystem::exists(std::string(KOLTA_DATA_DIR) + "/stuff.dat")) GTEST_SKIP() << "no generated data";
+    if (!std::filesystem::exists(std::string(KOLTA_DATA_DIR) + "/stuff.dat"))
+        GTEST_SKIP() << "no generated data";
     const std::string out = testing::TempDir() + "kolta_poly_render_" + std::to_string(getpid()) + ".png";
-    const char* names[] = {"classic software", "polygonal flat-shaded software", "polygonal textured software"};
+    const char* names[] = {"classic software", "polygonal flat-shaded software",
+                           "polygonal textured software"};
     for (int mode = 0; mode < 3; mode++) {
         std::filesystem::remove(out);
         const Ran r = runcommand(bin + "--renderer " + std::to_string(mode) + " --out " + out);
