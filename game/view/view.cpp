@@ -26,7 +26,7 @@
 
 uint8 half_resolution;
 int32 map_start_clock;
-int32 video_message_deadline;
+int32 video_message_clock;
 char video_message[64];
 
 namespace {
@@ -246,7 +246,9 @@ void texts(int viewer) {
         const int32 rows = (net_message_length + 39) / 40;
         textrows(0, screen_height - 40 - 8 * rows, net_message, net_message_length, false);
     }
-    if (video_message[0] && clockticks < video_message_deadline)
+    // The clock starts again with a replay and jumps with a loaded game: the line shows only in
+    // the 600 ticks after it was set.
+    if (video_message[0] && clockticks - video_message_clock >= 0 && clockticks - video_message_clock < 600)
         drawtext8(screen_width / 2 - 4 * (int32)std::strlen(video_message), 24, 31, -1, video_message, 0);
     if (multiplayer && viewer != my_player) {
         int32 pos = 1;
@@ -296,28 +298,54 @@ void localplayerkeys() {
     }
 }
 
+// The window's size before Shift+F4 went full screen: toggling back returns to it, whatever size
+// the display gave the full-screen mode.
+int32 windowed_width, windowed_height;
+
+bool modematches(const VideoMode& m, int32 fullscreen) {
+    return m.fullscreen == fullscreen && m.bpp == screen_bpp;
+}
+
+// The mode after the current one among the listed modes of the same fullscreen flag and depth;
+// false when there is none.
+bool nextmode(int32 fullscreen, int32& w, int32& h) {
+    int k = -1;
+    for (int i = 0; i < num_video_modes; i++)
+        if (modematches(video_modes[i], fullscreen) && video_modes[i].width == w &&
+            video_modes[i].height == h)
+            k = i;
+    for (int n = 0; n < num_video_modes; n++) {
+        k = (k + 1) % num_video_modes;
+        if (modematches(video_modes[k], fullscreen)) {
+            w = video_modes[k].width;
+            h = video_modes[k].height;
+            return true;
+        }
+    }
+    return false;
+}
+
 void viewkeys() {
     if (pressed(KEY_F5)) half_resolution ^= 1;
     const int shift = key_down[KEY_LSHIFT] || key_down[KEY_RSHIFT];
     if (pressed(KEY_F12)) screenshottake(shift);
     if (pressed(KEY_F4)) {
         int32 w = screen_width, h = screen_height, fs = screen_fullscreen;
+        bool change = true;
         if (shift) {
             fs ^= 1;
-        } else if (num_video_modes > 0) {
-            int k = 0;
-            while (k < num_video_modes && !(video_modes[k].width == w && video_modes[k].height == h)) k++;
-            for (int n = 0; n < num_video_modes; n++) {
-                k = (k + 1) % num_video_modes;
-                if (video_modes[k].bpp == 8 || deepvideomode()) break;
+            if (fs) {
+                windowed_width = w, windowed_height = h;
+            } else if (windowed_width > 0) {
+                w = windowed_width, h = windowed_height;
             }
-            w = video_modes[k].width;
-            h = video_modes[k].height;
+        } else {
+            change = nextmode(fs, w, h);
         }
-        if (changevideomode(fs, w, h, screen_bpp) == 0) {
+        if (change && changevideomode(fs, w, h, screen_bpp) == 0) {
             std::snprintf(video_message, sizeof video_message, "Video mode: %ld x %ld", (long)screen_width,
                           (long)screen_height);
-            video_message_deadline = clockticks + 600;
+            video_message_clock = clockticks;
             game_view_width = screen_width;
             viewlayout();
         }

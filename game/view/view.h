@@ -22,9 +22,9 @@ constexpr int32 STATUS_BAR_HEIGHT = 32;
 
 // Width of the 3D view in pixels; above the screen width the next frame lays the view out again.
 extern int32 game_view_width;
-extern uint8 half_resolution;        // F5: the scene drawn at half resolution through the roll tile
-extern int32 map_start_clock;        // game_clock when the map started (the title shows for 384 units)
-extern int32 video_message_deadline; // clockticks until which the video mode line shows
+extern uint8 half_resolution;     // F5: the scene drawn at half resolution through the roll tile
+extern int32 map_start_clock;     // game_clock when the map started (the title shows for 384 units)
+extern int32 video_message_clock; // clockticks when the video mode line was set (it shows for 600)
 extern char video_message[64];
 
 // The roll tile, the slime tables and the view's console variables: called once after the art

@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,6 +26,8 @@
 #include "game/loop/loop.h"
 #include "game/player/player.h"
 #include "game/view/view.h"
+#include "platform/form.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/engine/screen/screenfix.h"
 #include "platform/keys.h"
@@ -311,6 +316,91 @@ TEST(ViewFrame, LocalPlayersSplitTheScreen) {
     EXPECT_EQ(view_player, 0);
     EXPECT_EQ(connect_next[0], -1);
     EXPECT_EQ(view_width, 320);
+}
+
+// The game's frame on the in-memory display instead of a test buffer, in a 640 x 400 window,
+// the display listing the given full-screen modes and a 1280 x 1024 desktop (as a bare X server
+// does).
+class ShownView : public testing::Test {
+  protected:
+    void SetUp() override {
+        scene(false);
+        setenv("KOLTA_HEADLESS", "1", 1);
+        headlesslogecho(0);
+        headlesssetdesktop(1280, 1024, 32);
+        const DisplayMode modes[] = {{1280, 1024, 8, 60}, {1024, 768, 8, 60}};
+        headlesssetdisplaymodes(modes, 2);
+        ASSERT_EQ(platformstart(), 0);
+        offscreen_rendering = 0;
+        mode_ready = 0;
+        ASSERT_EQ(changevideomode(0, 640, 400, 8), 0);
+        game_view_width = 1 << 30;
+        videocommandsregister();
+    }
+    void TearDown() override {
+        key_down[KEY_LSHIFT] = key_down[KEY_F4] = 0;
+        platformshutdown();
+        headlessdefaultdisplay();
+        mode_ready = 0;
+    }
+    // Rows y1..y2 of the frame last shown.
+    static std::vector<uint8> shownrows(int32 y1, int32 y2) {
+        const uint8* f = headlessframe();
+        return f ? std::vector<uint8>(f + (size_t)y1 * video_width, f + (size_t)(y2 + 1) * video_width)
+                 : std::vector<uint8>();
+    }
+    static void f4(bool shift) {
+        key_down[KEY_LSHIFT] = shift;
+        key_down[KEY_F4] = 1;
+        drawframe(0, 65536);
+        key_down[KEY_LSHIFT] = 0;
+    }
+};
+
+TEST_F(ShownView, RestartvidDrawsTheStatusBarAgain) {
+    drawframe(0, 65536);
+    const std::vector<uint8> bar = shownrows(400 - STATUS_BAR_HEIGHT, 399);
+    ASSERT_NE(std::count(bar.begin(), bar.end(), 0), (long)bar.size());
+    EXPECT_EQ(osdexecute("restartvid"), 0);
+    drawframe(0, 65536);
+    EXPECT_EQ(video_width, 640);
+    EXPECT_EQ(video_fullscreen, 0);
+    EXPECT_TRUE(shownrows(400 - STATUS_BAR_HEIGHT, 399) == bar);
+}
+
+TEST_F(ShownView, ShiftF4GoesBackToTheWindowItCameFrom) {
+    f4(true);
+    EXPECT_EQ(video_fullscreen, 1);
+    f4(true);
+    EXPECT_EQ(video_fullscreen, 0);
+    EXPECT_EQ(screen_width, 640);
+    EXPECT_EQ(screen_height, 400);
+    // F4 alone walks the full-screen modes in full screen, and round again.
+    f4(true);
+    ASSERT_EQ(video_fullscreen, 1);
+    const int32 first = screen_width;
+    for (int i = 0; i < 3; i++) {
+        f4(false);
+        EXPECT_EQ(video_fullscreen, 1);
+        EXPECT_EQ(screen_width, first == 1280 ? (i % 2 ? 1280 : 1024) : (i % 2 ? 1024 : 1280)) << i;
+    }
+}
+
+TEST_F(ShownView, TheVideoModeLineGoesWithARestartedClock) {
+    clockticks = 5000;
+    drawframe(0, 65536);
+    const std::vector<uint8> plain = shownrows(24, 31);
+    f4(false);
+    drawframe(0, 65536);
+    ASSERT_FALSE(shownrows(24, 31) == plain) << "the line shows after the change";
+    // A replay starts the clock at 0 again: the line does not come back with it.
+    clockticks = 0;
+    drawframe(0, 65536);
+    const std::vector<uint8> replay = shownrows(24, 31);
+    video_message[0] = 0;
+    drawframe(0, 65536);
+    EXPECT_TRUE(replay == shownrows(24, 31));
+    clockticks = 0;
 }
 
 TEST(ViewFrame, FractionIsClamped) {
