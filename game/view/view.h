@@ -59,6 +59,11 @@ void spritesetup(int32 camx, int32 camy, int32 fraction);
 // to linemapfraction (the frame's).
 void drawlinemap(int32 cx, int32 cy, int32 zoom, int16 angle);
 void linemapfraction(int32 fraction);
+// The player whose map it is (its view mode and its own arrow); -1 is view_player.
+void linemapviewer(int p);
+// Cell index of count split-screen cells over the area above the status bar: the rows fill the
+// area, each row's cells its width, with no pixel left over.
+void splitcell(int index, int count, int32* x1, int32* y1, int32* x2, int32* y2);
 
 // Screenshot key handling: "captxxxx.tga" in the format screencaptureformat picks.
 int screenshottake(int shift);

@@ -403,6 +403,100 @@ TEST_F(ShownView, TheVideoModeLineGoesWithARestartedClock) {
     clockticks = 0;
 }
 
+// Every cell of the split screen belongs to one player: the cells cover the area above the bar
+// once, a cell is drawn whole in its player's own view mode, and what one player does shows in
+// its cell only.
+TEST(ViewFrame, EachLocalPlayerFillsItsOwnCell) {
+    const int32 sizes[][2] = {{320, 200}, {640, 480}, {800, 600}, {1000, 700}, {1278, 957}};
+    for (const auto& size : sizes)
+        for (int count : {2, 3, 4, 5}) {
+            const std::string what = std::to_string(size[0]) + "x" + std::to_string(size[1]) + ", " +
+                                     std::to_string(count) + " players";
+            const int32 w = size[0], h = size[1], area = h - STATUS_BAR_HEIGHT;
+            scene(false);
+            multiplayer = 0;
+            TestFrame f = framemake(w, h);
+            std::vector<uint8> cover((size_t)w * area, 0);
+            for (int i = 0; i < count; i++) {
+                int32 x1, y1, x2, y2;
+                splitcell(i, count, &x1, &y1, &x2, &y2);
+                ASSERT_TRUE(x1 >= 0 && y1 >= 0 && x2 < w && y2 < area && x1 <= x2 && y1 <= y2) << what;
+                for (int32 y = y1; y <= y2; y++)
+                    for (int32 x = x1; x <= x2; x++) cover[(size_t)y * w + x]++;
+            }
+            ASSERT_EQ(std::count(cover.begin(), cover.end(), 1), (long)cover.size()) << what;
+            game_view_width = 1 << 30;
+            drawframe(0, 65536);
+            for (int k = 1; k < count; k++) {
+                key_down[KEY_INSERT] = 1;
+                drawframe(0, 65536);
+            }
+            ASSERT_EQ(player_count, count) << what;
+            // The maps show all there is from the start: what one player's view marks as seen
+            // would show on the others' maps too.
+            std::memset(sector_seen, 0xFF, sizeof sector_seen);
+            std::memset(wall_seen, 0xFF, sizeof wall_seen);
+            std::memset(sprite_seen, 0xFF, sizeof sprite_seen);
+            for (int p = 0; p < count; p++) {
+                players[p].angle = players[p].prev_angle = (int16)(p * 400);
+                players[p].view_mode = (uint8)(p % 3 == 1 ? 2 : p % 3 == 2 ? 1 : 3);
+            }
+            std::memset(f.pixels(), SENTINEL, (size_t)f.pitch * h);
+            drawframe(0, 65536);
+            std::vector<uint8> before(f.memory);
+            for (int32 y = 0; y < area; y++)
+                for (int32 x = 0; x < w; x++)
+                    ASSERT_NE(f.pixels()[y * f.pitch + x], SENTINEL) << what << " at " << x << "," << y;
+            for (int p = 0; p < count; p++) {
+                players[p].angle = players[p].prev_angle = (int16)(p * 400 + 300);
+                drawframe(0, 65536);
+                int32 x1, y1, x2, y2;
+                splitcell(p, count, &x1, &y1, &x2, &y2);
+                int32 inside = 0;
+                for (int32 y = 0; y < h; y++)
+                    for (int32 x = 0; x < w; x++) {
+                        const size_t i = GUARD + (size_t)y * f.pitch + x;
+                        if (f.memory[i] == before[i]) continue;
+                        ASSERT_TRUE(x >= x1 && x <= x2 && y >= y1 && y <= y2)
+                            << what << ": player " << p << " changed " << x << "," << y;
+                        inside++;
+                    }
+                EXPECT_GT(inside, 0) << what << ": player " << p;
+                before = f.memory;
+            }
+            EXPECT_TRUE(guardsintact(f)) << what;
+        }
+    multiplayer = 0;
+}
+
+// Overlays keep to a cell wider than the screen's view: the title stands whole in it.
+TEST(ViewFrame, OverlaysFitAWideCell) {
+    scene(false);
+    multiplayer = 0;
+    tilemake(TITLE_TILE, 150, 180, 12 * 16 + 7);
+    TestFrame f = framemake(640, 480);
+    game_view_width = 1 << 30;
+    drawframe(0, 65536);
+    key_down[KEY_INSERT] = 1;
+    drawframe(0, 65536);
+    game_clock = map_start_clock + 200; // the title at full size
+    drawframe(0, 65536);
+    int32 x1, y1, x2, y2;
+    splitcell(0, 2, &x1, &y1, &x2, &y2);
+    ASSERT_EQ(x2 - x1 + 1, 640);
+    int32 shown = 0, edge = 0;
+    for (int32 y = y1; y <= y2; y++)
+        for (int32 x = x1; x <= x2; x++)
+            if (f.pixels()[y * f.pitch + x] == 12 * 16 + 7) {
+                shown++;
+                edge += y == y1 || y == y2;
+            }
+    tile_width[TITLE_TILE] = tile_height[TITLE_TILE] = 0;
+    game_clock = 1000;
+    EXPECT_GT(shown, 150 * 180 / 2);
+    EXPECT_EQ(edge, 0) << "the title is cut by the cell's edges";
+}
+
 TEST(ViewFrame, FractionIsClamped) {
     scene(false);
     players[0].prev_x = 500;
