@@ -39,10 +39,36 @@ struct Camera {
     int16 sector;
 };
 
+// Ticks the prediction runs ahead of the real game; -1 when it has fallen behind it (the real
+// ticks ran past it before it was stepped again).
+int32 predictedahead() {
+    const int32 ahead = (predict_done - fifo_done) & (FIFO_SIZE - 1);
+    return ahead <= ((fifo_end[my_player] - fifo_done) & (FIFO_SIZE - 1)) ? ahead : -1;
+}
+
+// The predicted view between the last two predicted ticks. The one before the newest is the
+// real player's state when prediction runs one tick ahead, its previous state when it runs none
+// ahead, else the history's entry.
+Camera predictedcamera(const Player& pl, int32 ahead, int32 fraction) {
+    PredictEntry prev{pl.x, pl.y, pl.z, pl.horizon, pl.angle};
+    if (ahead == 0)
+        prev = PredictEntry{pl.prev_x, pl.prev_y, pl.prev_z, pl.prev_horizon, pl.prev_angle};
+    else if (ahead >= 2)
+        prev = predict_history[(predict_done - 2) & (FIFO_SIZE - 1)];
+    return {interpvalue(prev.x, predict.x, fraction),
+            interpvalue(prev.y, predict.y, fraction),
+            interpvalue(prev.z, predict.z, fraction),
+            interpvalue(prev.horizon, predict.horizon, fraction),
+            interpangle(prev.angle, predict.angle, fraction),
+            predict.sector};
+}
+
 Camera cameraof(int viewer, int32 fraction) {
     const Player& pl = players[viewer];
-    if (viewer == my_player && predicting())
-        return {predict.x, predict.y, predict.z, predict.horizon, predict.angle & 2047, predict.sector};
+    if (viewer == my_player && predicting()) {
+        const int32 ahead = predictedahead();
+        if (ahead >= 0) return predictedcamera(pl, ahead, fraction);
+    }
     return {
         interpvalue(pl.prev_x, pl.x, fraction),         interpvalue(pl.prev_y, pl.y, fraction),
         interpvalue(pl.prev_z, pl.z, fraction),         interpvalue(pl.prev_horizon, pl.horizon, fraction),

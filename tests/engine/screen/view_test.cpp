@@ -497,6 +497,42 @@ TEST(ViewFrame, OverlaysFitAWideCell) {
     EXPECT_EQ(edge, 0) << "the title is cut by the cell's edges";
 }
 
+// The own view runs ahead on prediction in a peer game; between ticks it moves from the
+// predicted tick before the newest to the newest, as the real view does, however far ahead the
+// prediction runs. The one before the newest comes from the real player when that is all there is.
+TEST(ViewFrame, ThePredictedCameraMovesBetweenTicks) {
+    const PredictEntry before{1000, 2048, -8192, 90, 2000}, newest{2000, 1800, -8192, 110, 100};
+    for (int32 ahead : {0, 1, 3}) {
+        scene(false);
+        TestFrame reference = screen();
+        Player& pl = players[0];
+        // Halfway along the shorter way round, drawn from a real player standing there.
+        pl.x = pl.prev_x = 1500, pl.y = pl.prev_y = 1924, pl.horizon = pl.prev_horizon = 100;
+        pl.angle = pl.prev_angle = 26;
+        drawframe(0, 65536);
+        const uint64_t expected = framehash(reference);
+
+        scene(false);
+        TestFrame f = screen();
+        multiplayer = 1;
+        net_mode = 1;
+        fifo_done = 250;
+        fifo_end[0] = predict_done = (fifo_done + ahead) & (FIFO_SIZE - 1);
+        const PredictEntry& real = ahead == 0 ? newest : before;
+        pl.x = real.x, pl.y = real.y, pl.z = real.z, pl.horizon = real.horizon, pl.angle = real.angle;
+        pl.prev_x = before.x, pl.prev_y = before.y, pl.prev_z = before.z, pl.prev_horizon = before.horizon;
+        pl.prev_angle = before.angle;
+        predict_history[(predict_done - 2) & (FIFO_SIZE - 1)] = before;
+        predict_history[(predict_done - 1) & (FIFO_SIZE - 1)] = newest;
+        predict = PredictState{newest.x, newest.y, newest.z, 0, newest.horizon, newest.angle, pl.sector};
+        drawframe(0, 32768);
+        multiplayer = 0;
+        net_mode = 0;
+        fifo_done = predict_done = fifo_end[0] = 0;
+        EXPECT_EQ(framehash(f), expected) << ahead << " ahead";
+    }
+}
+
 TEST(ViewFrame, FractionIsClamped) {
     scene(false);
     players[0].prev_x = 500;
