@@ -10,7 +10,9 @@
 namespace {
 
 void newline() {
-    std::memmove(osd.text + osd.columns, osd.text, (size_t)(osd.capacity - 1) * osd.columns);
+    // Rows from lines_used on hold only blanks, so only the used ones need to move.
+    const int moved = osd.lines_used < osd.capacity ? osd.lines_used : osd.capacity - 1;
+    std::memmove(osd.text + osd.columns, osd.text, (size_t)moved * osd.columns);
     std::memset(osd.text, ' ', osd.columns);
     if (osd.lines_used < osd.capacity) osd.lines_used++;
     osd.write_column = 0;

@@ -43,10 +43,25 @@ struct PlatformForm {
     uint64 (*clockfrequency)(); // counts per second, 0 when unavailable
     void (*grab)(int take);     // capture (1) or free (0) the pointer
     void (*settitle)(const char* title);
-    void* (*glproc)(const char* name);
+    // Makes OpenGL modes available through the driver library glload has loaded (its name
+    // given); 0, or -1 when the form cannot make contexts with it. Null: no OpenGL here.
+    int (*glstart)(const char* library);
     AudioForm* audio; // the sound output that goes with this form
     int32 in_memory;  // the in-memory form: platform_headless is 1 while it serves
 };
+
+// Input devices a form opens apart from its window's events (DirectInput on Windows): inputinit
+// starts them (its failure is inputinit's), mouseshutdown and platformshutdown stop them,
+// inputreleaseall lets go of their own state. Null when the form's events bring all input.
+struct InputDevices {
+    int (*start)(); // 0, or -1 after reporting why
+    void (*stop)(); // safe to repeat
+    void (*releaseall)();
+};
+extern const InputDevices* input_devices;
+// Shows an error report to the user where the form has a way to (a message box); errorbox has
+// written it to standard error and the log already.
+extern void (*error_box_hook)(const char* text);
 
 extern const PlatformForm sdl_form;
 extern const PlatformForm headless_form;
@@ -81,5 +96,7 @@ void platformautorepeat();    // after the events of one pump
 void platformtimersample();   // advances clockticks; the pump's last work
 void platformmousereleased(); // mouse state cleared on a release
 void platformvideoshutdown();
+// The form makes OpenGL contexts but no driver could be loaded for it: no deeper mode is listed.
+extern int32 gl_modes_unavailable;
 extern int32 mouse_taken;     // the pointer is captured
 extern int32 mouse_reporting; // mouseinit has run

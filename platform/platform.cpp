@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "platform/form.h"
+#include "platform/gl.h"
 #include "platform/startform.h"
 
 const PlatformForm* platform_form;
 static int32 platform_started;
+int32 gl_modes_unavailable;
 static int32 pumping;
 
 static int maxrefreshfreqcommand(int argc, const char* const* argv) {
@@ -66,6 +68,14 @@ int platformstart() {
     if (platform_form) {
         platform_form->desktop(&desktop_width, &desktop_height, &desktop_bpp);
         if (platform_form->settitle) platform_form->settitle(app_title);
+        // OpenGL modes need every entry point of the driver and a form that makes contexts with it.
+        if (platform_form->glstart) {
+            if (glload(getenv("KOLTA_GLDRV")) != 0 || platform_form->glstart(gllibraryname()) != 0) {
+                glunload();
+                gl_modes_unavailable = 1;
+                logprintf("Failed loading OpenGL driver. GL modes will be unavailable.\n");
+            }
+        }
     }
     if (command_hook)
         command_hook(
@@ -82,6 +92,8 @@ void platformshutdown() {
     timershutdown();
     platformvideoshutdown();
     if (platform_form) platform_form->shutdown();
+    glunload();
+    gl_modes_unavailable = 0;
     platform_form = nullptr;
     platform_started = 0;
     platform_headless = 0;

@@ -66,19 +66,6 @@ extern int32 max_refresh_freq; // highest refresh rate chosen for deep full-scre
 
 extern char app_title[256]; // initially "Kolta Engine"
 
-// OpenGL capabilities, gathered each time a context is made (empty strings without one).
-struct GlInfo {
-    const char* vendor;
-    const char* renderer;
-    const char* version;
-    const char* extensions;
-    float max_anisotropy;   // 1 without the anisotropic filtering extension
-    int32 clamp_to_edge;    // edge clamping is available
-    int32 bgra;             // BGRA uploads are available
-    int32 texture_compress; // compressed textures are available
-};
-extern GlInfo gl_info;
-
 // ---- Hooks registered by higher layers (all may stay null) ---------------------------------
 
 // The console's key filter: sees every key event first (code, 1 press / 0 release), and the
@@ -115,7 +102,6 @@ void framelock();                                                         // fra
 void frameunlock();                                                       // ends one level of framelock
 void showframe();                              // presents the back buffer (swaps buffers in OpenGL modes)
 int videosetpalette(int32 first, int32 count); // shows palette_fade entries; 0 or -1
-void* glprocaddress(const char* name);         // an OpenGL entry point, null when unavailable
 
 int pumpevents(); // events, input devices, timer; nonzero when inactive or quit is requested
 int inputinit();  // clears keys, characters and mouse state; 0 or -1
@@ -158,10 +144,24 @@ int outputisterminal();            // 1 when standard output is an interactive t
 // Sends standard output and standard error to the named file, unbuffered; 0, or -1 (nothing
 // changes) when the file cannot be opened.
 int outputredirect(const char* file);
+// The dynamic loader: a library by file name (null when it cannot be loaded), a symbol the
+// library itself exports (or one of the libraries it needs; null when missing), the release.
+void* libraryopen(const char* name);
+void* librarysymbol(void* library, const char* name);
+void libraryclose(void* library);
+// The file name of the system's OpenGL driver library.
+extern const char* const opengl_default_library;
 // Installs a handler for invalid memory access unless another one is installed (a sanitizer's):
 // it writes "Fatal Signal caught: SIGSEGV. Bailing out." to the log hook and standard error,
 // restores the display and ends the process as the signal would.
 void crashhandlerinstall();
+// The system's own checks and preparation at the process entry: 0, or -1 after telling the user
+// why the program cannot run here (on Windows: the system version, the desktop's depth, the
+// window class, the named semaphore; nothing on a POSIX system).
+int systemprocessstart();
+// The system's command line split by the program's own rules, in place of argc and argv where
+// the system gives the program one line (Windows); elsewhere they stay as they are.
+void systemcommandline(int* argc, char*** argv);
 
 // ---- Form selection ---------------------------------------------------------------------------
 

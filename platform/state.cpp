@@ -1,5 +1,6 @@
 // Definitions of the platform's shared state and the hooks higher layers register.
-#include "platform/platform.h"
+#include "platform/form.h"
+#include "platform/gl.h"
 
 uint8 key_down[256];
 int32 clockticks;
@@ -30,8 +31,6 @@ int32 max_refresh_freq;
 
 char app_title[256] = "Kolta Engine";
 
-GlInfo gl_info = {"", "", "", "", 1.0f, 0, 0, 0};
-
 int (*key_hook)(int code, int pressed);
 void (*log_hook)(const char* text);
 void (*resize_hook)(int32 width, int32 height);
@@ -41,3 +40,6 @@ int (*command_hook)(const char* name, const char* help, int (*handler)(int argc,
 
 int32 platform_headless;
 int32 platform_headless_fallback;
+
+const InputDevices* input_devices;
+void (*error_box_hook)(const char* text);

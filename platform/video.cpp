@@ -53,7 +53,7 @@ int videomodesdetect() {
     num_video_modes = 0;
     readdesktop();
     logprintf("Detecting video modes:\n");
-    int32 depths[2] = {8, desktop_bpp}, ndepths = desktop_bpp > 8 ? 2 : 1;
+    int32 depths[2] = {8, desktop_bpp}, ndepths = desktop_bpp > 8 && !gl_modes_unavailable ? 2 : 1;
 
     static DisplayMode dm[1024];
     int n = platform_form ? platform_form->displaymodes(dm, 1024) : -1;
@@ -68,7 +68,8 @@ int videomodesdetect() {
                 addmode(dm[i].width, dm[i].height, 8, 1, -1);
         for (int i = 0; i < n; i++) {
             const DisplayMode& a = dm[i];
-            if (a.bpp <= 8 || a.width >= 1600 || a.height >= 1200 || listed(a.width, a.height, a.bpp, 1))
+            if (a.bpp <= 8 || gl_modes_unavailable || a.width >= 1600 || a.height >= 1200 ||
+                listed(a.width, a.height, a.bpp, 1))
                 continue;
             // Highest rate within the limit among the same size and depth; else the first seen.
             int32 rate = a.refresh, best = -1;
@@ -228,10 +229,6 @@ int videosetpalette(int32 first, int32 count) {
     if (video_bpp > 8) return 0;
     if (platform_form && platform_form->setpalette) platform_form->setpalette(first, count);
     return 0;
-}
-
-void* glprocaddress(const char* name) {
-    return platform_form && platform_form->glproc ? platform_form->glproc(name) : nullptr;
 }
 
 void platformvideoshutdown() {

@@ -14,14 +14,16 @@ cmake --build $dir -j "$JOBS" --target fuzz_all
 parallel=$((JOBS / 2))
 [ "$parallel" -ge 1 ] || parallel=1
 rm -f $dir/fuzz_*.status
-ls $dir/fuzzbin/ | grep '^fuzz_' | xargs -P "$parallel" -I{} sh scripts/fuzzone.sh $dir {} || true
+ls $dir/fuzzbin/ | grep '^fuzz_[a-z0-9_]*$' | xargs -P "$parallel" -I{} sh scripts/fuzzone.sh $dir {} || true
 status=0
 for target in $dir/fuzzbin/fuzz_*; do
-  [ -x "$target" ] || continue
+  [ -x "$target" ] && [ -f "$target" ] || continue
+  case $target in *.maxlen) continue ;; esac
   name=${target##*/fuzz_}
   if [ "$(cat $dir/fuzz_$name.status 2>/dev/null)" = passed ]; then
-    grep -E '^stat::number_of_executed_units' $dir/fuzz_$name.log | tail -1
-    echo "fuzz $name: passed"
+    runs=$(grep -E '^stat::number_of_executed_units' $dir/fuzz_$name.log | tail -1 | awk '{print $2}')
+    rate=$(grep -E '^stat::average_exec_per_sec' $dir/fuzz_$name.log | tail -1 | awk '{print $2}')
+    echo "fuzz $name: passed ($runs inputs, $rate a second)"
   else
     tail -40 $dir/fuzz_$name.log
     echo "fuzz $name: FAILED (artifacts in $dir/artifacts)"

@@ -48,6 +48,9 @@ for kind in release asan; do
     JOBS=$JOBS sh scripts/sweep.sh $dir || status=1
   fi
 done
+# The Windows build under wine: its programs, the scripted and networked hashes, the window,
+# full-screen and OpenGL frames against the release build's (scripts/windows.sh).
+KOLTA_LINUX_BUILD=build-ci-release sh scripts/windows.sh || status=1
 # The same scripted run gives the same world hash from g++ and clang, optimised and debug.
 sh scripts/determinism.sh || status=1
 # Every fuzz target for a bounded time (clang, libFuzzer, ASan and UBSan).

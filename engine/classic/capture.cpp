@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "engine/classic/screen.h"
+#include "platform/gl.h"
 #include "platform/platform.h"
 
 int16 capture_counter;
@@ -15,7 +16,6 @@ int16 capture_counter;
 namespace {
 
 constexpr int NAME_LIMIT = 260;
-constexpr int32 GL_RGB_FORMAT = 0x1907, GL_UNSIGNED_BYTE_TYPE = 0x1401, GL_PACK_ALIGNMENT_NAME = 0x0D05;
 
 void put16(uint8* p, int32 v) {
     p[0] = (uint8)(v & 255);
@@ -24,15 +24,18 @@ void put16(uint8* p, int32 v) {
 
 // Reads the whole OpenGL frame as RGB rows, bottom row first; null when it cannot.
 uint8* glreadframe() {
-    using ReadPixels = void (*)(int32, int32, int32, int32, uint32, uint32, void*);
-    using PixelStore = void (*)(uint32, int32);
-    auto readpixels = (ReadPixels)glprocaddress("glReadPixels");
-    auto pixelstore = (PixelStore)glprocaddress("glPixelStorei");
-    if (!readpixels) return nullptr;
-    uint8* rgb = (uint8*)std::malloc((size_t)screen_width * screen_height * 3);
+    if (!gl.glReadPixels) return nullptr;
+    // Four bytes a pixel keep every row aligned whatever the pack alignment is; the alpha byte
+    // is dropped in place.
+    const size_t n = (size_t)screen_width * (size_t)screen_height;
+    uint8* rgb = (uint8*)std::malloc(n * 4);
     if (!rgb) return nullptr;
-    if (pixelstore) pixelstore(GL_PACK_ALIGNMENT_NAME, 1);
-    readpixels(0, 0, screen_width, screen_height, GL_RGB_FORMAT, GL_UNSIGNED_BYTE_TYPE, rgb);
+    gl.glReadPixels(0, 0, screen_width, screen_height, GL_RGBA, GL_UNSIGNED_BYTE, rgb);
+    for (size_t i = 0; i < n; i++) {
+        rgb[i * 3] = rgb[i * 4];
+        rgb[i * 3 + 1] = rgb[i * 4 + 1];
+        rgb[i * 3 + 2] = rgb[i * 4 + 2];
+    }
     return rgb;
 }
 

@@ -154,7 +154,8 @@ void scanone(int s, int& top) {
 }
 
 int32 side(int64 ax, int64 ay, int64 bx, int64 by, int64 px, int64 py) {
-    return (int32)(((bx - ax) * (py - ay) - (by - ay) * (px - ax)) >> 2);
+    const int64 v = ((bx - ax) * (py - ay) - (by - ay) * (px - ax)) >> 2; // only its sign is used
+    return (v > 0) - (v < 0);
 }
 
 } // namespace

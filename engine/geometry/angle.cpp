@@ -15,7 +15,7 @@ int32 vecangle(int32 dx, int32 dy) {
     if (dx == 0) return dy < 0 ? 1536 : 512;
     if (dy == 0) return dx < 0 ? 1024 : 0;
     if (dx == dy) return dx < 0 ? 1280 : 256;
-    if (dx == -dy) return dx > 0 ? 1792 : 768;
+    if ((int64)dx == -(int64)dy) return dx > 0 ? 1792 : 768;
     int64 ax = dx < 0 ? -(int64)dx : dx, ay = dy < 0 ? -(int64)dy : dy;
     if (ax > ay) {
         int64 i = (160 * (int64)dy) / dx;

@@ -165,9 +165,12 @@ int32 lzwunpackwith(const uint8* block, int32 length, uint8* out, const LzwWork&
             if (from + run <= to) {
                 std::memcpy(to, from, (size_t)run);
             } else {
-                // The code created one step ago ends with its own first byte: the byte-wise
-                // forward copy reads that byte just after writing it.
-                for (int32 i = 0; i < run; i++) to[i] = from[i];
+                // The code created one step ago ends with its own first byte: the string repeats
+                // with the period to - from, so it is copied in doubling runs of whole periods.
+                const int32 period = (int32)(to - from);
+                std::memcpy(to, from, (size_t)period);
+                for (int32 have = period; have < run; have *= 2)
+                    std::memcpy(to + have, to, (size_t)(have < run - have ? have : run - have));
             }
         }
         start[cw.next] = (uint16)at;

@@ -83,6 +83,55 @@ bool take(LzwSource& source, uint8* to, int32 n) {
     return true;
 }
 
+// Byte-wise sum of two words, each byte modulo 256.
+inline uint64 bytesum(uint64 a, uint64 b) {
+    constexpr uint64 low = 0x7F7F7F7F7F7F7F7Full;
+    return ((a & low) + (b & low)) ^ ((a ^ b) & ~low);
+}
+
+// Records of R = 1, 2 or 4 bytes, a word of whole records at a time: each record is the one
+// before plus its differences, so the word is the last record before it plus the running sum of
+// its differences.
+template <int R> int64 addshort(uint8* out, const uint8* d, int64 i, int64 n) {
+    for (; i + 8 <= n; i += 8) {
+        uint64 w, p = 0;
+        std::memcpy(&w, d + i, 8);
+        std::memcpy(&p, out + i - R, R);
+        for (int k = 8 * R; k < 64; k *= 2) w = bytesum(w, w << k), p |= p << k;
+        w = bytesum(w, p);
+        std::memcpy(out + i, &w, 8);
+    }
+    return i;
+}
+
+// out[i] = out[i - size] + d[i] for the bytes from i on while whole words fit, each byte modulo
+// 256; returns where it stopped (the caller finishes byte by byte).
+int64 adddeltas(uint8* out, const uint8* d, int64 i, int64 n, int32 size) {
+    if (size == 1) return addshort<1>(out, d, i, n);
+    if (size == 2) return addshort<2>(out, d, i, n);
+    if (size == 4) return addshort<4>(out, d, i, n);
+    if (size < 8) return i;
+    // No byte of a record depends on another byte of the same record: records of 16 bytes or
+    // more go sixteen bytes at a time (the vectors add byte by byte, modulo 256).
+    typedef uint8 Bytes16 __attribute__((vector_size(16)));
+    if (size >= 16)
+        for (; i + 16 <= n; i += 16) {
+            Bytes16 a, w;
+            std::memcpy(&a, out + i - size, 16);
+            std::memcpy(&w, d + i, 16);
+            w += a;
+            std::memcpy(out + i, &w, 16);
+        }
+    for (; i + 8 <= n; i += 8) {
+        uint64 a, w;
+        std::memcpy(&a, out + i - size, 8);
+        std::memcpy(&w, d + i, 8);
+        w = bytesum(a, w);
+        std::memcpy(out + i, &w, 8);
+    }
+    return i;
+}
+
 int refuse(const char* why) {
     lzw_fault = why;
     lzwunlock();
@@ -139,6 +188,7 @@ int lzwreadstream(LzwSource& source, void* dest, int32 size, int32 count) {
             std::memcpy(out, d, (size_t)s.size);
             i = s.size;
         }
+        i = adddeltas(out + done, d, i, n, s.size);
         for (; i < n; i++) out[done + i] = (uint8)(out[done + i - s.size] + d[i]);
         done += n;
     }

@@ -12,6 +12,8 @@ void renderersregister();
 void engineshutdown();
 // Loads and derives the lookup tables once; 0, or 1 when "tables.dat" is missing or short.
 int tablesload();
+// Set once the tables are loaded; clearing it makes the next tablesload read the file again.
+extern bool tables_loaded;
 // Loads "palette.dat" until it has succeeded once; silent when the file is absent.
 void paletteload();
 // Builds (fill nonzero) or only reserves (fill 0) remap table n from the base shade table:

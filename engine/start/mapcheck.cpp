@@ -1,4 +1,4 @@
-// Link checks on a world's sector, wall and sprite records.
+// Link and range checks on a world's sector, wall and sprite records.
 #include "engine/start/mapload.h"
 
 #include <cstdarg>
@@ -26,7 +26,7 @@ struct Checker {
         va_start(ap, fmt);
         std::vsnprintf(text, sizeof(text), fmt, ap);
         va_end(ap);
-        report(ctx, text);
+        if (!report(ctx, text)) report = nullptr; // enough: only count from here on
     }
 };
 
@@ -39,7 +39,8 @@ bool sectorrangeok(const Sector& s, int nwalls) {
 int mapchecklinks(const Sector* sects, int nsectors, const Wall* wls, int nwalls, const Sprite* sprs,
                   int nsprites, MapReport report, void* ctx) {
     Checker c{report, ctx};
-    std::vector<uint8> incoming((size_t)(nwalls > 0 ? nwalls : 0));
+    std::vector<uint8> marks((size_t)(nwalls > 0 ? nwalls : 0));
+    uint8* incoming = marks.data(); // plain indexing: this runs over every wall of a map
 
     for (int i = 0; i < nwalls; i++) {
         const Wall& w = wls[i];
@@ -102,5 +103,23 @@ int mapchecklinks(const Sector* sects, int nsectors, const Wall* wls, int nwalls
         if (p.status < 0 || p.status >= STATUS_LIMIT)
             c.say("sprite %d: status %d is outside 0..%d", i, p.status, STATUS_LIMIT - 1);
     }
+    return c.problems;
+}
+
+int mapcheckvalues(const Sector* sects, int nsectors, const Wall* wls, int nwalls, const Sprite* sprs,
+                   int nsprites, MapReport report, void* ctx) {
+    Checker c{report, ctx};
+    const int limit = MAP_VALUE_LIMIT;
+    for (int i = 0; i < nsectors; i++)
+        if (!mapvalueok(sects[i].ceil_z) || !mapvalueok(sects[i].floor_z))
+            c.say("sector %d: ceiling %d or floor %d lies beyond +-%d", i, sects[i].ceil_z, sects[i].floor_z,
+                  limit);
+    for (int i = 0; i < nwalls; i++)
+        if (!mapvalueok(wls[i].x) || !mapvalueok(wls[i].y))
+            c.say("wall %d: point (%d, %d) lies beyond +-%d", i, wls[i].x, wls[i].y, limit);
+    for (int i = 0; i < nsprites; i++)
+        if (!mapvalueok(sprs[i].x) || !mapvalueok(sprs[i].y) || !mapvalueok(sprs[i].z))
+            c.say("sprite %d: position (%d, %d, %d) lies beyond +-%d", i, sprs[i].x, sprs[i].y, sprs[i].z,
+                  limit);
     return c.problems;
 }

@@ -27,11 +27,11 @@ struct FirstProblem {
     bool set;
 };
 
-void keepfirst(void* ctx, const char* problem) {
+bool keepfirst(void* ctx, const char* problem) {
     FirstProblem* f = (FirstProblem*)ctx;
-    if (f->set) return;
-    std::snprintf(f->text, sizeof(f->text), "%s", problem);
+    if (!f->set) std::snprintf(f->text, sizeof(f->text), "%s", problem);
     f->set = true;
+    return false;
 }
 
 bool readall(int h, void* dest, int bytes) {
@@ -117,11 +117,18 @@ int maploadfile(char* name, int search_mode, int32* start_x, int32* start_y, int
                       lim.sprites);
         return refuse(h, name, problem);
     }
+    spritelistswritten(nsprites);
     if (!readall(h, sprites, nsprites * (int)sizeof(Sprite)))
         return refuse(h, name, "the file ends inside the sprites");
 
+    if (!mapvalueok(*start_x) || !mapvalueok(*start_y) || !mapvalueok(*start_z)) {
+        std::snprintf(problem, sizeof(problem), "the start (%d, %d, %d) lies beyond +-%d", *start_x, *start_y,
+                      *start_z, MAP_VALUE_LIMIT);
+        return refuse(h, name, problem);
+    }
     FirstProblem first{};
     int bad = mapchecklinks(sectors, num_sectors, walls, num_walls, sprites, nsprites, keepfirst, &first);
+    bad += mapcheckvalues(sectors, num_sectors, walls, num_walls, sprites, nsprites, keepfirst, &first);
     if (bad > 0) {
         char text[200];
         if (bad > 1)

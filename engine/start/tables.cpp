@@ -8,9 +8,9 @@
 
 #include <cmath>
 
-namespace {
-
 bool tables_loaded = false;
+
+namespace {
 
 uint32 isqrt64(uint64 n) {
     uint64 r = (uint64)std::sqrt((double)n);

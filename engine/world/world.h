@@ -213,8 +213,11 @@ int statuslistinsert(int list);
 int sectorlistremove(int s);
 int statuslistremove(int s);
 
-// The operations the rest of the system calls.
+// The operations the rest of the system calls. A reset restores only the slots the list
+// operations touched since the last one (the rest still hold the reset state); a reader that
+// writes records straight into the table says how many with spritelistswritten first.
 void spritelistsreset();
+void spritelistswritten(int count);
 int spriteadd(int sector, int status);
 int spriteremove(int s);
 int spritesetsector(int s, int sector);

@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as "game.cfg". Reading must leave every setting in its range, and the
 // file written from the result must read back to the same settings and write the same text.
 #include "console/console.h"
+#include "console/osdstate.h"
 #include "game/config/config.h"
 #include "fuzz/common/scratch.h"
 
@@ -32,11 +33,12 @@ std::string slurp(const std::string& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string in = fuzzscratch("config") + "/in.cfg", out = fuzzscratch("config") + "/out.cfg";
+    static const std::string in = fuzzscratch("config") + "/in.cfg", out = fuzzscratch("config") + "/out.cfg";
     fuzzwrite(in, data, size);
 
     configdefaults();
     osdsetkey(OSD_DEFAULT_KEY);
+    osdresettext(); // each input's reports start on an empty console, as at start-up
     require(configread(in.c_str()) == 0, "an existing file refused");
     require(config_fullscreen == 0 || config_fullscreen == 1, "full-screen flag");
     require(config_music == 0 || config_music == 1, "music flag");

@@ -21,7 +21,10 @@ void require(bool ok, const char* what) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string in = fuzzscratch("script") + "/in.txt", rec = fuzzscratch("script") + "/out.rec";
+    static const std::string in = fuzzscratch("script") + "/in.txt", rec = fuzzscratch("script") + "/out.rec";
+    // The reader names each refusal on standard output; keep the fuzzer's output readable.
+    static bool quiet = (std::freopen("/dev/null", "w", stdout), true);
+    (void)quiet;
     fuzzwrite(in, data, size);
 
     InputPacket* packets = nullptr;

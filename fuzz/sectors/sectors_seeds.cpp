@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/mapwriter/mapwriter.h"
+#include "fuzz/maps/limitmaps.h"
 
 namespace {
 
@@ -58,5 +59,6 @@ int main(int argc, char** argv) {
     movers.sectors[(size_t)warp].tag_lo = 10;
     mapsetstart(movers, 1536, 1536, -9216, 0);
     failures += mapwrite(movers, dir + "/movers.map", 7) != 0;
+    failures += writelimitmaps(dir);
     return failures ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // Writes the map loader's seed corpus: small sound maps of both versions, made by the map writer.
 #include "tools/mapwriter/mapwriter.h"
+#include "fuzz/maps/limitmaps.h"
 
 #include <cstdio>
 #include <string>
@@ -30,5 +31,6 @@ int main(int argc, char** argv) {
     mapsetstart(rooms, 1500, 500, -1024, 512);
     failures += mapwrite(rooms, dir + "/three_rooms_v8.map", 8) != 0;
     failures += mapwrite(rooms, dir + "/three_rooms_v7.map", 7) != 0;
+    failures += writelimitmaps(dir);
     return failures ? 1 : 0;
 }

@@ -75,8 +75,8 @@ std::int32_t configsamplerate() {
     return sample_rate_table[index < SAMPLE_RATE_COUNT ? index : SAMPLE_RATE_COUNT - 1];
 }
 
-bool configwantspolygonal() {
-    return (config_renderer != -1 && config_renderer != 0) || config_bpp > 8;
+bool configwantsopengl() {
+    return config_bpp > 8;
 }
 
 void configapply() {

@@ -35,9 +35,9 @@ extern const char* const config_key_names[KEY_BINDING_COUNT];
 void configdefaults();
 // The sample rate in Hz that config_samplerate selects; indices past the table give its last rate.
 std::int32_t configsamplerate();
-// Whether the settings ask for a renderer this build lacks (a "renderer" other than 0, or more
-// than 8 bits per pixel); the game then stays in the classic renderer in an 8-bit mode.
-bool configwantspolygonal();
+// Whether the settings ask for more than 8 bits per pixel, which only the OpenGL renderer draws
+// (not in this build); the game then runs in an 8-bit mode.
+bool configwantsopengl();
 
 // Hands the settings the engine and platform keep to them: the refresh limit, and the palette
 // brightness that the first video mode shows.

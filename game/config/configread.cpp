@@ -3,6 +3,7 @@
 #include "game/config/config.h"
 
 #include "console/console.h"
+#include "engine/poly/settings.h"
 #include "platform/text.h"
 
 #include <cmath>
@@ -121,59 +122,89 @@ const char* const other_names[] = {
     "xdim3d",     "ydim3d",     "samplerate",   "music",          "mouse",
     "bpp",        "renderer",   "brightness",   "maxrefreshfreq", "mousesensitivity",
 };
+constexpr int OTHER_COUNT = (int)(sizeof(other_names) / sizeof(other_names[0]));
+constexpr int NAME_COUNT = OTHER_COUNT + KEY_BINDING_COUNT;
 
-bool knownname(const char* name) {
-    for (const char* k : other_names)
-        if (nocasecompare(name, k) == 0) return true;
-    for (const char* k : config_key_names)
-        if (nocasecompare(name, k) == 0) return true;
-    return false;
+const char* namefor(int i) {
+    return i < OTHER_COUNT ? other_names[i] : config_key_names[i - OTHER_COUNT];
 }
 
-// Reports the lines no key lookup will use: unknown names, lines without '=', repeats.
-void reportlines(std::FILE* file, const char* path) {
-    constexpr int SEEN_LIMIT = 64;
-    char seen[SEEN_LIMIT][VALUE_SIZE];
-    int seen_count = 0;
+// The number of a setting's name, -1 for a name the file may not hold.
+int nameindex(const char* name) {
+    for (int i = 0; i < NAME_COUNT; i++)
+        if (nocasecompare(name, namefor(i)) == 0) return i;
+    return -1;
+}
+
+// What one read of the file found: for each setting, the value of the first piece that names
+// it (as a key lookup finds it, pieces of overlong lines included) and that piece's line.
+struct Found {
+    bool named[NAME_COUNT];
+    char value[NAME_COUNT][VALUE_SIZE];
+    int line[NAME_COUNT];
+};
+
+// The line problems shown per file: the console keeps a few hundred lines, and a file that is
+// not a settings file at all would otherwise bury the rest under one message per line.
+constexpr int SHOWN_PROBLEMS = 50;
+
+// Reads the file once: notes every setting's first value and reports the lines no lookup will
+// use (unknown names, lines without '=', repeats), the first SHOWN_PROBLEMS of them by line.
+void scanfile(std::FILE* file, const char* path, Found* found) {
+    std::memset(found->named, 0, sizeof(found->named));
+    bool reported[NAME_COUNT] = {};
     bool continued = false; // the piece goes on a line longer than one read
+    int problems = 0;
+    // Each report is counted; only the first few are printed.
+    auto report = [&](auto... args) {
+        if (++problems <= SHOWN_PROBLEMS) osdprint(args...);
+    };
     eachpiece(file, [&](char* piece, int line) {
         size_t n = std::strlen(piece);
         bool first = !continued;
         continued = n > 0 && piece[n - 1] != '\n';
-        if (first && continued) osdprint("%s:%d: line longer than 999 characters\n", path, line);
-        if (!first) return false;
+        if (first && continued) report("%s:%d: line longer than 999 characters\n", path, line);
         char* p = piece;
         while (lineend(*p)) p++;
-        if (*p == 0 || piece[0] == ';') return false;
+        const bool empty = *p == 0 || piece[0] == ';';
         char *name, *value;
-        if (!splitline(piece, &name, &value)) {
-            osdprint("%s:%d: no '=' in this line\n", path, line);
-            return false;
+        const bool split = splitline(piece, &name, &value);
+        const int k = split ? nameindex(name) : -1;
+        if (k >= 0 && !found->named[k]) {
+            found->named[k] = true;
+            std::snprintf(found->value[k], VALUE_SIZE, "%s", value);
+            found->line[k] = line;
         }
-        if (!knownname(name)) {
-            osdprint("%s:%d: unknown setting \"%.40s\"\n", path, line, name);
-            return false;
-        }
-        for (int i = 0; i < seen_count; i++)
-            if (nocasecompare(seen[i], name) == 0) {
-                osdprint("%s:%d: \"%s\" is set again; the first one counts\n", path, line, name);
-                return false;
-            }
-        if (seen_count < SEEN_LIMIT) {
-            std::snprintf(seen[seen_count], VALUE_SIZE, "%s", name);
-            seen_count++;
+        if (!first || empty) return false;
+        if (!split) {
+            report("%s:%d: no '=' in this line\n", path, line);
+        } else if (k < 0) {
+            report("%s:%d: unknown setting \"%.40s\"\n", path, line, name);
+        } else if (reported[k]) {
+            report("%s:%d: \"%s\" is set again; the first one counts\n", path, line, name);
+        } else {
+            reported[k] = true;
         }
         return false;
     });
+    if (problems > SHOWN_PROBLEMS)
+        osdprint("%s: %d more lines with problems not shown\n", path, problems - SHOWN_PROBLEMS);
 }
 
 struct Reader {
-    std::FILE* file;
+    const Found& found;
     const char* path;
     char value[VALUE_SIZE];
     int line;
 
-    bool find(const char* key) { return findline(file, key, value, VALUE_SIZE, &line) > 0; }
+    // The setting's first value; false when no line names it or that line's value is empty.
+    bool find(const char* key) {
+        const int k = nameindex(key);
+        if (k < 0 || !found.named[k] || !found.value[k][0]) return false;
+        std::memcpy(value, found.value[k], VALUE_SIZE);
+        line = found.line[k];
+        return true;
+    }
 
     std::int32_t decimal() {
         bool whole;
@@ -241,8 +272,10 @@ int configfind(std::FILE* file, const char* key, char* buffer, int size) {
 int configread(const char* path) {
     std::FILE* file = std::fopen(path, "r");
     if (!file) return -1;
-    reportlines(file, path);
-    Reader r{file, path, {}, 0};
+    Found found;
+    scanfile(file, path, &found);
+    std::fclose(file);
+    Reader r{found, path, {}, 0};
     r.flag("fullscreen", &config_fullscreen);
     r.size("resolution", true);
     r.size("2dresolution", false);
@@ -262,7 +295,11 @@ int configread(const char* path) {
     r.flag("mouse", &mouse);
     mouse_enabled = (uint8)mouse;
     r.number("bpp", &config_bpp);
-    r.number("renderer", &config_renderer);
+    // At once, so that the first frame is drawn by the renderer asked for.
+    if (r.find("renderer")) {
+        config_renderer = r.decimal();
+        setrendermode(config_renderer);
+    }
     if (r.find("brightness")) {
         std::int32_t v = r.decimal();
         config_brightness = v < 0 ? 0 : v > 15 ? 15 : v;
@@ -270,16 +307,9 @@ int configread(const char* path) {
     r.number("maxrefreshfreq", &config_maxrefreshfreq);
     for (int i = 0; i < KEY_BINDING_COUNT; i++) r.key(i);
     r.real("mousesensitivity", &config_mousesensitivity);
-    std::fclose(file);
-    if (configwantspolygonal()) {
-        char asked[64];
-        if (config_bpp > 8)
-            std::snprintf(asked, sizeof(asked), "%d bits per pixel", (int)config_bpp);
-        else
-            std::snprintf(asked, sizeof(asked), "renderer %d", (int)config_renderer);
-        osdprint("%s: %s needs the polygonal renderers, which this build lacks; the classic renderer "
-                 "runs in an 8-bit mode\n",
-                 path, asked);
-    }
+    if (configwantsopengl())
+        osdprint("%s: %d bits per pixel needs the OpenGL renderer, which this build lacks; the game runs in "
+                 "an 8-bit mode\n",
+                 path, (int)config_bpp);
     return 0;
 }

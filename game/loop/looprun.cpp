@@ -22,14 +22,27 @@ namespace {
 // A networked scripted run gives up when it has not ended after this long.
 constexpr int32 NET_SCRIPT_DEADLINE_MS = 600000;
 
-// A positive tick count from KOLTA_TICKS, 0 when unset, -1 when malformed.
-int32 scriptticks() {
-    const char* t = std::getenv("KOLTA_TICKS");
+} // namespace
+
+int32 scriptticks(const char* t) {
     if (!t || !*t) return 0;
     errno = 0;
     char* end;
     const long v = std::strtol(t, &end, 10);
     if (*end || errno || v < 1 || v > 100000000) return -1;
+    return (int32)v;
+}
+
+namespace {
+
+// A tick from an environment variable: -1 when unset, -2 when malformed.
+int32 envtick(const char* name) {
+    const char* t = std::getenv(name);
+    if (!t || !*t) return -1;
+    errno = 0;
+    char* end;
+    const long v = std::strtol(t, &end, 10);
+    if (*end || errno || v < 0 || v > 100000000) return -2;
     return (int32)v;
 }
 
@@ -46,7 +59,7 @@ void startplayers() {
 } // namespace
 
 int gamerun() {
-    const int32 ticks = scriptticks();
+    const int32 ticks = scriptticks(std::getenv("KOLTA_TICKS"));
     if (ticks < 0) {
         std::printf("KOLTA_TICKS must be a tick count from 1 to 100000000\n");
         return 1;
@@ -56,12 +69,24 @@ int gamerun() {
         int32 count = 0;
         const char* path = std::getenv("KOLTA_SCRIPT");
         if (path && *path && scriptload(path, &script, &count) < 0) return 1;
+        const int32 save_at = envtick("KOLTA_SAVE_AT"), load_at = envtick("KOLTA_LOAD_AT");
+        if (save_at == -2 || load_at == -2) {
+            std::printf("KOLTA_SAVE_AT and KOLTA_LOAD_AT must be ticks from 0 to 100000000\n");
+            std::free(script);
+            return 1;
+        }
         startplayers();
-        bool ok = true;
-        const uint64 h = multiplayer ? netscriptedrun(script, count, ticks, NET_SCRIPT_DEADLINE_MS, &ok)
-                                     : scriptedrun(script, count, ticks);
-        if (!ok) {
-            std::printf("The other players stopped answering after %d ticks\n", tick_count);
+        int outcome = NET_RUN_DONE;
+        const uint64 h =
+            multiplayer
+                ? netscriptedrun(NetScriptRun{script, count, ticks, NET_SCRIPT_DEADLINE_MS, 0, 0, nullptr},
+                                 &outcome)
+                : scriptedrun(script, count, ticks, save_at, load_at);
+        if (outcome != NET_RUN_DONE) {
+            if (outcome == NET_RUN_ENDED)
+                std::printf("The game ended after %d ticks: %s\n", tick_count, net_message);
+            else
+                std::printf("The other players stopped answering after %d ticks\n", tick_count);
             std::free(script);
             return 1;
         }

@@ -11,6 +11,8 @@
 #include "engine/geometry/geometry.h"
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
+#include "game/loop/saveload.h"
+#include "game/netgame/netgame.h"
 #include "game/player/player.h"
 #include "game/start/mapprepare.h"
 #include "game/view/view.h"
@@ -88,15 +90,6 @@ void put32(std::FILE* f, uint32 v) {
     std::fwrite(b, 1, 4, f);
 }
 
-struct Hash {
-    uint64 h = 0xcbf29ce484222325ull;
-    void add(const void* data, size_t n) {
-        const uint8* p = (const uint8*)data;
-        for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 0x100000001b3ull;
-    }
-    template <class T> void value(T v) { add(&v, sizeof(v)); }
-};
-
 } // namespace
 
 int recordsave(const char* path) {
@@ -112,26 +105,7 @@ int recordsave(const char* path) {
 }
 
 uint64 worldhash() {
-    Hash h;
-    h.value(num_sectors);
-    h.value(num_walls);
-    h.add(sectors, sizeof(Sector) * (size_t)std::max<int>(num_sectors, 0));
-    h.add(walls, sizeof(Wall) * (size_t)std::max<int>(num_walls, 0));
-    for (int i = 0; i < SPRITE_LIMIT; i++)
-        if (sprites[i].sector != SECTOR_LIMIT) {
-            h.value(i);
-            h.add(&sprites[i], sizeof(Sprite));
-        }
-    // Player records field by field: the record has padding.
-    for (const Player& p : players) {
-        h.value(p.x), h.value(p.y), h.value(p.z), h.value(p.angle), h.value(p.sector), h.value(p.horizon);
-        h.value(p.vel_z), h.value(p.health), h.value(p.body), h.value(p.view_mode), h.value(p.moving);
-        h.value(p.zoom), h.value(p.prev_buttons), h.value(p.deaths), h.value(p.ammo_b), h.value(p.ammo_m);
-        h.value(p.ammo_g), h.value(p.flight_deadline), h.value(p.last_fire), h.value(p.faucet_wall);
-        h.value(p.water_timer), h.value(p.slime_timer);
-    }
-    h.value(game_clock), h.value(tick_count), h.value(random_seed), h.value(fifo_done);
-    return h.h;
+    return statehash(false);
 }
 
 int scriptload(const char* path, InputPacket** out, int32* count) {
@@ -226,10 +200,28 @@ int scriptload(const char* path, InputPacket** out, int32* count) {
     return 0;
 }
 
-uint64 scriptedrun(const InputPacket* script, int32 count, int32 ticks) {
-    for (int32 t = 0; t < ticks; t++) {
+uint64 scriptedrun(const InputPacket* script, int32 count, int32 ticks, int32 save_at, int32 load_at) {
+    bool saved = false, loaded = false;
+    for (;;) {
+        if (!saved && tick_count == save_at) {
+            saved = true;
+            gamesave();
+            std::printf("tick %d: %s\n", tick_count, net_message);
+        }
+        if (!loaded && tick_count == load_at) {
+            loaded = true;
+            const int32 at = tick_count;
+            net_message_length = 0;
+            if (gameload() < 0 && net_message_length == 0)
+                std::printf("tick %d: no saved game\n", at);
+            else
+                std::printf("tick %d: %s (now at tick %d)\n", at, net_message, tick_count);
+            continue;
+        }
+        if (tick_count >= ticks) break;
+        const int32 t = tick_count;
         for (int32 p = connect_head; p >= 0; p = connect_next[p]) latest_input[p] = InputPacket{};
-        latest_input[my_player] = t < count ? script[t] : InputPacket{};
+        latest_input[my_player] = t >= 0 && t < count ? script[t] : InputPacket{};
         fifopush();
         while (tickready()) tickadvance();
     }

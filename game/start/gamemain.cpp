@@ -7,6 +7,7 @@
 #include "game/sound/sound.h"
 
 #include "console/console.h"
+#include "engine/poly/settings.h"
 #include "engine/render/render.h"
 #include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
@@ -48,6 +49,7 @@ void printmapsummary() {
 } // namespace
 
 int gamemain(int argc, char** argv) {
+    rendercommandsregister();
     videocommandsregister();
     setapptitle("TamKolta - a Kolta engine game by the TamKolta developers");
 
@@ -119,6 +121,8 @@ int gamemain(int argc, char** argv) {
 
 void gameshutdown() {
     musicstop();
+    // The other players hear that this one leaves before the network goes.
+    netgamequit(NET_QUIT_WAIT_MS);
     netshutdown();
     timershutdown();
     mouseshutdown();

@@ -211,8 +211,10 @@ void view3d(int viewer, int32 fraction, int32 fit) {
     const int32 wx1 = view_x1, wy1 = view_y1, wx2 = view_x2, wy2 = view_y2;
     int32 th = 0, tw = 0;
     // Masked and translucent floors over nothing (a grate deck) show what the frame held before,
-    // and a rolled view leaves the window's corners uncovered: black there, not the last frame.
-    if (rendermode == RENDER_CLASSIC) fillviewwindow(0);
+    // and a rolled classic view leaves the window's corners uncovered: black there, not the last
+    // frame. The polygonal renderer turns the view itself by the roll.
+    if (!openglframe()) fillviewwindow(0);
+    setrollangle(rendermode == RENDER_CLASSIC ? 0 : roll);
     if (totile) {
         // The scene at the view's shape, 320 (or 160) pixels wide; the tile holds it transposed.
         th = half_resolution ? 160 : 320;
@@ -435,7 +437,9 @@ void spritesetup(int32 camx, int32 camy, int32 fraction) {
     for (int k = 0; k < num_render_sprites; k++) {
         Sprite& c = render_sprites[k];
         const int i = c.owner;
-        if (usevoxels && !deepvideomode() && c.tile == PLAYER_BODY_TILE && !(c.flags & SPR_TRANSLUCENT)) {
+        // Voxel objects are the classic renderer's; the others draw the body's flat picture.
+        if (usevoxels && rendermode == RENDER_CLASSIC && c.tile == PLAYER_BODY_TILE &&
+            !(c.flags & SPR_TRANSLUCENT)) {
             const int32 slot = tile_voxel[PLAYER_BODY_TILE];
             if (slot >= 0 && slot < VOXEL_LIMIT && voxel_data[slot][0]) {
                 const int32 sz = voxelmip(voxel_data[slot][0]).size_z;

@@ -316,9 +316,6 @@ void hgrab(int take) {
 void hsettitle(const char* t) {
     snprintf(title, sizeof title, "%s", t);
 }
-void* hglproc(const char*) {
-    return nullptr;
-}
 
 // Asked for with KOLTA_HEADLESS=1; otherwise only the fallback of tools without a display.
 int hcanrun() {
@@ -331,7 +328,7 @@ int hcanrun() {
 
 const PlatformForm headless_form = {
     "headless",  hcanrun, hstart, hshutdown,  hdesktop, hdisplaymodes, hswitchmode, hpresent,        hswap,
-    hsetpalette, hpoll,   hclock, hfrequency, hgrab,    hsettitle,     hglproc,     &headless_audio, 1,
+    hsetpalette, hpoll,   hclock, hfrequency, hgrab,    hsettitle,     nullptr,     &headless_audio, 1,
 };
 
 void headlesskey(int code, int pressed) {

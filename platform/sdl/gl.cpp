@@ -1,17 +1,10 @@
-// The OpenGL context of the deep video modes: creation, the first state and the capability
-// flags the polygonal renderer reads.
-#include <GL/gl.h>
-
+// The OpenGL context of the deep video modes: the driver library SDL makes contexts with, the
+// context's creation, its first state and the capability flags the polygonal renderer reads.
+// Every OpenGL call goes through the function table.
 #include <cstring>
 
+#include "platform/gl.h"
 #include "platform/sdl/sdlform.h"
-
-#ifndef GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
-#define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
-#endif
-#ifndef GL_TEXTURE_COMPRESSION_HINT_ARB
-#define GL_TEXTURE_COMPRESSION_HINT_ARB 0x84EF
-#endif
 
 static SDL_GLContext gl_context;
 
@@ -26,7 +19,23 @@ static const char* text(const GLubyte* s) {
     return s ? (const char*)s : "";
 }
 
+int sdlglload(const char* library) {
+    // Under X the contexts come from the library the table was resolved from; the other drivers
+    // make them through EGL, whose own library SDL finds.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && !strcmp(driver, "x11");
+    if (SDL_GL_LoadLibrary(x11 ? library : nullptr) != 0) {
+        logprintf("SDL cannot make OpenGL contexts: %s\n", SDL_GetError());
+        return -1;
+    }
+    return 0;
+}
+
 int sdlglstart(SDL_Window* window) {
+    if (!gl.glGetString) {
+        errorbox("Can't create GL RC: no OpenGL driver is loaded");
+        return -1;
+    }
     gl_context = SDL_GL_CreateContext(window);
     if (!gl_context) {
         errorbox("Can't create GL RC: %s", SDL_GetError());
@@ -38,43 +47,25 @@ int sdlglstart(SDL_Window* window) {
         return -1;
     }
     SDL_GL_SetSwapInterval(0);
-    using GetString = const GLubyte* (*)(GLenum);
-    using Enable = void (*)(GLenum);
-    using Hint = void (*)(GLenum, GLenum);
-    using ShadeModel = void (*)(GLenum);
-    using ClearColor = void (*)(GLfloat, GLfloat, GLfloat, GLfloat);
-    using GetFloat = void (*)(GLenum, GLfloat*);
-    auto getstring = (GetString)SDL_GL_GetProcAddress("glGetString");
-    auto enable = (Enable)SDL_GL_GetProcAddress("glEnable");
-    auto disable = (Enable)SDL_GL_GetProcAddress("glDisable");
-    auto hint = (Hint)SDL_GL_GetProcAddress("glHint");
-    auto shademodel = (ShadeModel)SDL_GL_GetProcAddress("glShadeModel");
-    auto clearcolor = (ClearColor)SDL_GL_GetProcAddress("glClearColor");
-    auto getfloat = (GetFloat)SDL_GL_GetProcAddress("glGetFloatv");
-    if (!getstring || !enable || !disable || !hint || !shademodel || !clearcolor || !getfloat) {
-        errorbox("Can't activate GL RC: missing entry points");
-        sdlglstop();
-        return -1;
-    }
-    enable(GL_TEXTURE_2D);
-    shademodel(GL_SMOOTH);
-    clearcolor(0.0f, 0.0f, 0.0f, 0.5f);
-    hint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    hint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-    disable(GL_DITHER);
+    gl.glEnable(GL_TEXTURE_2D);
+    gl.glShadeModel(GL_SMOOTH);
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    gl.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    gl.glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    gl.glDisable(GL_DITHER);
 
-    gl_info.vendor = text(getstring(GL_VENDOR));
-    gl_info.renderer = text(getstring(GL_RENDERER));
-    gl_info.version = text(getstring(GL_VERSION));
-    gl_info.extensions = text(getstring(GL_EXTENSIONS));
+    gl_info.vendor = text(gl.glGetString(GL_VENDOR));
+    gl_info.renderer = text(gl.glGetString(GL_RENDERER));
+    gl_info.version = text(gl.glGetString(GL_VERSION));
+    gl_info.extensions = text(gl.glGetString(GL_EXTENSIONS));
     gl_info.max_anisotropy = 1.0f;
     if (hasextension(gl_info.extensions, "GL_EXT_texture_filter_anisotropic"))
-        getfloat(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gl_info.max_anisotropy);
+        gl.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &gl_info.max_anisotropy);
     gl_info.clamp_to_edge = hasextension(gl_info.extensions, "GL_EXT_texture_edge_clamp") ||
                             hasextension(gl_info.extensions, "GL_SGIS_texture_edge_clamp");
     gl_info.bgra = hasextension(gl_info.extensions, "GL_EXT_bgra");
     gl_info.texture_compress = hasextension(gl_info.extensions, "GL_ARB_texture_compression");
-    if (gl_info.texture_compress) hint(GL_TEXTURE_COMPRESSION_HINT_ARB, GL_NICEST);
+    if (gl_info.texture_compress) gl.glHint(GL_TEXTURE_COMPRESSION_HINT, GL_NICEST);
     return 0;
 }
 

@@ -37,8 +37,6 @@ int sstart() {
     }
     video_ok = 1;
     logprintf("Initialising SDL video (%s driver)\n", driver ? driver : "unknown");
-    gl_loaded = SDL_GL_LoadLibrary(getenv("KOLTA_GLDRV")) == 0;
-    if (!gl_loaded) logprintf("Failed loading OpenGL driver. GL modes will be unavailable.\n");
     SDL_StartTextInput();
     focused = 1;
     minimised = 0;
@@ -367,8 +365,10 @@ void ssettitle(const char* title) {
     if (window) SDL_SetWindowTitle(window, title);
 }
 
-void* sglproc(const char* name) {
-    return gl_loaded ? SDL_GL_GetProcAddress(name) : nullptr;
+int sglstart(const char* library) {
+    if (!video_ok) return -1;
+    gl_loaded = sdlglload(library) == 0;
+    return gl_loaded ? 0 : -1;
 }
 
 } // namespace
@@ -391,5 +391,5 @@ static int scanrun() {
 
 const PlatformForm sdl_form = {
     "sdl",       scanrun, sstart, sshutdown,  sdesktop, sdisplaymodes, sswitchmode, spresent,   sswap,
-    ssetpalette, spoll,   sclock, sfrequency, sgrab,    ssettitle,     sglproc,     &sdl_audio, 0,
+    ssetpalette, spoll,   sclock, sfrequency, sgrab,    ssettitle,     sglstart,    &sdl_audio, 0,
 };

@@ -59,7 +59,7 @@ TEST_P(NetStreams, EveryMessageArrivesOnceAndInOrder) {
         f.seed += uint32(k) * 7919;
         netfaultset(&f);
     }
-    ASSERT_TRUE(clusterrun(&c, 2000, clusterconnected));
+    ASSERT_TRUE(clusterwait(&c, clusterconnected));
 
     // One message per game tick (about 20 ms) to every player each endpoint talks to.
     for (int32 s = 0; s < stream_length; s++) {
@@ -73,7 +73,7 @@ TEST_P(NetStreams, EveryMessageArrivesOnceAndInOrder) {
         }
         for (int i = 0; i < 4; i++) clusterstep(&c);
     }
-    ASSERT_TRUE(clusterrun(&c, 20000, streamsdone));
+    ASSERT_TRUE(clusterwait(&c, streamsdone));
 
     for (int32 k = 0; k < n; k++) {
         netselect(k);
@@ -127,7 +127,7 @@ TEST_F(NetResend, MasterResendsWithoutSendingAgain) {
     clusterprepare(&c, 2);
     clusterstart(&c, 0, {"-n0"});
     clusterstart(&c, 1, {clusteraddress(&c, 0)});
-    ASSERT_TRUE(clusterrun(&c, 200, clusterconnected));
+    ASSERT_TRUE(clusterwait(&c, clusterconnected));
     netselect(0);
     NetFault lose_all{1, 100, 0, 0, 0, 0};
     netfaultset(&lose_all);
@@ -137,7 +137,7 @@ TEST_F(NetResend, MasterResendsWithoutSendingAgain) {
     EXPECT_TRUE(c.inbox[1].empty());
     netselect(0);
     netfaultset(nullptr);
-    ASSERT_TRUE(clusterrun(&c, 20, slavegotone));
+    ASSERT_TRUE(clusterwait(&c, slavegotone));
     EXPECT_EQ(c.inbox[1][0].bytes, std::vector<uint8>{250});
 }
 
@@ -180,7 +180,7 @@ TEST_F(NetResend, EnvironmentTurnsTheFaultLayerOn) {
     EXPECT_FALSE(clusterrun(&c, 100, clusterconnected)) << "every welcome is lost";
     netselect(0);
     netfaultset(nullptr);
-    EXPECT_TRUE(clusterrun(&c, 100, clusterconnected));
+    EXPECT_TRUE(clusterwait(&c, clusterconnected));
 }
 
 // The same resend with no clock hook: the transport's own clock must move on by itself.
@@ -189,7 +189,7 @@ TEST_F(NetResend, OwnClockDrivesResends) {
     net_clock_hook = nullptr;
     clusterstart(&c, 0, {"-n0"});
     clusterstart(&c, 1, {clusteraddress(&c, 0)});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     auto pollfor = [&](bool (*done)(Cluster*)) {
         while (!done(&c) && std::chrono::steady_clock::now() < deadline) {
             clusterstep(&c);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/form.h"
+#include "platform/gl.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdlform.h"
@@ -136,10 +137,8 @@ TEST_F(SdlForm, DeepModeMakesAnOpenGlContext) {
     if (videomodeset(640, 480, desktop_bpp, 0) != 0) GTEST_SKIP() << "no OpenGL here";
     EXPECT_STRNE(gl_info.renderer, "");
     EXPECT_STRNE(gl_info.version, "");
-    using Clear = void (*)(unsigned);
-    auto clear = (Clear)glprocaddress("glClear");
-    ASSERT_NE(clear, nullptr);
-    clear(0x4000);
+    ASSERT_NE(gl.glClear, nullptr);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
     showframe();
     framelock();
     EXPECT_EQ(frame_base, nullptr);
@@ -149,4 +148,47 @@ TEST_F(SdlForm, DeepModeMakesAnOpenGlContext) {
     framelock();
     EXPECT_NE(frame_base, nullptr);
     frameunlock();
+}
+
+TEST_F(SdlForm, ADriverLackingAnEntryPointLeavesOnlyEightBitModes) {
+    platformshutdown();
+    setenv("KOLTA_GLDRV", KOLTA_GL_STANDIN_SHORT, 1);
+    headlesslogclear();
+    ASSERT_EQ(platformstart(), 0);
+    unsetenv("KOLTA_GLDRV");
+    bool failed = false;
+    for (int32 i = 0; i < headlesslogcount(); i++)
+        failed |=
+            std::string(headlesslogline(i)) == "Failed loading OpenGL driver. GL modes will be unavailable.";
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(gl.glClear, nullptr);
+    videomodesdetect();
+    ASSERT_GT(num_video_modes, 0);
+    for (int32 i = 0; i < num_video_modes; i++) EXPECT_EQ(video_modes[i].bpp, 8);
+    EXPECT_EQ(videomodeset(640, 480, 32, 0), -1);
+    EXPECT_EQ(videomodeset(640, 480, 8, 0), 0);
+}
+
+// No X at all: SDL's offscreen driver makes its contexts through EGL, and the table's entry
+// points, taken from the OpenGL library, draw into them.
+TEST(SdlOffscreen, DeepModeDrawsThroughTheTable) {
+    unsetenv("KOLTA_HEADLESS");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    headlesslogecho(0);
+    ASSERT_EQ(platformstart(), 0);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (!gl.glClear || videomodeset(320, 240, 32, 0) != 0) {
+        platformshutdown();
+        if (getenv("KOLTA_REQUIRE_GL")) FAIL() << "no OpenGL through the offscreen driver";
+        GTEST_SKIP() << "no OpenGL through the offscreen driver";
+    }
+    gl.glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    uint8 px[4] = {};
+    gl.glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_NEAR(px[1], 128, 1);
+    EXPECT_EQ(px[2], 0);
+    EXPECT_EQ(gl.glGetError(), GL_NO_ERROR);
+    platformshutdown();
 }

@@ -1,10 +1,12 @@
-// The `kolta` utility as a user runs it: verb dispatch and the mapinfo report.
+// The `kolta` utility as a user runs it: verb dispatch, the mapinfo report and where names are
+// looked up.
 #include "tools/mapwriter/mapwriter.h"
 #include "tests/common/run.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -53,12 +55,13 @@ TEST(Kolta, MapinfoListsEveryBrokenLink) {
     m.walls[1].other_wall = 99;
     m.walls[6].next_point = -3;
     m.sprites[0].status = 2000;
+    m.walls[2].x = 2000000000;
     std::string path = testing::TempDir() + "kolta_info_bad_" + std::to_string(getpid()) + ".map";
     ASSERT_EQ(mapwrite(m, path, 8), 0);
     Ran r = kolta("mapinfo " + path);
     EXPECT_EQ(r.code, 1);
-    for (const char* want :
-         {"wall 1: other_wall 99", "wall 6: next_point -3", "sprite 0: status 2000", ": malformed"})
+    for (const char* want : {"wall 1: other_wall 99", "wall 6: next_point -3", "sprite 0: status 2000",
+                             "wall 2: point (2000000000, ", ": malformed"})
         EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
 
     // Files broken below the link level: cut short, an unknown version, a negative count.
@@ -86,6 +89,60 @@ TEST(Kolta, MapinfoListsEveryBrokenLink) {
     }
     std::remove(path.c_str());
     EXPECT_EQ(kolta("mapinfo /nonexistent.map").code, 2);
+}
+
+TEST(Kolta, MapinfoReportsMapsWithEmptyTables) {
+    MapWriter nosprites = room();
+    nosprites.sprites.clear();
+    const MapWriter nothing;
+    const struct {
+        const MapWriter* map;
+        const char* counts;
+    } cases[] = {
+        {&nosprites, "sectors 2 of 4096, walls 8 of 16384, sprites 0 of 16384"},
+        {&nothing, "sectors 0 of 4096, walls 0 of 16384, sprites 0 of 16384"},
+    };
+    std::string path = testing::TempDir() + "kolta_info_empty_" + std::to_string(getpid()) + ".map";
+    for (auto& c : cases) {
+        ASSERT_EQ(mapwrite(*c.map, path, 8), 0);
+        Ran r = kolta("mapinfo " + path);
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find(c.counts), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(": sound"), std::string::npos) << r.out;
+    }
+    std::remove(path.c_str());
+}
+
+// Every verb that takes a file name finds it on disk first, then inside the data's group file.
+TEST(Kolta, NamesAreLookedUpOnDiskThenInTheGroupFile) {
+    const std::string dir = testing::TempDir() + "kolta_names_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+    const std::string png = dir + "/frame.png";
+    const struct {
+        const char* args;
+        const char* want;
+    } cases[] = {
+        {"voxel info voxel000.kvx", "voxel000.kvx: "},
+        {"mapinfo nukeland.map", "nukeland.map: sound"},
+        {"art list tiles000.art", " tiles\n"},
+        {"render nukeland.map --size 64x48 --out frame.png", "frame.png: 64x48"},
+    };
+    for (auto& c : cases) {
+        Ran r = runcommand("cd " + dir + " && " + KOLTA_BIN + " " + c.args);
+        EXPECT_EQ(r.code, 0) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.want), std::string::npos) << c.args << "\n" << r.out;
+    }
+    // A file on disk wins over the group's entry of the same name.
+    std::FILE* f = std::fopen((dir + "/voxel000.kvx").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a voxel", f);
+    std::fclose(f);
+    Ran r = runcommand("cd " + dir + " && " + KOLTA_BIN + " voxel info voxel000.kvx");
+    EXPECT_EQ(r.code, 1) << r.out;
+    r = runcommand("cd " + dir + " && " + KOLTA_BIN + " voxel info nosuch.kvx");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("cannot open nosuch.kvx (on disk or in "), std::string::npos) << r.out;
+    ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Helpers of the data verbs (grp, art, palette): reading a resource by name and the
-// game palette for pictures.
+// Helpers of the data verbs: finding a file by name the way the game does (on disk, then in
+// the data directory's "stuff.dat") and the game palette for pictures.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,14 @@
 
 // The data directory: KOLTA_DATA, or the data directory beside bin/.
 std::string datadir();
+// Registers the data directory's "stuff.dat" (when there is one), so that the resource layer
+// looks a name up on disk, then inside it; datadrop() forgets it again.
+void datamount();
+void datadrop();
 // Reads `name` from disk, else from the data directory's "stuff.dat"; false when absent.
 bool readresource(const char* name, std::vector<uint8_t>& out);
+// The message for a name found in neither place.
+std::string notfound(const char* name);
 // The game palette as 8-bit red, green, blue; false when "palette.dat" cannot be found.
 bool gamepalette(uint8_t rgb[768]);
 // A name made safe for a file in the working directory: no directories, no leading dot,

@@ -95,8 +95,7 @@ int usage() {
 bool loadart(const char* name, std::vector<SheetTile>& tiles) {
     std::vector<uint8_t> bytes;
     if (!readresource(name, bytes)) {
-        std::fprintf(stderr, "kolta art: cannot open %s (on disk or in %s/stuff.dat)\n", name,
-                     datadir().c_str());
+        std::fprintf(stderr, "kolta art: %s\n", notfound(name).c_str());
         return false;
     }
     return parseart(name, bytes, tiles);

@@ -14,8 +14,21 @@ std::string datadir() {
     return (std::filesystem::path(executablepath()).parent_path() / ".." / "data").string();
 }
 
-bool readresource(const char* name, std::vector<uint8_t>& out) {
+void datamount() {
     grpinit((datadir() + "/stuff.dat").c_str());
+}
+
+void datadrop() {
+    grpshutdown();
+    archiveshutdown(); // a "stuff.dat" that is a ZIP archive stays registered through grpshutdown
+}
+
+std::string notfound(const char* name) {
+    return std::string("cannot open ") + name + " (on disk or in " + datadir() + "/stuff.dat)";
+}
+
+bool readresource(const char* name, std::vector<uint8_t>& out) {
+    datamount();
     int h = fileopen(name, 0);
     if (h >= 0) {
         int size = filesize(h);
@@ -24,14 +37,14 @@ bool readresource(const char* name, std::vector<uint8_t>& out) {
         out.resize(got > 0 ? (size_t)got : 0);
         fileclose(h);
     }
-    grpshutdown();
+    datadrop();
     return h >= 0;
 }
 
 bool gamepalette(uint8_t rgb[768]) {
-    grpinit((datadir() + "/stuff.dat").c_str());
+    datamount();
     paletteload();
-    grpshutdown();
+    datadrop();
     if (!palette_loaded) return false;
     for (int i = 0; i < 768; i++) rgb[i] = (uint8_t)(base_palette[i] * 255 / 63);
     return true;

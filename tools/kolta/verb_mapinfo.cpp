@@ -5,6 +5,7 @@
 #include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,15 +19,17 @@ struct Reader {
     size_t pos = 0;
     bool get(void* dest, size_t n) {
         if (bytes.size() - pos < n) return false;
+        if (n == 0) return true; // an empty table has no storage to copy into
         std::memcpy(dest, bytes.data() + pos, n);
         pos += n;
         return true;
     }
 };
 
-void printproblem(void* ctx, const char* problem) {
+bool printproblem(void* ctx, const char* problem) {
     int* shown = (int*)ctx;
     if (++*shown <= 200) std::printf("  %s\n", problem);
+    return *shown < 200;
 }
 
 } // namespace
@@ -39,7 +42,7 @@ int verb_mapinfo(int argc, char** argv) {
     const char* path = argv[1];
     std::vector<uint8> bytes;
     if (!readresource(path, bytes)) {
-        std::fprintf(stderr, "kolta mapinfo: cannot open %s\n", path);
+        std::fprintf(stderr, "kolta mapinfo: %s\n", notfound(path).c_str());
         return 2;
     }
     Reader r{bytes};
@@ -113,12 +116,25 @@ int verb_mapinfo(int argc, char** argv) {
     if (bad == 0) std::printf("  all sound\n");
     problems += bad;
 
+    // Coordinates and heights the engine's arithmetic can carry.
+    shown = 0;
+    std::printf("values within +-%d:\n", MAP_VALUE_LIMIT);
+    int far = mapcheckvalues(sects.data(), (int)sects.size(), wls.data(), (int)wls.size(), sprs.data(),
+                             (int)sprs.size(), printproblem, &shown);
+    if (!mapvalueok(sx) || !mapvalueok(sy) || !mapvalueok(sz)) {
+        if (++shown <= 200) std::printf("  the start lies beyond them\n");
+        far++;
+    }
+    if (far > 200) std::printf("  ... %d more\n", far - 200);
+    if (far == 0) std::printf("  all\n");
+    problems += far;
+
     if (problems == 0) {
         // The loader re-derives the start sector from the start point; show what it finds.
         num_sectors = (int16)sects.size();
         num_walls = (int16)wls.size();
-        std::memcpy(sectors, sects.data(), sects.size() * sizeof(Sector));
-        std::memcpy(walls, wls.data(), wls.size() * sizeof(Wall));
+        std::copy(sects.begin(), sects.end(), sectors);
+        std::copy(wls.begin(), wls.end(), walls);
         int16 found = ss;
         findsector(sx, sy, &found);
         std::printf("start point lies in sector %d%s\n", found,

@@ -1,5 +1,6 @@
-// `kolta render MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] --out FILE.png`: one
-// frame of a map drawn headless by the classic renderer, from the map's start or any point.
+// `kolta render MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] [--renderer 0|1|2]
+// --out FILE.png`: one frame of a map drawn headless by the classic renderer (0) or the polygonal
+// one, flat-shaded (1) or textured (2), from the map's start or any point.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: kolta render MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] "
-                         "--out FILE.png\n");
+                         "[--renderer 0|1|2] --out FILE.png\n");
     return 2;
 }
 
@@ -51,7 +52,7 @@ bool numbers(const char* s, char sep, int count, long lo, long hi, int32* out) {
 int verb_render(int argc, char** argv) {
     const char* map = nullptr;
     const char* out = nullptr;
-    int32 pos[3] = {0, 0, 0}, size[2] = {640, 480}, angle = 0, horizon = 100;
+    int32 pos[3] = {0, 0, 0}, size[2] = {640, 480}, angle = 0, horizon = 100, renderer = RENDER_CLASSIC;
     bool haspos = false, hasangle = false;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
@@ -69,6 +70,8 @@ int verb_render(int argc, char** argv) {
                 std::fprintf(stderr, "kolta render: the view is at most %dx%d\n", VIEW_WIDTH_LIMIT, 4096);
                 return 2;
             }
+        } else if (!std::strcmp(a, "--renderer") && v) {
+            ok = numbers(v, 0, 1, RENDER_CLASSIC, RENDER_POLYTEXTURED, &renderer), i++;
         } else if (!std::strcmp(a, "--out") && v) {
             out = v, i++;
         } else if (a[0] != '-' && !map) {
@@ -83,18 +86,16 @@ int verb_render(int argc, char** argv) {
     }
     if (!map || !out) return usage();
 
-    const std::string data = datadir();
-    grpinit((data + "/stuff.dat").c_str());
+    datamount();
     if (tablesload()) {
-        std::fprintf(stderr, "kolta render: tables.dat not found (on disk or in %s/stuff.dat)\n",
-                     data.c_str());
-        grpshutdown();
+        std::fprintf(stderr, "kolta render: %s\n", notfound("tables.dat").c_str());
+        datadrop();
         return 1;
     }
     paletteload();
     if (!palette_loaded) {
         std::fprintf(stderr, "kolta render: palette.dat not found or damaged\n");
-        grpshutdown();
+        datadrop();
         return 1;
     }
     loadpics("tiles000.art", 32 * 1048576);
@@ -106,8 +107,9 @@ int verb_render(int argc, char** argv) {
     int32 sx, sy, sz;
     int16 sa, ss;
     if (maploadfile(name.data(), 0, &sx, &sy, &sz, &sa, &ss) < 0) {
-        std::fprintf(stderr, "kolta render: cannot load map %s\n", map);
-        grpshutdown();
+        std::fprintf(stderr, "kolta render: cannot load map %s (on disk or in %s/stuff.dat)\n", map,
+                     datadir().c_str());
+        datadrop();
         return 1;
     }
     if (!haspos) pos[0] = sx, pos[1] = sy, pos[2] = sz;
@@ -117,6 +119,7 @@ int verb_render(int argc, char** argv) {
     std::vector<uint8> frame((size_t)w * h, 0);
     renderersregister();
     viewsetbuffer(frame.data(), w, h, w);
+    rendermode = renderer;
     // The game sets the sky's repeat from the sky tiles its previous frame drew: a first pass
     // finds them, so the picture matches what a player sees from there.
     renderscene(pos[0], pos[1], pos[2], angle, horizon, ss >= 0 ? ss : 0);
@@ -130,12 +133,13 @@ int verb_render(int argc, char** argv) {
         for (int k = 0; k < 3; k++) rgb[i * 3 + k] = (uint8)(base_palette[frame[i] * 3 + k] * 255 / 63);
     int rc = pngwrite(out, rgb.data(), w, h, 3);
     renderstop();
-    grpshutdown();
+    datadrop();
     if (rc) {
         std::fprintf(stderr, "kolta render: cannot write %s\n", out);
         return 1;
     }
-    std::printf("%s: %dx%d from (%d, %d, %d) angle %d horizon %d, sector %d, %d walls in view\n", out, w, h,
-                pos[0], pos[1], pos[2], angle & 2047, horizon, cam_sector, num_visible_walls);
+    std::printf("%s: %dx%d from (%d, %d, %d) angle %d horizon %d, sector %d, %d walls in view, %s\n", out, w,
+                h, pos[0], pos[1], pos[2], angle & 2047, horizon, cam_sector, num_visible_walls,
+                rendererfor(renderer) ? rendererfor(renderer)->name : "no renderer");
     return 0;
 }

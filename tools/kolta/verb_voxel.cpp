@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/resource/voxel.h"
+#include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 
 int verb_voxel(int argc, char** argv) {
@@ -13,15 +14,11 @@ int verb_voxel(int argc, char** argv) {
         return 2;
     }
     const char* path = argv[2];
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        std::fprintf(stderr, "kolta voxel: cannot open %s\n", path);
+    std::vector<uint8> bytes;
+    if (!readresource(path, bytes)) {
+        std::fprintf(stderr, "kolta voxel: %s\n", notfound(path).c_str());
         return 1;
     }
-    std::vector<uint8> bytes;
-    uint8 buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
     VoxelFileInfo info;
     if (const char* fault = voxelfilecheck(bytes.data(), (int64)bytes.size(), &info)) {
         std::fprintf(stderr, "kolta voxel: %s %s\n", path, fault);

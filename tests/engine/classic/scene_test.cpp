@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/classic/scene.h"
+#include "engine/start/mapload.h"
 #include "tests/engine/classic/fixture.h"
 
 namespace {
@@ -299,6 +300,31 @@ TEST(ClassicScene, WallInFrontOrdersAndCrosses) {
     EXPECT_EQ(wallinfront(0, 2), -2); // crossing lines decide nothing
     vw_wall[3] = (int16)near;
     EXPECT_EQ(wallinfront(0, 3), -1); // the same line
+    // The same walls far out, where the side products no longer fit 32 bits.
+    for (int32 k : {1 << 10, 1 << 18}) {
+        MapWriter big = m;
+        for (Wall& w : big.walls) w.x *= k, w.y *= k;
+        worldload(big);
+        vw_wall[0] = (int16)near, vw_wall[1] = (int16)far, vw_wall[2] = (int16)cross;
+        EXPECT_EQ(wallinfront(0, 1), 0) << k;
+        EXPECT_EQ(wallinfront(1, 0), 1) << k;
+        EXPECT_EQ(wallinfront(0, 2), -2) << k;
+    }
+}
+
+TEST(ClassicScene, AWorldAtTheValueLimitDraws) {
+    // Rooms as large as the map loader allows, heights at the limit, seen from their corners.
+    const int32 L = MAP_VALUE_LIMIT;
+    MapWriter m;
+    roomadd(m, -L, -L, 0, L, -L, L);
+    roomadd(m, 0, -L, L, L, -L / 2, L / 2);
+    const int32 spots[][2] = {{-L + 300, -L + 300}, {L - 300, L - 300}, {-300, 0}, {300, L - 300}};
+    for (auto& p : spots)
+        for (int32 a = 0; a < 2048; a += 160)
+            for (int32 z : {-L + 1000, 0, L - 1000}) {
+                TestFrame f = draw(m, View{p[0], p[1], z, a, a % 3 ? 100 : -400}, 96, 60);
+                ASSERT_TRUE(guardsintact(f)) << p[0] << "," << p[1] << " angle " << a;
+            }
 }
 
 TEST(ClassicScene, AnyCameraStaysInsideTheFrame) {

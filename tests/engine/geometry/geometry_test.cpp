@@ -215,8 +215,18 @@ TEST(Slopes, HeightsFollowTheFirstWallWithinRounding) {
 TEST(Angles, VecangleSpecialCasesAndSweep) {
     struct Case {
         int32 dx, dy, want;
-    } cases[] = {{5, 5, 256}, {-5, 5, 768}, {5, -5, 1792}, {-5, -5, 1280}, {0, -1, 1536},
-                 {0, 0, 0},   {0, 7, 512},  {-3, 0, 1024}, {9, 0, 0},      {-2147483647, 0, 1024}};
+    } cases[] = {{5, 5, 256},
+                 {-5, 5, 768},
+                 {5, -5, 1792},
+                 {-5, -5, 1280},
+                 {0, -1, 1536},
+                 {0, 0, 0},
+                 {0, 7, 512},
+                 {-3, 0, 1024},
+                 {9, 0, 0},
+                 {-2147483647, 0, 1024},
+                 {5, INT32_MIN, 1537},
+                 {INT32_MIN, INT32_MIN, 1280}};
     for (const Case& c : cases) EXPECT_EQ(vecangle(c.dx, c.dy), c.want) << c.dx << "," << c.dy;
     // Off the axes and diagonals the angle comes from a 160-step table: within about 3 units.
     for (int a = 0; a < 2048; a++) {

@@ -97,7 +97,7 @@ void refsprites(RefRay& r, int s) {
             if (pz > top && pz < bottom) r.offer(t, s, -1, i);
         } else if (kind == SPR_FLOOR) {
             if (r.vz == 0 || (sp.z - r.z) * r.vz <= 0) continue;
-            if ((sp.flags & SPR_ONESIDED) && (r.z < sp.z) != bool(sp.flags & SPR_FLIPY)) continue;
+            if ((sp.flags & SPR_ONESIDED) && (r.z < sp.z) == bool(sp.flags & SPR_FLIPY)) continue;
             const double t = (sp.z - r.z) / r.vz, px = r.x + r.vx * t, py = r.y + r.vy * t;
             int32 cx[4], cy[4];
             floorspritecorners(sp, cx, cy);

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "engine/render/render.h"
+#include "engine/geometry/clip.h"
+#include "engine/geometry/ray.h"
 #include "engine/resource/voxel.h"
 #include "engine/world/tables.h"
 #include "tests/engine/sprites/scenes.h"
@@ -269,6 +271,45 @@ TEST(SpriteVisibility, HiddenSpritesDrawNothing) {
     // The two-sided card seen from behind does show, mirrored.
     EXPECT_FALSE(
         samewithout(m, {marker, spritemake(2600, 2048, -4000, TILE_CARD, SPR_WALL, 48, 0)}, 1, ahead));
+}
+
+// A one-sided floor sprite is one surface with one rule: from the side it is drawn on it stops
+// rays, is a floor or ceiling to stand under or on, and blocks movement; from the other side it
+// is neither seen nor felt. Unflipped it shows from above, flipped from below.
+TEST(SpriteVisibility, OneSidedFloorSpritesAreSolidWhereTheyAreDrawn) {
+    const MapWriter m = closedroom();
+    const Sprite marker = spritemake(3000, 1000, 0, TILE_FIGURE, 0, 32);
+    const int32 z = -8000;
+    for (int flip : {0, SPR_FLIPY})
+        for (int32 dz : {-3000, 3000}) { // the eye above, then below
+            const bool above = dz < 0;
+            const Sprite decal = spritemake(
+                2000, 2048, z, TILE_DECAL, SPR_FLOOR | SPR_ONESIDED | SPR_BLOCK | SPR_STOPRAYS | flip, 64, 0);
+            const View eye{200, 2048, z + dz, 0, 100};
+            const bool drawn = !samewithout(m, {marker, decal}, 1, eye);
+            EXPECT_EQ(drawn, above != bool(flip)) << flip << " " << dz;
+
+            worldload(m);
+            const int idx = spriteadd(0, 0);
+            sprites[idx] = decal;
+            int16 hs, hw, hp;
+            int32 hx, hy, hz;
+            raycast(eye.x, eye.y, eye.z, 0, 1800, 0, -dz, &hs, &hw, &hp, &hx, &hy, &hz,
+                    (uint32)SPR_STOPRAYS << 16);
+            EXPECT_EQ(hp == idx, drawn) << "raycast " << flip << " " << dz;
+
+            int32 cz, ch, fz, fh;
+            const int32 near = z + (above ? -100 : 100);
+            zrangeat(2000, 2048, near, 0, &cz, &ch, &fz, &fh, 128, (uint32)SPR_BLOCK << 16);
+            EXPECT_EQ((above ? fh : ch) == HIT_SPRITE + idx, drawn) << "zrangeat " << flip << " " << dz;
+
+            int32 x = 1400, y = 2048;
+            int16 sect = 0;
+            const int32 hit =
+                slidemove(&x, &y, near, &sect, 600 << 14, 0, 128, 1024, 1024, (uint32)SPR_BLOCK << 16);
+            EXPECT_EQ((hit & 0xffff) == HIT_SPRITE + idx, drawn) << "slidemove " << flip << " " << dz;
+            EXPECT_EQ(x < 2000 - 256, drawn) << "slidemove " << flip << " " << dz;
+        }
 }
 
 TEST(SpriteVisibility, SeenBitsAndPolygonalHandOver) {

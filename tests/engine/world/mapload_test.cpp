@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -255,6 +256,18 @@ TEST(MapLoad, MalformedMapsAreRefusedWithTheirProblem) {
          "sprite 0: status"},
         {"sprite status negative", [](MapWriter& m) { m.sprites[0].status = -1; }, "sprite 0: status -1"},
         {"negative sector count", [](MapWriter& m) { m.sectors.clear(); }, "-5 sectors"},
+        // Values the engine's sums and cross products cannot carry.
+        {"wall x past the limit", [](MapWriter& m) { m.walls[2].x = MAP_VALUE_LIMIT + 1; }, "wall 2: point"},
+        {"wall y below the limit", [](MapWriter& m) { m.walls[5].y = INT32_MIN; }, "wall 5: point"},
+        {"ceiling past the limit", [](MapWriter& m) { m.sectors[1].ceil_z = -MAP_VALUE_LIMIT - 1; },
+         "sector 1: ceiling"},
+        {"floor past the limit", [](MapWriter& m) { m.sectors[2].floor_z = INT32_MAX; }, "sector 2: ceiling"},
+        {"sprite x past the limit", [](MapWriter& m) { m.sprites[0].x = INT32_MAX - 100; },
+         "sprite 0: position"},
+        {"sprite z past the limit", [](MapWriter& m) { m.sprites[0].z = MAP_VALUE_LIMIT + 1; },
+         "sprite 0: position"},
+        {"start past the limit", [](MapWriter& m) { m.start_y = -MAP_VALUE_LIMIT - 1; }, "the start ("},
+        {"start height past the limit", [](MapWriter& m) { m.start_z = INT32_MAX; }, "the start ("},
     };
     for (auto& c : cases) {
         MapWriter m = tworooms();
@@ -271,6 +284,21 @@ TEST(MapLoad, MalformedMapsAreRefusedWithTheirProblem) {
         EXPECT_EQ(num_walls, 0) << c.what;
         EXPECT_TRUE(allspritesfree()) << c.what;
     }
+}
+
+TEST(MapLoad, ValuesAtTheLimitLoad) {
+    const int32 L = MAP_VALUE_LIMIT;
+    MapWriter m;
+    mapaddsector(m, {{-L, -L}, {L, -L}, {L, L}, {-L, L}}, -L, L);
+    ASSERT_EQ(mapaddsprite(m, L - 1, -L + 1, 0), 0);
+    m.sprites[0].z = -L;
+    mapsetstart(m, -L, L, L, 0);
+    Loaded l = load(m);
+    EXPECT_EQ(l.result, 0) << l.output;
+    EXPECT_EQ(l.x, -L);
+    EXPECT_EQ(l.z, L);
+    EXPECT_EQ(sectors[0].ceil_z, -L);
+    EXPECT_EQ(sprites[0].x, L - 1);
 }
 
 TEST(MapLoad, TruncatedFilesAreRefusedAtEveryCut) {

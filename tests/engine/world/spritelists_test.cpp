@@ -67,3 +67,48 @@ TEST(SpriteLists, FullTableAndBadNumbersKeepFreeListsInStep) {
 }
 
 } // namespace
+
+namespace {
+
+// Every list empty, every sprite free, the free lists 0, 1, 2, ... on both sides.
+void expectresetstate() {
+    for (int i = 0; i < SECTOR_LIMIT; i++) ASSERT_EQ(sector_sprite_head[i], -1) << i;
+    for (int i = 0; i < STATUS_LIMIT; i++) ASSERT_EQ(status_sprite_head[i], -1) << i;
+    ASSERT_EQ(sector_sprite_head[SECTOR_LIMIT], 0);
+    ASSERT_EQ(status_sprite_head[STATUS_LIMIT], 0);
+    for (int i = 0; i < SPRITE_LIMIT; i++) {
+        const int16 prev = (int16)(i - 1), next = (int16)(i + 1 < SPRITE_LIMIT ? i + 1 : -1);
+        ASSERT_TRUE(prev_in_sector[i] == prev && prev_in_status[i] == prev) << i;
+        ASSERT_TRUE(next_in_sector[i] == next && next_in_status[i] == next) << i;
+        ASSERT_TRUE(sprites[i].sector == SECTOR_LIMIT && sprites[i].status == STATUS_LIMIT) << i;
+    }
+}
+
+} // namespace
+
+// A reset restores what the operations touched, however they left it, and slots a reader wrote
+// straight into the table.
+TEST(SpriteLists, ResetRestoresEveryTouchedSlot) {
+    uint32 seed = 99;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 8) % (uint32)n);
+    };
+    for (int round = 0; round < 6; round++) {
+        spritelistsreset();
+        expectresetstate();
+        const int adds = round == 5 ? SPRITE_LIMIT : 50 + 900 * round;
+        for (int i = 0; i < adds; i++) spriteadd(next(SECTOR_LIMIT), next(STATUS_LIMIT));
+        for (int i = 0; i < adds && round % 2; i++) {
+            const int s = next(adds);
+            if (i % 3 == 0) spriteremove(s);
+            if (i % 3 == 1) spritesetsector(s, next(SECTOR_LIMIT));
+            if (i % 3 == 2) spritesetstatus(s, next(STATUS_LIMIT));
+        }
+    }
+    spritelistsreset();
+    spritelistswritten(300);
+    for (int i = 0; i < 300; i++) sprites[i].sector = sprites[i].status = 7;
+    spritelistsreset();
+    expectresetstate();
+}

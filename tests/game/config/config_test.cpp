@@ -16,8 +16,10 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -222,14 +224,19 @@ TEST_F(Config, FilesGiveSettingsAndReportProblems) {
          long_line + "mouse = 1\n",
          [](Settings& s) { s.mouse = 1; },
          {"game.cfg:1: line longer than 999 characters"}},
-        {"polygonal renderer asked for",
-         "renderer = 2\n",
-         [](Settings& s) { s.renderer = 2; },
-         {"renderer 2 needs the polygonal renderers"}},
+        {"a setting in the rest of an overlong line counts",
+         std::string(999, 'x') + "mouse = 1\nmouse = 0\n",
+         [](Settings& s) { s.mouse = 1; },
+         {"game.cfg:1: line longer than 999 characters", "game.cfg:1: no '=' in this line"}},
+        {"an empty first value still wins",
+         "music =\nmusic = 1\n",
+         [](Settings&) {},
+         {"game.cfg:2: \"music\" is set again"}},
+        {"polygonal renderer asked for", "renderer = 2\n", [](Settings& s) { s.renderer = 2; }, {}},
         {"deep colour asked for",
          "bpp = 32\n",
          [](Settings& s) { s.bpp = 32; },
-         {"32 bits per pixel needs the polygonal renderers"}},
+         {"32 bits per pixel needs the OpenGL renderer"}},
     };
     for (const auto& c : cases) {
         configdefaults();
@@ -246,6 +253,46 @@ TEST_F(Config, FilesGiveSettingsAndReportProblems) {
             EXPECT_EQ(got, "") << c.name;
         }
     }
+}
+
+TEST_F(Config, RendererSwitchesTheModeAtOnce) {
+    // Before any video mode: the software modes as asked, anything above them the textured one.
+    for (auto [text, mode] : {std::pair{"renderer = 1\n", RENDER_POLYFLAT},
+                              {"renderer = 2\n", RENDER_POLYTEXTURED},
+                              {"renderer = 3\n", RENDER_POLYTEXTURED},
+                              {"renderer = 0\n", RENDER_CLASSIC}}) {
+        writecfg(text);
+        ASSERT_EQ(configread(cfg.c_str()), 0);
+        EXPECT_EQ(rendermode, mode) << text;
+    }
+    rendermode = RENDER_CLASSIC;
+}
+
+// The file is read once, front to back: a pipe, which cannot be read twice, gives every setting.
+TEST_F(Config, ReadsTheFileInOnePass) {
+    const fs::path fifo = dir / "pipe.cfg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer(
+        [&] { std::ofstream(fifo, std::ios::binary) << "xdim3d = 800\nmouse = 1\nkeyuse = 10\n"; });
+    const int rc = configread(fifo.c_str());
+    writer.join();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(config_xdim3d, 800);
+    EXPECT_EQ(mouse_enabled, 1);
+    EXPECT_EQ(key_bindings[KEY_USE], 0x10);
+}
+
+TEST_F(Config, AFileOfJunkShowsItsFirstProblemsAndACount) {
+    std::string text;
+    for (int i = 0; i < 60; i++) text += "junk\n";
+    writecfg(text + "mouse = 1\n");
+    messages();
+    ASSERT_EQ(configread(cfg.c_str()), 0);
+    EXPECT_EQ(mouse_enabled, 1);
+    const std::string got = messages();
+    EXPECT_NE(got.find("game.cfg:50: no '='"), std::string::npos) << got;
+    EXPECT_EQ(got.find("game.cfg:51:"), std::string::npos) << got;
+    EXPECT_NE(got.find("game.cfg: 10 more lines with problems not shown"), std::string::npos) << got;
 }
 
 TEST_F(Config, MissingFileKeepsSettings) {

@@ -324,3 +324,48 @@ TEST_F(Walk, SameInputsGiveTheSameWorld) {
 }
 
 } // namespace
+
+// A room as large as the loader allows, floor and ceiling at the height limit: walking into
+// its corners, firing across it, jumping, dying and respawning stay within the arithmetic
+// (the sanitizer build catches any overflow).
+TEST(ValueLimit, ALargestRoomPlays) {
+    const int32 L = MAP_VALUE_LIMIT;
+    std::memset(key_down, 0, sizeof(key_down));
+    MapWriter m;
+    mapaddsector(m, {{-L, -L}, {L, -L}, {L, L}, {-L, L}}, -L, L);
+    ASSERT_TRUE(loadworld(m));
+    connect_head = 0;
+    connect_next[0] = -1;
+    player_count = 1;
+    my_player = 0;
+    const int32 corners[4][2] = {
+        {L - 600, L - 600}, {-L + 600, L - 600}, {-L + 600, -L + 600}, {L - 600, -L + 600}};
+    for (int c = 0; c < 4; c++) {
+        spritelistsreset();
+        playersreset(corners[c][0], corners[c][1], L - 8192, (int16)(256 + 512 * c), 0);
+        loopreset();
+        random_seed = 17;
+        playerinit(0);
+        const InputPacket steps[] = {{127, 0, 0, 0, IP_FIRE},
+                                     {127, 60, 40, 0, IP_JUMP},
+                                     {-127, -60, -40, 0, (uint16)(IP_FIRE | 1 << IP_WEAPON_SHIFT)}};
+        for (const InputPacket& in : steps)
+            for (int i = 0; i < 40; i++) {
+                latest_input[0] = in;
+                fifopush();
+                tickadvance();
+            }
+        EXPECT_EQ(players[0].sector, 0);
+        EXPECT_GE(players[0].x, -L);
+        EXPECT_LE(players[0].x, L);
+        healthchange(0, -1000);
+        for (int i = 0; i < 60; i++) {
+            latest_input[0] = InputPacket{};
+            fifopush();
+            tickadvance();
+        }
+        EXPECT_EQ(players[0].health, 100);
+        EXPECT_EQ(players[0].deaths, 1);
+    }
+    std::memset(key_down, 0, sizeof(key_down));
+}

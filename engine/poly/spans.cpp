@@ -1,0 +1,383 @@
+// Span fillers of the software forms, the renderer's innermost loops. The mapping is evaluated
+// exactly every 16 pixels (one reciprocal per run) and stepped in 16.16 fixed point between;
+// power-of-two tiles address texels with masks, others wrap their coordinate into the tile.
+#include <cmath>
+#include <cstring>
+
+#include "engine/poly/raster.h"
+#include "engine/world/tables.h"
+
+namespace {
+
+constexpr int RUN = 16;
+
+// 65536 / n for the run lengths, as a double and as an integer.
+struct RunTables {
+    double scale[RUN + 1];
+    int32 recip[RUN + 1];
+    RunTables() {
+        scale[0] = recip[0] = 0;
+        for (int n = 1; n <= RUN; n++) scale[n] = 65536.0 / n, recip[n] = 65536 / n;
+    }
+};
+const RunTables runs;
+
+// The depth of a reciprocal depth r = 1 / d: 65536 / d, clamped; NaN and r at or behind zero are
+// farthest.
+inline int32 depthof(double r) {
+    const double z = r * 65536.0;
+    if (!(z > 0 && z < DEPTH_FAR)) return DEPTH_FAR;
+    return (int32)z;
+}
+
+// 16.16 of a texel coordinate, saturated (NaN gives 0).
+inline int64 fixed16(double t) {
+    const double f = t * 65536.0;
+    return std::fabs(f) < 4.0e18 ? (int64)f : 0;
+}
+
+// The 16.16 step of a run from its change in texels times 65536 / n, kept within +-2^30 (beyond
+// that a pixel skips thousands of texels and any texel is as good as another).
+inline int64 runstep(double scaled) {
+    constexpr double LIMIT = 1073741824.0;
+    if (std::fabs(scaled) < LIMIT) return (int64)scaled;
+    return scaled > 0 ? (int64)LIMIT : -(int64)LIMIT;
+}
+
+inline int32 depthstep(int32 z0, int32 z1, int n) {
+    return (int32)((((int64)z1 - z0) * runs.recip[n]) >> 16);
+}
+
+// One texel axis that is not a power of two: an index kept inside [0, period) and its 16-bit
+// fraction.
+struct WrapAxis {
+    int32 i, step_i, period;
+    uint32 f, step_f;
+    void start(int64 coord, int64 step) {
+        i = (int32)(((coord >> 16) % period + period) % period);
+        f = (uint32)(coord & 0xffff);
+        step_i = (int32)(step >> 16);
+        step_f = (uint32)(step & 0xffff);
+    }
+    void advance() {
+        f += step_f;
+        i += step_i + (int32)(f >> 16);
+        f &= 0xffff;
+        if ((uint32)i >= (uint32)period) {
+            i %= period;
+            if (i < 0) i += period;
+        }
+    }
+};
+
+template <int BLEND, bool TEST, bool WRITE>
+inline void plot(uint8* dst, int32* zb, int32 z, uint8 texel, const uint8* shades, int32 bias) {
+    if (BLEND == 0) {
+        *dst = shades[texel];
+        if (WRITE) *zb = z + bias;
+        return;
+    }
+    if (texel == 255) {
+        // Seen through in the world pass: whatever lies behind is never drawn there.
+        if (!TEST && WRITE) *zb = DEPTH_FAR;
+        return;
+    }
+    if (TEST && z > *zb) return;
+    const uint8 c = shades[texel];
+    if (BLEND == 1)
+        *dst = c;
+    else if (BLEND == 2)
+        *dst = translucency_table[(*dst << 8) + c];
+    else
+        *dst = translucency_table[(c << 8) + *dst];
+    if (WRITE) *zb = z;
+}
+
+// The exact mapping at the start of a span and at the end of each run of it.
+template <bool DEPTH>
+struct Runner {
+    double da, ua, va;
+    double d, ud, vd;
+    double u, v; // texels at the current point
+    double r;    // 1 / d there
+    double rn;   // 1 / d at the end of the coming run, worked out one run ahead so that the
+                 // division runs while the pixels of the run before are drawn
+    int32 z;
+    void start(const SpanJob& j, int32 x, int32 y, int32 total) {
+        da = j.d.a, ua = j.u.a, va = j.v.a;
+        d = da * x + j.d.b * y + j.d.c;
+        ud = ua * x + j.u.b * y + j.u.c;
+        vd = va * x + j.v.b * y + j.v.c;
+        r = 1.0 / d;
+        u = ud * r, v = vd * r;
+        z = DEPTH ? depthof(r) : 0;
+        rn = 1.0 / (d + da * (total < RUN ? total : RUN));
+    }
+    // A row along which the reciprocal depth does not change (a level floor, a face sprite): the
+    // texture coordinates are linear along it and one run covers it all.
+    bool linear() const { return da == 0; }
+    void linearsteps(int64& su, int64& sv) const {
+        su = runstep(ua * r * 65536.0);
+        sv = runstep(va * r * 65536.0);
+    }
+    // Moves n pixels on (left more after them); the texel and depth steps of the run in 16.16.
+    void next(int n, int32 left, int64& su, int64& sv, int32& sz) {
+        d += da * n;
+        ud += ua * n;
+        vd += va * n;
+        const double r = rn, u1 = ud * r, v1 = vd * r, k = runs.scale[n];
+        rn = 1.0 / (d + da * (left < RUN ? left : RUN));
+        su = runstep((u1 - u) * k);
+        sv = runstep((v1 - v) * k);
+        u = u1, v = v1;
+        if (DEPTH) {
+            const int32 z1 = depthof(r);
+            sz = depthstep(z, z1, n);
+            z = z1;
+        } else {
+            sz = 0;
+        }
+    }
+};
+
+// Both sides powers of two: mask-and-shift addressing with wrapping 32-bit coordinates. For
+// tiles of at most 65536 texels u is kept scaled by the tile's height, so that the column lands
+// above the row's bits with a fixed shift.
+template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+    constexpr bool DEPTH = TEST || WRITE;
+    // Opaque spans store their depths apart from their pixels.
+    constexpr bool SPLIT = BLEND == 0 && WRITE;
+    uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
+    int32* zb = DEPTH ? j.depth_row0 + (intptr_t)y * j.pitch + x0 : nullptr;
+    const uint8* pix = j.pixels;
+    const uint8* shades = j.shades;
+    const int32 bias = j.bias;
+    const int hs = j.height_shift;
+    const bool small = (j.width_mask + 1) << hs <= 65536;
+    // Small tiles: u times 2^hs, column bits already in place; others shift at run time.
+    const double uscale = small ? (double)(1 << hs) : 1.0;
+    const uint32 ushift = small ? 16 : 16 - hs, umask = (uint32)j.width_mask << hs,
+                 vmask = (uint32)j.height_mask;
+    Runner<DEPTH> run;
+    run.start(j, x0, y, x1 - x0);
+    auto texels = [&](int32 from, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz, int32 sz) {
+        if constexpr (BLEND == 0 && !(WRITE && !SPLIT)) {
+            // Opaque, no depth per pixel: two pixels to a store.
+            if (small) {
+                int i = from;
+                const int e = from + n;
+                for (; i + 2 <= e; i += 2) {
+                    const uint8 a = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
+                    cu += su;
+                    cv += sv;
+                    const uint8 b = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
+                    cu += su;
+                    cv += sv;
+                    const uint16 pair = (uint16)(a | (b << 8));
+                    std::memcpy(dst + i, &pair, 2);
+                }
+                if (i < e) dst[i] = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
+                return;
+            }
+        }
+        if (small) {
+            for (int i = from; i < from + n; i++) {
+                const uint8 t = pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)];
+                plot<BLEND, TEST, WRITE && !SPLIT>(dst + i, DEPTH ? zb + i : nullptr, cz, t, shades, bias);
+                cu += su;
+                cv += sv;
+                cz += sz;
+            }
+        } else {
+            for (int i = from; i < from + n; i++) {
+                const uint8 t = pix[((cu >> ushift) & umask) | ((cv >> 16) & vmask)];
+                plot<BLEND, TEST, WRITE && !SPLIT>(dst + i, DEPTH ? zb + i : nullptr, cz, t, shades, bias);
+                cu += su;
+                cv += sv;
+                cz += sz;
+            }
+        }
+    };
+    if (run.linear()) {
+        int64 su, sv;
+        run.linearsteps(su, sv);
+        const int32 n = x1 - x0;
+        texels(0, n, (uint32)fixed16(run.u * uscale), (uint32)fixed16(run.v), (uint32)(su * (int64)uscale),
+               (uint32)sv, run.z, 0);
+        if (SPLIT) depthrun(zb, n, run.z, 0, bias);
+        return;
+    }
+    for (int32 at = 0, total = x1 - x0; at < total;) {
+        const int n = total - at < RUN ? total - at : RUN;
+        const uint32 cu = (uint32)fixed16(run.u * uscale), cv = (uint32)fixed16(run.v);
+        const int32 cz = run.z;
+        int32 sz;
+        int64 su, sv;
+        run.next(n, total - at - n, su, sv, sz);
+        texels(at, n, cu, cv, (uint32)(su * (int64)uscale), (uint32)sv, cz, sz);
+        if (SPLIT) depthrun(zb + at, n, cz, sz, bias);
+        at += n;
+    }
+}
+
+// Any size: each axis either masks (a power of two, or a clamped width) or wraps into the tile.
+template <int BLEND, bool TEST, bool WRITE> void spanany(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+    constexpr bool DEPTH = TEST || WRITE;
+    uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
+    int32* zb = DEPTH ? j.depth_row0 + (intptr_t)y * j.pitch + x0 : nullptr;
+    const uint8* pix = j.pixels;
+    const uint8* shades = j.shades;
+    const int32 bias = j.bias;
+    const int32 w = j.width, h = j.height, wm = j.width_mask, hm = j.height_mask;
+    Runner<DEPTH> run;
+    run.start(j, x0, y, x1 - x0);
+    WrapAxis au{}, av{};
+    au.period = w;
+    av.period = h;
+    while (x0 < x1) {
+        const int n = x1 - x0 < RUN ? x1 - x0 : RUN;
+        const int64 fu = fixed16(run.u), fv = fixed16(run.v);
+        int32 cz = run.z, sz;
+        int64 su, sv;
+        run.next(n, x1 - x0 - n, su, sv, sz);
+        uint32 mu = (uint32)fu, mv = (uint32)fv;
+        if (wm < 0) au.start(fu, su);
+        if (hm < 0) av.start(fv, sv);
+        for (int i = 0; i < n; i++) {
+            int32 col, row;
+            if (wm >= 0) {
+                col = (int32)(mu >> 16) & wm;
+                if (col >= w) col = w - 1;
+                mu += (uint32)su;
+            } else {
+                col = au.i;
+                au.advance();
+            }
+            if (hm >= 0) {
+                row = (int32)(mv >> 16) & hm;
+                mv += (uint32)sv;
+            } else {
+                row = av.i;
+                av.advance();
+            }
+            plot<BLEND, TEST, WRITE>(dst + i, DEPTH ? zb + i : nullptr, cz, pix[(intptr_t)col * h + row],
+                                     shades, bias);
+            cz += sz;
+        }
+        dst += n;
+        if (DEPTH) zb += n;
+        x0 += n;
+    }
+}
+
+// Flat-shaded: one colour, the depth still stepped so that sprites hide behind walls.
+template <bool TEST, bool WRITE> void spanflat(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+    uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
+    const uint8 c = j.flat_colour;
+    if (!TEST) std::memset(dst, c, (size_t)(x1 - x0));
+    if (!WRITE) return;
+    int32* zb = j.depth_row0 + (intptr_t)y * j.pitch + x0;
+    const int32 bias = j.bias;
+    const double da = j.d.a;
+    double d = da * x0 + j.d.b * y + j.d.c;
+    int32 z = depthof(1.0 / d);
+    while (x0 < x1) {
+        const int n = x1 - x0 < RUN ? x1 - x0 : RUN;
+        d += da * n;
+        const int32 z1 = depthof(1.0 / d);
+        const int32 sz = depthstep(z, z1, n);
+        if (TEST) {
+            int32 cz = z;
+            for (int i = 0; i < n; i++, cz += sz) {
+                if (cz > zb[i]) continue;
+                dst[i] = c;
+                zb[i] = cz + bias;
+            }
+            dst += n;
+        } else {
+            depthrun(zb, n, z, sz, bias);
+        }
+        zb += n;
+        x0 += n;
+        z = z1;
+    }
+}
+
+// Columns of an upright wall seen level: the reciprocal depth and u are the column's own, only v
+// steps down it.
+template <int BLEND, bool TEST, bool WRITE> void columnfill(const SpanJob& j, int32 x, int32 y0, int32 y1) {
+    // Opaque columns leave their one depth to be stored by rows afterwards.
+    constexpr bool SPLIT = BLEND == 0 && WRITE && !TEST;
+    constexpr bool DEPTH = TEST || (WRITE && !SPLIT);
+    const intptr_t pitch = j.pitch;
+    uint8* dst = j.frame_row0 + (intptr_t)y0 * pitch + x;
+    int32* zb = DEPTH ? j.depth_row0 + (intptr_t)y0 * pitch + x : nullptr;
+    const int32 w = j.width, h = j.height, wm = j.width_mask, hm = j.height_mask;
+    const double r = 1.0 / (j.d.a * x + j.d.c);
+    const int32 z = depthof(r);
+    if (SPLIT) j.column_depth[x] = z;
+    const int64 ci = fixed16((j.u.a * x + j.u.c) * r) >> 16;
+    int32 col;
+    if (wm >= 0) {
+        col = (int32)ci & wm;
+        if (col >= w) col = w - 1;
+    } else {
+        col = (int32)(ci % w);
+        if (col < 0) col += w;
+    }
+    const uint8* column = j.pixels + (intptr_t)col * h;
+    const uint8* shades = j.shades;
+    const int32 bias = j.bias;
+    const int64 fv = fixed16((j.v.a * x + j.v.b * y0 + j.v.c) * r), sv = runstep(j.v.b * r * 65536.0);
+    if (hm >= 0) {
+        uint32 cv = (uint32)fv;
+        for (int32 y = y0; y < y1; y++) {
+            plot<BLEND, TEST, DEPTH>(dst, zb, z, column[(cv >> 16) & (uint32)hm], shades, bias);
+            cv += (uint32)sv;
+            dst += pitch;
+            if (DEPTH) zb += pitch;
+        }
+        return;
+    }
+    WrapAxis av{};
+    av.period = h;
+    av.start(fv, sv);
+    for (int32 y = y0; y < y1; y++) {
+        plot<BLEND, TEST, DEPTH>(dst, zb, z, column[av.i], shades, bias);
+        av.advance();
+        dst += pitch;
+        if (DEPTH) zb += pitch;
+    }
+}
+
+template <int B, bool T, bool W> struct FastF { static constexpr SpanFn fn = spanfast<B, T, W>; };
+template <int B, bool T, bool W> struct AnyF { static constexpr SpanFn fn = spanany<B, T, W>; };
+
+template <int B, bool T, bool W> struct ColumnF { static constexpr ColumnFn fn = columnfill<B, T, W>; };
+
+template <template <int, bool, bool> class F, typename Fn = SpanFn>
+Fn pick(int blend, bool test, bool write) {
+    static const Fn table[4][2][2] = {
+        {{F<0, false, false>::fn, F<0, false, true>::fn}, {F<0, false, false>::fn, F<0, false, true>::fn}},
+        {{F<1, false, false>::fn, F<1, false, true>::fn}, {F<1, true, false>::fn, F<1, true, true>::fn}},
+        {{F<2, false, false>::fn, F<2, false, true>::fn}, {F<2, true, false>::fn, F<2, true, true>::fn}},
+        {{F<3, false, false>::fn, F<3, false, true>::fn}, {F<3, true, false>::fn, F<3, true, true>::fn}},
+    };
+    return table[blend & 3][test ? 1 : 0][write ? 1 : 0];
+}
+
+} // namespace
+
+SpanFn spanfiller(const SpanJob& job, bool textured) {
+    if (!textured) {
+        if (!job.write) return spanflat<false, false>;
+        return job.test ? spanflat<true, true> : spanflat<false, true>;
+    }
+    const bool fast = job.width_mask >= 0 && job.height_mask >= 0 && !job.clamp_width;
+    return fast ? pick<FastF>(job.blend, job.test, job.write) : pick<AnyF>(job.blend, job.test, job.write);
+}
+
+ColumnFn columnfiller(const SpanJob& job, bool textured) {
+    if (!textured || job.d.b != 0 || job.u.b != 0) return nullptr;
+    return pick<ColumnF, ColumnFn>(job.blend, job.test, job.write);
+}

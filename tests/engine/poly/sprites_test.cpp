@@ -1,0 +1,186 @@
+// Sprites, masked walls and screen sprites in the software forms: golden frames of the sprite
+// test scenes in both modes, and the rules that decide what shows: the near limit of face
+// sprites, one-sided cards, the world hiding what lies behind it, opaque screen sprites.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/poly/renderer.h"
+#include "engine/render/render.h"
+#include "engine/resource/tiles.h"
+#include "engine/world/tables.h"
+#include "tests/engine/poly/scenefix.h"
+#include "tests/engine/sprites/scenes.h"
+
+namespace {
+
+TestFrame polydraw(const MapWriter& m, const std::vector<Sprite>& list, View v, int32 mode) {
+    rendermode = mode;
+    TestFrame f = scenedraw(m, list, v);
+    rendermode = RENDER_CLASSIC;
+    return f;
+}
+
+// Pixels that differ between two frames inside a rectangle.
+int32 changed(TestFrame& a, TestFrame& b, int32 x1, int32 y1, int32 x2, int32 y2) {
+    int32 n = 0;
+    for (int32 y = y1; y < y2; y++)
+        for (int32 x = x1; x < x2; x++) n += a.pixels()[y * a.pitch + x] != b.pixels()[y * b.pitch + x];
+    return n;
+}
+
+struct Golden {
+    const char* name;
+    std::function<MapWriter()> map;
+    std::vector<Sprite> sprites;
+    View view;
+    uint64_t flat, textured;
+};
+
+std::vector<Golden> goldens() {
+    const int T = SPR_TRANSLUCENT, W = SPR_WALL, F = SPR_FLOOR, FX = SPR_FLIPX, FY = SPR_FLIPY;
+    const View ahead{512, 2048, -8192, 0, 100};
+    return {
+        {"face_sprites",
+         closedroom,
+         {spritemake(2600, 1500, 0, TILE_FIGURE, 0, 64),
+          spritemake(2600, 2600, -8192, TILE_FIGURE, SPR_CENTERED, 32),
+          spritemake(1800, 2048, 0, TILE_SMALL, 0, 64), spritemake(3900, 3200, 0, TILE_FIGURE, 0, 48)},
+         ahead,
+         0x7dd4a553a6bff4d9ull,
+         0xf7bdfa83f2564741ull},
+        {"flipped",
+         closedroom,
+         {spritemake(2400, 1400, 0, TILE_FIGURE, 0, 32), spritemake(2400, 1850, 0, TILE_FIGURE, FX, 32),
+          spritemake(2400, 2300, 0, TILE_FIGURE, FY, 32), spritemake(2400, 2750, 0, TILE_FIGURE, FX | FY, 32),
+          spritemake(2400, 3300, -6000, TILE_CARD, W | FX, 32, 1024 - 100)},
+         ahead,
+         0xd5629bd06a9cac01ull,
+         0xed9bbd8bf7d0ecb7ull},
+        {"translucent",
+         closedroom,
+         {spritemake(2800, 2048, 0, TILE_FIGURE, 0, 48), spritemake(2200, 1800, 0, TILE_FIGURE, T, 48),
+          spritemake(2200, 2300, 0, TILE_FIGURE, T | SPR_TRANSREVERSE, 48),
+          spritemake(1900, 2900, -3000, TILE_CARD, W | T, 32, 1024)},
+         ahead,
+         0xe088fe9ecdc00e90ull,
+         0x9253f098c01a0413ull},
+        {"wall_sprites",
+         closedroom,
+         {spritemake(2600, 1300, -5000, TILE_CARD, W, 48, 1024 - 200),
+          spritemake(2600, 2200, -5000, TILE_CARD, W | SPR_CENTERED, 48, 0),
+          spritemake(2600, 3100, -5000, TILE_CARD, W | SPR_ONESIDED, 48, 0),
+          spritemake(1400, 1500, -2000, TILE_CARD, W, 64, 1024 + 300)},
+         ahead,
+         0xd9ea0135436a39ceull,
+         0x178ca9d99350203bull},
+        {"floor_sprites",
+         closedroom,
+         {spritemake(1500, 1400, 0, TILE_DECAL, F, 64, 0), spritemake(1500, 2700, 0, TILE_DECAL, F, 64, 512),
+          spritemake(2300, 2048, 0, TILE_DECAL, F | FX, 64, 1024),
+          spritemake(1500, 2048, -15000, TILE_DECAL, F | SPR_ONESIDED | FY, 64, 0),
+          spritemake(2600, 2048, -15000, TILE_DECAL, F | SPR_ONESIDED, 64, 0),
+          spritemake(3000, 1200, 0, TILE_DECAL, F | T, 96, 256)},
+         ahead,
+         0x1beb3b9cbd32b959ull,
+         0x2dbd0419ea71d051ull},
+        {"through_portal",
+         [] { return tworooms(-24000, 4000); },
+         {spritemake(5200, 2048, 4000, TILE_FIGURE, 0, 96), spritemake(5600, 1150, 4000, TILE_FIGURE, 0, 48),
+          spritemake(6500, 2700, -6000, TILE_CARD, W, 64, 1024 - 150, 1)},
+         {1500, 2048, -8192, 0, 100},
+         0x33fdd781eff575caull,
+         0xfa6fe7398f97611aull},
+        {"straddling_masked",
+         maskedportal,
+         {spritemake(4096, 1700, -4000, TILE_CARD, W, 64, 512 + 200),
+          spritemake(3500, 2500, 0, TILE_FIGURE, 0, 40), spritemake(4800, 2200, 0, TILE_FIGURE, 0, 40, 0, 1)},
+         {1500, 2000, -8192, 0, 100},
+         0x08683ec176827274ull,
+         0xd48a24b93d822103ull},
+        {"voxel_standin",
+         closedroom,
+         {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024), spritemake(2600, 1400, 0, 0, SPR_VOXEL, 96)},
+         ahead,
+         0x637fc9c68899a1b9ull,
+         0x7ed8834b264eee13ull},
+    };
+}
+
+} // namespace
+
+TEST(PolySprites, GoldenFrames) {
+    for (const Golden& g : goldens())
+        for (int32 mode : {RENDER_POLYFLAT, RENDER_POLYTEXTURED}) {
+            const std::string name = std::string(g.name) + (mode == RENDER_POLYFLAT ? "_flat" : "_textured");
+            TestFrame f = polydraw(g.map(), g.sprites, g.view, mode);
+            if (goldenwrite()) scenepng(f, name);
+            const uint64_t h = framehash(f);
+            std::printf("%s 0x%016llx\n", name.c_str(), (unsigned long long)h);
+            EXPECT_EQ(h, mode == RENDER_POLYFLAT ? g.flat : g.textured) << name;
+            EXPECT_EQ(sentinelcount(f), 0) << name;
+            EXPECT_TRUE(guardsintact(f)) << name;
+        }
+}
+
+TEST(PolySprites, WhatShowsAndWhatDoesNot) {
+    const View ahead{512, 2048, -8192, 0, 100};
+    const int32 m = RENDER_POLYTEXTURED;
+    TestFrame empty = polydraw(closedroom(), {}, ahead, m);
+    auto shows = [&](const MapWriter& w, const Sprite& s, View v) {
+        TestFrame base = polydraw(w, {}, v, m), f = polydraw(w, {s}, v, m);
+        return changed(base, f, 0, 0, 320, 200) > 0;
+    };
+    // A face sprite one depth unit (16 world units) ahead is not drawn; a little farther it is.
+    EXPECT_FALSE(shows(closedroom(), spritemake(528, 2048, -8000, TILE_FIGURE, SPR_CENTERED, 4), ahead));
+    EXPECT_TRUE(shows(closedroom(), spritemake(529, 2048, -8000, TILE_FIGURE, SPR_CENTERED, 4), ahead));
+    // A one-sided card shows from one side only, a two-sided one from both.
+    const View front{1000, 2048, -5000, 0, 100}, back{3000, 2048, -5000, 1024, 100};
+    const Sprite one = spritemake(2000, 2048, -3000, TILE_CARD, SPR_WALL | SPR_ONESIDED, 48, 0);
+    const Sprite two = spritemake(2000, 2048, -3000, TILE_CARD, SPR_WALL, 48, 0);
+    EXPECT_NE(shows(closedroom(), one, front), shows(closedroom(), one, back));
+    EXPECT_TRUE(shows(closedroom(), two, front));
+    EXPECT_TRUE(shows(closedroom(), two, back));
+    // A one-sided floor sprite without the flip shows from above only.
+    EXPECT_TRUE(
+        shows(closedroom(), spritemake(1500, 2048, 0, TILE_DECAL, SPR_FLOOR | SPR_ONESIDED, 64), ahead));
+    EXPECT_FALSE(
+        shows(closedroom(), spritemake(1500, 2048, -15000, TILE_DECAL, SPR_FLOOR | SPR_ONESIDED, 64), ahead));
+    // A card standing beyond a wall shows through the portal in it and nowhere else: the wall's
+    // depth hides the rest.
+    const View room{1500, 2048, -8192, 0, 100};
+    Sprite beyond = spritemake(4400, 2048, 0, TILE_CARD, 0, 64);
+    TestFrame base = polydraw(tworooms(-16384, 0), {}, room, m),
+              f = polydraw(tworooms(-16384, 0), {beyond}, room, m);
+    EXPECT_EQ(changed(base, f, 0, 0, 92, 200) + changed(base, f, 229, 0, 320, 200), 0);
+    EXPECT_GT(changed(base, f, 100, 0, 220, 200), 1000);
+    EXPECT_TRUE(guardsintact(empty));
+}
+
+TEST(PolySprites, ScreenSprites) {
+    // The masked tile's gaps: transparent normally, a colour with the opaque flag.
+    for (int32 mode : {RENDER_POLYFLAT, RENDER_POLYTEXTURED}) {
+        scenesinit();
+        TestFrame f = framemake(320, 200);
+        rendermode = mode;
+        polyscreensprite(10 << 16, 10 << 16, 65536, 0, TILE_MASK, 0, 0, SS_TOPLEFT, 0, 0, 319, 199, 0);
+        polyscreensprite(100 << 16, 10 << 16, 65536, 0, TILE_MASK, 0, 0, SS_TOPLEFT | SS_OPAQUE, 0, 0, 319,
+                         199, 0);
+        rendermode = RENDER_CLASSIC;
+        // Texel (8, 8) is a gap, (0, 0) a bar; textured also in the flat-shaded mode.
+        EXPECT_EQ(f.pixels()[18 * f.pitch + 18], SENTINEL) << mode;
+        EXPECT_EQ(f.pixels()[18 * f.pitch + 108], 255) << mode;
+        EXPECT_EQ(f.pixels()[10 * f.pitch + 10], f.pixels()[10 * f.pitch + 100]) << mode;
+        EXPECT_NE(f.pixels()[10 * f.pitch + 10], SENTINEL) << mode;
+        // Clipped to its rectangle, rotated and zoomed anywhere: nothing outside the frame.
+        rendermode = mode;
+        for (int a = 0; a < 2048; a += 97)
+            polyscreensprite((160 + a % 300 - 150) << 16, (a % 200) << 16, 65536 * 3 + a * 40, (int16)a,
+                             TILE_CARD, 0, 0, (uint8)(a & 0x7f), 20, 30, 300, 170, 0);
+        rendermode = RENDER_CLASSIC;
+        EXPECT_TRUE(guardsintact(f));
+    }
+}
