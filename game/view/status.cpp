@@ -178,6 +178,8 @@ void setgameview() {
 
 void viewrelayout() {
     game_view_width = 1 << 30;
+    // A new map (or a replay's start) shows no line about an earlier mode change.
+    video_message[0] = 0;
 }
 
 void statusbarredraw(int p) {

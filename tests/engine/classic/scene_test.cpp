@@ -2,22 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "engine/classic/scene.h"
 #include "engine/start/mapload.h"
-#include "tests/engine/classic/fixture.h"
+#include "tests/common/frame.h"
 
 namespace {
-
-// Set KOLTA_GOLDEN_WRITE=1 to rewrite the PNGs beside the tests (look at them when a hash changes).
-bool goldenwrite() {
-    const char* e = std::getenv("KOLTA_GOLDEN_WRITE");
-    return e && e[0] == '1';
-}
 
 struct View {
     int32 x, y, z, angle, pitch;
@@ -156,7 +149,7 @@ TEST(ClassicScene, GoldenFrames) {
         sky_tile_bits = 0;
         MapWriter m = g.map();
         TestFrame f = draw(m, g.view);
-        if (goldenwrite()) framepng(f, g.name);
+        goldenpng(f, g.name); // KOLTA_GOLDEN_WRITE=1 rewrites the PNGs beside this test
         uint64_t h = framehash(f);
         std::printf("%s 0x%016llx\n", g.name, (unsigned long long)h);
         EXPECT_EQ(h, g.hash) << g.name;
@@ -346,6 +339,24 @@ TEST(ClassicScene, AnyCameraStaysInsideTheFrame) {
         TestFrame f = draw(m, v, 1 + next(0, 200), 1 + next(0, 150));
         ASSERT_TRUE(guardsintact(f)) << i;
     }
+}
+
+// An eye on the corner of a low block (a crawl space under a ceiling mass), above the block's
+// ceiling, sees the block's faces edge-on and its ceiling from behind: neither may close rows it
+// does not draw, so the rows go to what lies beyond.
+TEST(ClassicScene, AnEyeOnALowBlocksCornerLeavesNothingUndrawn) {
+    MapWriter block;
+    const std::vector<MapPoint> corner = {{3072, 3072}, {4096, 3072}, {4096, 4096}, {3072, 4096}};
+    mapaddsector(block, {{{0, 0}, {8192, 0}, {8192, 8192}, {0, 8192}}, corner}, -16384, 0);
+    mapaddsector(block, corner, -1536, 0);
+    for (Sector& sec : block.sectors) sec.ceil_tile = TILE_CEIL, sec.floor_tile = TILE_FLOOR;
+    for (Wall& w : block.walls) w.tile = TILE_WALL;
+    for (int32 size : {321, 160, 1001})
+        for (int32 angle = 0; angle < 2048; angle += 32)
+            for (int32 horizon : {20, 100, 180}) {
+                TestFrame f = draw(block, {4096, 3072, -8192, angle, horizon}, size, size * 5 / 8);
+                ASSERT_EQ(sentinelcount(f), 0) << size << " wide, angle " << angle << " horizon " << horizon;
+            }
 }
 
 TEST(ClassicScene, MirrorReflectsTheCameraAndFlipsTheRectangle) {
