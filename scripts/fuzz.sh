@@ -14,7 +14,7 @@ cmake --build $dir -j "$JOBS" --target fuzz_all
 parallel=$((JOBS / 2))
 [ "$parallel" -ge 1 ] || parallel=1
 rm -f $dir/fuzz_*.status
-ls $dir/fuzzbin/ | grep '^fuzz_[a-z0-9]*$' | xargs -P "$parallel" -I{} sh scripts/fuzzone.sh $dir {} || true
+ls $dir/fuzzbin/ | grep '^fuzz_[a-z0-9_]*$' | xargs -P "$parallel" -I{} sh scripts/fuzzone.sh $dir {} || true
 status=0
 for target in $dir/fuzzbin/fuzz_*; do
   [ -x "$target" ] && [ -f "$target" ] || continue

@@ -1,7 +1,9 @@
-// The data verbs of `kolta`: grp list and extract (never outside the working directory),
-// art list and export, palette export, wave list and export.
+// The data verbs of `kolta`: grp list and extract of group files and ZIP archives (never
+// outside the working directory), art list and export, palette export, wave list and export.
 #include "tests/common/scratch.h"
+#include "tools/gen/zipwrite.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -36,6 +38,50 @@ TEST(KoltaVerbs, GroupListAndSafeExtraction) {
     EXPECT_EQ(bad.substr(0, 2), "1:");
     EXPECT_NE(bad.find("bad.grp"), std::string::npos) << bad;
     std::filesystem::current_path("..");
+}
+
+TEST(KoltaVerbs, ZipListAndSafeExtraction) {
+    ScratchDir scratch;
+    std::filesystem::create_directories("a/b/work");
+    const std::vector<ZipItem> items = {{"../../evil", bytesof("x")},
+                                        {"/abs/rooted.txt", bytesof("y")},
+                                        {"dir\\..\\..\\up.txt", bytesof("z")},
+                                        {"Textures/Wall.png", std::vector<uint8_t>(5000, 7)}};
+    writebytes("a/b/work/m.zip", zipbytes(items));
+    std::filesystem::current_path("a/b/work");
+    std::string list = run("grp list m.zip");
+    EXPECT_EQ(list.substr(0, 2), "0:") << list;
+    EXPECT_NE(list.find("4 entries"), std::string::npos) << list;
+    EXPECT_NE(list.find("5000  deflated"), std::string::npos) << list;
+    EXPECT_NE(list.find("Textures/Wall.png"), std::string::npos) << list;
+    for (const ZipItem& it : items) EXPECT_EQ(run("grp extract m.zip '" + it.name + "'").substr(0, 2), "0:");
+    EXPECT_EQ(run("grp extract m.zip 'textures\\wall.PNG'").substr(0, 2), "0:"); // any case, either slash
+    // Every file lands in the working directory, named by the entry made safe.
+    std::vector<std::string> made;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        made.push_back(e.path().filename().string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"Textures_Wall.png", "_.._.._evil", "_abs_rooted.txt",
+                                              "dir_.._.._up.txt", "m.zip", "out.txt"}));
+    EXPECT_EQ(std::filesystem::file_size("Textures_Wall.png"), 5000u);
+    for (const char* outside : {"../evil", "../../evil", "../up.txt", "../../up.txt", "/abs/rooted.txt"})
+        EXPECT_FALSE(std::filesystem::exists(outside)) << outside;
+    EXPECT_EQ(run("grp extract m.zip missing").substr(0, 2), "1:");
+    // A damaged archive is named, and a damaged entry writes nothing.
+    std::vector<uint8_t> bad =
+        zipbytes({{"one.txt", bytesof("first"), 0}, {"two.txt", bytesof("second"), 0}});
+    bad[30 + 7] ^= 1; // a byte of one.txt's data
+    bad[bad.size() - 22 + 10] = 9;
+    writebytes("bad.zip", bad);
+    std::string damaged = run("grp list bad.zip");
+    EXPECT_EQ(damaged.substr(0, 2), "1:");
+    EXPECT_NE(damaged.find("bad.zip: its central directory runs out after 2 of 9 entries"), std::string::npos)
+        << damaged;
+    std::string crc = run("grp extract bad.zip one.txt");
+    EXPECT_EQ(crc.substr(0, 2), "1:");
+    EXPECT_NE(crc.find("fails its CRC-32 check"), std::string::npos) << crc;
+    EXPECT_FALSE(std::filesystem::exists("one.txt"));
+    std::filesystem::current_path("../../..");
 }
 
 TEST(KoltaVerbs, ArtAndPalettePictures) {
