@@ -15,10 +15,7 @@
 #include "game/player/player.h"
 #include "platform/platform.h"
 #include "platform/keys.h"
-#include "engine/start/mapload.h"
-#include "tools/mapwriter/mapwriter.h"
-
-#include <unistd.h>
+#include "tests/common/world.h"
 
 namespace {
 
@@ -28,14 +25,7 @@ using Bytes = std::vector<uint8>;
 bool loadroom() {
     MapWriter m;
     mapaddsector(m, {{0, 0}, {4096, 0}, {4096, 4096}, {0, 4096}}, -16384, 0);
-    const std::string path = testing::TempDir() + "netgame_room_" + std::to_string(getpid()) + ".map";
-    if (mapwrite(m, path, 8) != 0) return false;
-    std::string name = path;
-    int32 x, y, z;
-    int16 a, s;
-    const int rc = maploadfile(name.data(), 0, &x, &y, &z, &a, &s);
-    std::remove(path.c_str());
-    return rc == 0;
+    return worldloadfile(m);
 }
 
 uint32 now_ms = 50000;
