@@ -126,6 +126,15 @@ extern bool mark_seen;
 extern bool mirror_armed;
 // Sectors whose floor the last drawoverheadmap filled.
 extern uint8 map_visited[(SECTOR_LIMIT + 7) >> 3];
+// The screen point the overhead maps put their centre at, in half pixels; 0 is the screen's
+// centre. The game moves it to the centre of a split-screen cell while it draws that cell.
+extern int32 map_centre_x2, map_centre_y2;
+inline int32 mapcentrex2() {
+    return map_centre_x2 > 0 ? map_centre_x2 : screen_width;
+}
+inline int32 mapcentrey2() {
+    return map_centre_y2 > 0 ? map_centre_y2 : screen_height;
+}
 
 // ---- Sky and shading settings ---------------------------------------------------------------
 

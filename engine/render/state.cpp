@@ -43,6 +43,7 @@ int32 sprite_screen_x[RENDER_SPRITE_LIMIT];
 bool mark_seen;
 bool mirror_armed;
 uint8 map_visited[(SECTOR_LIMIT + 7) >> 3];
+int32 map_centre_x2, map_centre_y2;
 
 int16 sky_tile_bits = 0;
 int16 sky_tile_offsets[SKY_TILE_OFFSET_LIMIT];
@@ -72,6 +73,7 @@ void renderdefaults() {
     vis_level = 512;
     mark_seen = false;
     mirror_armed = false;
+    map_centre_x2 = map_centre_y2 = 0;
     num_visible_walls = num_masked_walls = num_render_sprites = 0;
     queuereset();
 }

@@ -203,6 +203,8 @@ void setgameview() {
 
 void viewrelayout() {
     game_view_width = 1 << 30;
+    // A new map (or a replay's start) shows no line about an earlier mode change.
+    video_message[0] = 0;
 }
 
 int32 hudscale() {

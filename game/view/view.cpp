@@ -27,7 +27,7 @@
 
 uint8 half_resolution;
 int32 map_start_clock;
-int32 video_message_deadline;
+int32 video_message_clock;
 char video_message[64];
 
 namespace {
@@ -40,10 +40,36 @@ struct Camera {
     int16 sector;
 };
 
+// Ticks the prediction runs ahead of the real game; -1 when it has fallen behind it (the real
+// ticks ran past it before it was stepped again).
+int32 predictedahead() {
+    const int32 ahead = (predict_done - fifo_done) & (FIFO_SIZE - 1);
+    return ahead <= ((fifo_end[my_player] - fifo_done) & (FIFO_SIZE - 1)) ? ahead : -1;
+}
+
+// The predicted view between the last two predicted ticks. The one before the newest is the
+// real player's state when prediction runs one tick ahead, its previous state when it runs none
+// ahead, else the history's entry.
+Camera predictedcamera(const Player& pl, int32 ahead, int32 fraction) {
+    PredictEntry prev{pl.x, pl.y, pl.z, pl.horizon, pl.angle};
+    if (ahead == 0)
+        prev = PredictEntry{pl.prev_x, pl.prev_y, pl.prev_z, pl.prev_horizon, pl.prev_angle};
+    else if (ahead >= 2)
+        prev = predict_history[(predict_done - 2) & (FIFO_SIZE - 1)];
+    return {interpvalue(prev.x, predict.x, fraction),
+            interpvalue(prev.y, predict.y, fraction),
+            interpvalue(prev.z, predict.z, fraction),
+            interpvalue(prev.horizon, predict.horizon, fraction),
+            interpangle(prev.angle, predict.angle, fraction),
+            predict.sector};
+}
+
 Camera cameraof(int viewer, int32 fraction) {
     const Player& pl = players[viewer];
-    if (viewer == my_player && predicting())
-        return {predict.x, predict.y, predict.z, predict.horizon, predict.angle & 2047, predict.sector};
+    if (viewer == my_player && predicting()) {
+        const int32 ahead = predictedahead();
+        if (ahead >= 0) return predictedcamera(pl, ahead, fraction);
+    }
     return {
         interpvalue(pl.prev_x, pl.x, fraction),         interpvalue(pl.prev_y, pl.y, fraction),
         interpvalue(pl.prev_z, pl.z, fraction),         interpvalue(pl.prev_horizon, pl.horizon, fraction),
@@ -133,35 +159,38 @@ void mirrorpass(const Camera& cam, int32 fraction) {
     mirrorfinish();
 }
 
-// Overlays inside the current view window.
-void overlays(int viewer, const Camera& cam, int32 fraction) {
+// Overlays inside the current view window, their sizes times fit / 65536 (below 65536 only in
+// a split-screen cell wider than the screen's view, so that they fit its height).
+void overlays(int viewer, const Camera& cam, int32 fraction, int32 fit) {
     const Player& pl = players[viewer];
     const int32 x1 = view_x1, y1 = view_y1, x2 = view_x2, y2 = view_y2;
-    weaponoverlay(viewer, cam.sector, fraction);
+    const auto fitted = [fit](int64 zoom) { return (int32)((zoom * fit) >> 16); };
+    weaponoverlay(viewer, cam.sector, fraction, fit);
     crosshairdraw(viewer);
     if (cache_allocations > 0) {
-        drawscreensprite(304 << 16, 16 << 16, 32768, 0, CACHE_TILE, 0, 0, OVERLAY_FLAGS, x1, y1, x2, y2);
+        drawscreensprite(304 << 16, (100 - fitted(84)) << 16, fitted(32768), 0, CACHE_TILE, 0, 0,
+                         OVERLAY_FLAGS, x1, y1, x2, y2);
         cache_allocations = 0;
     }
     if (pl.health <= 0) {
         const int32 zoom = (int32)std::min<int64>((int64)-pl.health * 2048, 1 << 24);
-        drawscreensprite(160 << 16, 100 << 16, zoom, (int16)((-pl.health * 32) & 2047), DEATH_TILE, 0, 0,
-                         OVERLAY_FLAGS, x1, y1, x2, y2);
+        drawscreensprite(160 << 16, 100 << 16, fitted(zoom), (int16)((-pl.health * 32) & 2047), DEATH_TILE, 0,
+                         0, OVERLAY_FLAGS, x1, y1, x2, y2);
     }
     const int32 c = game_clock - map_start_clock;
     if (c >= 0 && c < 384) {
         if (c < 128)
-            drawscreensprite(160 << 16, 100 << 16, c * 512, (int16)((c * 16) & 2047), TITLE_TILE,
+            drawscreensprite(160 << 16, 100 << 16, fitted(c * 512), (int16)((c * 16) & 2047), TITLE_TILE,
                              (int8)((128 - c) / 4), 0, 3, x1, y1, x2, y2);
         else if (c < 256)
-            drawscreensprite(160 << 16, 100 << 16, 65536, 0, TITLE_TILE, 0, 0, 2, x1, y1, x2, y2);
+            drawscreensprite(160 << 16, 100 << 16, fit, 0, TITLE_TILE, 0, 0, 2, x1, y1, x2, y2);
         else
-            drawscreensprite(160 << 16, 100 << 16, (384 - c) * 512, (int16)((c * 16) & 2047), TITLE_TILE,
-                             (int8)((c - 256) / 4), 0, 3, x1, y1, x2, y2);
+            drawscreensprite(160 << 16, 100 << 16, fitted((384 - c) * 512), (int16)((c * 16) & 2047),
+                             TITLE_TILE, (int8)((c - 256) / 4), 0, 3, x1, y1, x2, y2);
     }
 }
 
-void view3d(int viewer, int32 fraction) {
+void view3d(int viewer, int32 fraction, int32 fit) {
     const Player& pl = players[viewer];
     Camera cam = cameraof(viewer, fraction);
     if (cam.sector < 0 || cam.sector >= num_sectors) {
@@ -216,7 +245,7 @@ void view3d(int viewer, int32 fraction) {
         drawscreensprite((wx1 + wx2 + 1) << 15, (wy1 + wy2 + 1) << 15, zoom, (int16)((512 + roll) & 2047),
                          ROLL_TILE, 0, 0, SS_WHOLESCREEN | SS_FLIPY | SS_OPAQUE, wx1, wy1, wx2, wy2);
     }
-    overlays(viewer, cam, fraction);
+    overlays(viewer, cam, fraction, fit);
 }
 
 // Text in rows of 40 characters from (x, y), at the 2D layer's scale.
@@ -249,7 +278,10 @@ void texts(int viewer) {
         const int32 rows = (net_message_length + 39) / 40;
         textrows(0, screen_height - (40 + 8 * rows) * s, net_message, net_message_length, false);
     }
-    if (video_message[0] && clockticks < video_message_deadline) centredline(24, 31, video_message);
+    // The clock starts again with a replay and jumps with a loaded game: the line shows only in
+    // the 600 ticks after it was set.
+    if (video_message[0] && clockticks - video_message_clock >= 0 && clockticks - video_message_clock < 600)
+        centredline(24, 31, video_message);
     if (multiplayer && viewer != my_player) {
         int32 pos = 1;
         for (int32 p = connect_head; p >= 0 && p != viewer; p = connect_next[p]) pos++;
@@ -298,28 +330,54 @@ void localplayerkeys() {
     }
 }
 
+// The window's size before Shift+F4 went full screen: toggling back returns to it, whatever size
+// the display gave the full-screen mode.
+int32 windowed_width, windowed_height;
+
+bool modematches(const VideoMode& m, int32 fullscreen) {
+    return m.fullscreen == fullscreen && m.bpp == screen_bpp;
+}
+
+// The mode after the current one among the listed modes of the same fullscreen flag and depth;
+// false when there is none.
+bool nextmode(int32 fullscreen, int32& w, int32& h) {
+    int k = -1;
+    for (int i = 0; i < num_video_modes; i++)
+        if (modematches(video_modes[i], fullscreen) && video_modes[i].width == w &&
+            video_modes[i].height == h)
+            k = i;
+    for (int n = 0; n < num_video_modes; n++) {
+        k = (k + 1) % num_video_modes;
+        if (modematches(video_modes[k], fullscreen)) {
+            w = video_modes[k].width;
+            h = video_modes[k].height;
+            return true;
+        }
+    }
+    return false;
+}
+
 void viewkeys() {
     if (pressed(KEY_F5)) half_resolution ^= 1;
     const int shift = key_down[KEY_LSHIFT] || key_down[KEY_RSHIFT];
     if (pressed(KEY_F12)) screenshottake(shift);
     if (pressed(KEY_F4)) {
         int32 w = screen_width, h = screen_height, fs = screen_fullscreen;
+        bool change = true;
         if (shift) {
             fs ^= 1;
-        } else if (num_video_modes > 0) {
-            int k = 0;
-            while (k < num_video_modes && !(video_modes[k].width == w && video_modes[k].height == h)) k++;
-            for (int n = 0; n < num_video_modes; n++) {
-                k = (k + 1) % num_video_modes;
-                if (video_modes[k].bpp == 8 || deepvideomode()) break;
+            if (fs) {
+                windowed_width = w, windowed_height = h;
+            } else if (windowed_width > 0) {
+                w = windowed_width, h = windowed_height;
             }
-            w = video_modes[k].width;
-            h = video_modes[k].height;
+        } else {
+            change = nextmode(fs, w, h);
         }
-        if (changevideomode(fs, w, h, screen_bpp) == 0) {
+        if (change && changevideomode(fs, w, h, screen_bpp) == 0) {
             std::snprintf(video_message, sizeof video_message, "Video mode: %ld x %ld", (long)screen_width,
                           (long)screen_height);
-            video_message_deadline = clockticks + 600;
+            video_message_clock = clockticks;
             game_view_width = screen_width;
             viewlayout();
         }
@@ -328,22 +386,54 @@ void viewkeys() {
     localplayerkeys();
 }
 
-// Cells of the split screen above the status bar: two players one above the other, up to four
-// in a 2 x 2 grid, more in 4 x 4.
-void splitwindow(int index, int count, int32& x1, int32& y1, int32& x2, int32& y2) {
-    const int32 cols = count <= 2 ? 1 : count <= 4 ? 2 : 4, rows = count <= 2 ? 2 : cols;
-    const int32 w = screen_width / cols, h = (screen_height - statusbarheight()) / rows;
-    x1 = (index % cols) * w;
-    y1 = (index / cols) * h;
-    x2 = x1 + w - 1;
-    y2 = y1 + h - 1;
-}
-
-int splitcells(int count) {
-    return count <= 2 ? 2 : count <= 4 ? 4 : 16;
+// The player's own view in a split-screen cell (the current view window): its 3D view, or its
+// map, in its own view mode, centred on the cell.
+void cellview(int p, int32 fraction) {
+    const Player& pl = players[p];
+    const Camera cam = cameraof(p, fraction);
+    // Overlays keep to the cell's height when it is wider than the screen's view.
+    const int64 area = std::max<int32>(1, screen_height - statusbarheight());
+    const int32 fit =
+        (int32)std::min<int64>(65536, ((int64)view_height * screen_width << 16) / (view_width * area));
+    if (pl.view_mode == 1 || pl.view_mode == 3) view3d(p, fraction, fit);
+    if (pl.view_mode != 1 && pl.view_mode != 2) return;
+    map_centre_x2 = view_x1 + view_x2 + 1;
+    map_centre_y2 = view_y1 + view_y2 + 1;
+    const int32 mapzoom = (int32)std::min<int64>(
+        (int64)interpvalue(pl.prev_zoom, pl.zoom, fraction) * view_width / 320, 0xFFFFFF);
+    if (pl.view_mode == 2) {
+        fillviewwindow(0);
+        drawoverheadmap(cam.x, cam.y, mapzoom, (int16)cam.angle);
+    }
+    linemapviewer(p);
+    drawlinemap(cam.x, cam.y, mapzoom, (int16)cam.angle);
+    linemapviewer(-1);
+    map_centre_x2 = map_centre_y2 = 0;
 }
 
 } // namespace
+
+void splitcell(int index, int count, int32* x1, int32* y1, int32* x2, int32* y2) {
+    // As many rows as the side of the smallest square grid that holds them all; the rows further
+    // down take the one cell more where the count does not divide evenly.
+    int32 rows = 1;
+    while (rows * rows < count) rows++;
+    const int32 base = count / rows, longer = count % rows, shorter_rows = rows - longer;
+    int32 row = 0, first = 0;
+    for (; row < rows; row++) {
+        const int32 n = base + (row >= shorter_rows);
+        if (index < first + n) break;
+        first += n;
+    }
+    const int32 cols = base + (row >= shorter_rows), col = index - first;
+    const int32 w = screen_width,
+                h = std::max<int32>(1, screen_height -
+                                           STATUS_BAR_HEIGHT * hudscalefor(screen_width, screen_height));
+    *x1 = (int32)((int64)col * w / cols);
+    *x2 = (int32)((int64)(col + 1) * w / cols) - 1;
+    *y1 = (int32)((int64)row * h / rows);
+    *y2 = (int32)((int64)(row + 1) * h / rows) - 1;
+}
 
 void spritesetup(int32 camx, int32 camy, int32 fraction) {
     for (int k = 0; k < num_render_sprites; k++) {
@@ -438,26 +528,23 @@ void drawframe(int viewer, int32 fraction) {
         zoom_buttons_prev = current_input[viewer].buttons;
     }
 
-    if (pl.view_mode == 1 || pl.view_mode == 3) {
-        if (!multiplayer && player_count >= 2) {
-            const int32 sx1 = view_x1, sy1 = view_y1, sx2 = view_x2, sy2 = view_y2;
-            int index = 0;
-            for (int32 p = connect_head; p >= 0 && index < 16; p = connect_next[p], index++) {
-                int32 x1, y1, x2, y2;
-                splitwindow(index, player_count, x1, y1, x2, y2);
-                setviewport(x1, y1, x2, y2);
-                view3d(p, fraction);
-            }
-            for (; index < splitcells(player_count); index++) {
-                int32 x1, y1, x2, y2;
-                splitwindow(index, player_count, x1, y1, x2, y2);
-                setviewport(x1, y1, x2, y2);
-                fillviewwindow(0);
-            }
-            setviewport(sx1, sy1, sx2, sy2);
-        } else {
-            view3d(viewer, fraction);
+    linemapfraction(fraction);
+    // Local players split the screen, each cell showing its player in that player's view mode.
+    const bool split = !multiplayer && player_count >= 2;
+    if (split) {
+        const int32 sx1 = view_x1, sy1 = view_y1, sx2 = view_x2, sy2 = view_y2;
+        const int count = std::min<int32>(player_count, PLAYER_LIMIT);
+        int index = 0;
+        for (int32 p = connect_head; p >= 0 && p < PLAYER_LIMIT && index < count;
+             p = connect_next[p], index++) {
+            int32 x1, y1, x2, y2;
+            splitcell(index, count, &x1, &y1, &x2, &y2);
+            setviewport(x1, y1, x2, y2);
+            cellview(p, fraction);
         }
+        setviewport(sx1, sy1, sx2, sy2);
+    } else if (pl.view_mode == 1 || pl.view_mode == 3) {
+        view3d(viewer, fraction, 65536);
     }
     if (seenget(tile_drawn, SLIME_TILE)) {
         procfxstep();
@@ -466,14 +553,15 @@ void drawframe(int viewer, int32 fraction) {
     }
     if (cam.sector >= 0 && cam.sector < num_sectors && !seenget(sector_seen, cam.sector))
         markreachable(cam.sector);
-    // Both map layers take the zoom scaled to the view's width, so that they line up.
-    const int32 mapzoom = (int32)std::min<int64>((int64)zoom * view_width / 320, 0xFFFFFF);
-    if (pl.view_mode == 2) {
-        fillviewwindow(0);
-        drawoverheadmap(cam.x, cam.y, mapzoom, (int16)cam.angle);
+    if (!split) {
+        // Both map layers take the zoom scaled to the view's width, so that they line up.
+        const int32 mapzoom = (int32)std::min<int64>((int64)zoom * view_width / 320, 0xFFFFFF);
+        if (pl.view_mode == 2) {
+            fillviewwindow(0);
+            drawoverheadmap(cam.x, cam.y, mapzoom, (int16)cam.angle);
+        }
+        if (pl.view_mode == 1 || pl.view_mode == 2) drawlinemap(cam.x, cam.y, mapzoom, (int16)cam.angle);
     }
-    linemapfraction(fraction);
-    if (pl.view_mode == 1 || pl.view_mode == 2) drawlinemap(cam.x, cam.y, mapzoom, (int16)cam.angle);
     statusbarfollow();
     texts(viewer);
     presentframe();

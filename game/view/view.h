@@ -27,9 +27,9 @@ constexpr int32 HUD_SCALE_LIMIT = 16;
 
 // Width of the 3D view in pixels; above the screen width the next frame lays the view out again.
 extern int32 game_view_width;
-extern uint8 half_resolution;        // F5: the scene drawn at half resolution through the roll tile
-extern int32 map_start_clock;        // game_clock when the map started (the title shows for 384 units)
-extern int32 video_message_deadline; // clockticks until which the video mode line shows
+extern uint8 half_resolution;     // F5: the scene drawn at half resolution through the roll tile
+extern int32 map_start_clock;     // game_clock when the map started (the title shows for 384 units)
+extern int32 video_message_clock; // clockticks when the video mode line was set (it shows for 600)
 extern char video_message[64];
 extern int32 hud_scale_setting; // "hudscale": 0 the largest factor that fits, else at most that
 extern int32 crosshair_shown;   // "crosshair": 1 draws it at the view's centre
@@ -69,7 +69,8 @@ void statusfieldtext(int field, int p, char* out, int size);
 // the crosshair.
 void weaponviewinstall();
 void weaponviewreset();
-void weaponoverlay(int viewer, int16 sector, int32 fraction);
+// fit / 65536: the size in a split-screen cell wider than the screen's view (65536 elsewhere).
+void weaponoverlay(int viewer, int16 sector, int32 fraction, int32 fit);
 void crosshairdraw(int viewer);
 
 // The slime texture of tile 34.
@@ -87,6 +88,11 @@ void spritesetup(int32 camx, int32 camy, int32 fraction);
 // to linemapfraction (the frame's).
 void drawlinemap(int32 cx, int32 cy, int32 zoom, int16 angle);
 void linemapfraction(int32 fraction);
+// The player whose map it is (its view mode and its own arrow); -1 is view_player.
+void linemapviewer(int p);
+// Cell index of count split-screen cells over the area above the status bar: the rows fill the
+// area, each row's cells its width, with no pixel left over.
+void splitcell(int index, int count, int32* x1, int32* y1, int32* x2, int32* y2);
 
 // Screenshot key handling: "captxxxx.tga" in the format screencaptureformat picks.
 int screenshottake(int shift);

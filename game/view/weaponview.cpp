@@ -58,7 +58,7 @@ void weaponviewreset() {
     std::fill(shot_clock, shot_clock + PLAYER_LIMIT, -1);
 }
 
-void weaponoverlay(int viewer, int16 sector, int32 fraction) {
+void weaponoverlay(int viewer, int16 sector, int32 fraction, int32 fit) {
     if (viewer < 0 || viewer >= PLAYER_LIMIT) return;
     // A loaded game or a new map turns the clock back: shots "later" than now were never seen.
     for (int32& c : shot_clock)
@@ -81,12 +81,14 @@ void weaponoverlay(int viewer, int16 sector, int32 fraction) {
     const int32 kick = (int32)(((int64)RECOIL_DEPTH << 16) * left / RECOIL_TIME * left / RECOIL_TIME);
     // The weapon's lower edge on the view's lower edge, in the 320-wide units of the view. The
     // tile is anchored at its centre moved down by its vertical offset, so its lower edge lies
-    // half its height less that offset below the anchor.
+    // half its height less that offset below the anchor; in a narrow split cell all of it is
+    // drawn fit / 65536 as large.
     const int32 bottom = 100 + (int32)(((int64)(view_height / 2) << 16) / std::max(1, y_scale_by_width));
-    const int32 y = bottom - tile_height[tile] / 2 + (int8)((tile_anim[tile] >> 16) & 255);
+    const int32 below = tile_height[tile] / 2 - (int8)((tile_anim[tile] >> 16) & 255);
+    const int64 y = ((int64)bottom << 16) - (int64)below * fit + (int64)kick * fit / 65536;
     const Sector& s = sectors[sector >= 0 && sector < num_sectors ? sector : 0];
-    drawscreensprite(160 << 16, (y << 16) + kick, 65536, 0, tile, s.floor_shade, s.floor_palette, SS_SCALE320,
-                     view_x1, view_y1, view_x2, view_y2);
+    drawscreensprite(160 << 16, (int32)y, fit, 0, tile, s.floor_shade, s.floor_palette, SS_SCALE320, view_x1,
+                     view_y1, view_x2, view_y2);
 }
 
 void crosshairdraw(int viewer) {

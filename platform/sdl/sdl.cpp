@@ -71,11 +71,23 @@ int sdisplaymodes(DisplayMode* out, int limit) {
     int n = SDL_GetNumDisplayModes(0), count = 0;
     if (n < 1) return -1;
     // Any size the display offers can show the 8-bit frame (converted when shown).
+    int32 widest = 0, tallest = 0;
     for (int i = 0; i < n && count + 1 < limit; i++) {
         SDL_DisplayMode m;
         if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
         out[count++] = {m.w, m.h, 8, m.refresh_rate};
         if (gl_loaded) out[count++] = {m.w, m.h, desktopdepth(m.format), m.refresh_rate};
+        widest = m.w > widest ? m.w : widest;
+        tallest = m.h > tallest ? m.h : tallest;
+    }
+    // The 8-bit frame is scaled onto the desktop in full screen, so every standard size the
+    // display can hold is a full-screen 8-bit mode too, whatever modes the display lists itself.
+    for (const auto& s : standard_sizes) {
+        if (s[0] > widest || s[1] > tallest || count >= limit) continue;
+        bool listed = false;
+        for (int i = 0; i < count; i++)
+            listed |= out[i].bpp == 8 && out[i].width == s[0] && out[i].height == s[1];
+        if (!listed) out[count++] = {s[0], s[1], 8, 0};
     }
     return count;
 }
@@ -132,7 +144,15 @@ int sswitchmode(int32 w, int32 h, int32 bpp, int32 fullscreen, int32 refresh) {
         m.refresh_rate = refresh > 0 ? refresh : 0;
         SDL_DisplayMode closest;
         if (SDL_GetClosestDisplayMode(0, &m, &closest)) SDL_SetWindowDisplayMode(window, &closest);
-        SDL_SetWindowSize(window, w, h);
+        // An 8-bit frame of any size fills the desktop; without a window manager to do it, the
+        // window is made that large itself.
+        SDL_Rect desk;
+        if (!wantgl && SDL_GetDisplayBounds(0, &desk) == 0) {
+            SDL_SetWindowSize(window, desk.w, desk.h);
+            SDL_SetWindowPosition(window, desk.x, desk.y);
+        } else {
+            SDL_SetWindowSize(window, w, h);
+        }
         // The 8-bit frame is scaled onto the desktop; OpenGL modes change the display mode.
         if (SDL_SetWindowFullscreen(window, wantgl ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP) !=
             0) {

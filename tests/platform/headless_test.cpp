@@ -1,6 +1,12 @@
 // The platform contract run against the in-memory form: timer, frame lock, characters,
 // keys and repeat, mouse, the mode list and its matching rules, the log's lines.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tests/platform/fixture.h"
 #include "platform/keys.h"
@@ -444,6 +450,37 @@ TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
     EXPECT_TRUE(complained);
     platformshutdown();
     quit_requested = 0;
+}
+
+// The real clock follows the machine's time: the timer ticks and a script line runs once its
+// time has come, never before.
+TEST(HeadlessScript, RealClockAdvancesAndRunsTheScript) {
+    std::string script = testing::TempDir() + "/real_input_" + std::to_string(getpid()) + ".txt";
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "50 key 0x1e 1\n");
+    fclose(f);
+    setenv("KOLTA_HEADLESS", "1", 1);
+    setenv("KOLTA_HEADLESS_CLOCK", "real", 1);
+    setenv("KOLTA_HEADLESS_SCRIPT", script.c_str(), 1);
+    headlesslogecho(0);
+    ASSERT_EQ(platformstart(), 0);
+    unsetenv("KOLTA_HEADLESS_CLOCK");
+    unsetenv("KOLTA_HEADLESS_SCRIPT");
+    inputinit();
+    timerinit(140);
+    const int32 ticks0 = clockticks;
+    // Generous: a loaded machine may be slow, but the clock must get there.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!key_down[KEY_A] && std::chrono::steady_clock::now() < give_up) {
+        pumpevents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(key_down[KEY_A], 1);
+    EXPECT_GE(msclock(), 50u);
+    EXPECT_GE(clockticks - ticks0, 7);
+    platformshutdown();
+    std::remove(script.c_str());
 }
 
 static int32 pitches_seen, last_pitch, resized_w, resized_h;

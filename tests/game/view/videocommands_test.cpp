@@ -28,7 +28,7 @@ TEST(VideoCommands, VidmodeArgumentCountsAndRestart) {
     const struct {
         const char* line;
         int width, height, bpp, fullscreen;
-        bool relayout; // an accepted "vidmode"
+        bool relayout; // an accepted "vidmode", or "restartvid"
     } cases[] = {
         {"vidmode 800 600", 800, 600, 8, 0, true},     // size only: depth and fullscreen kept
         {"vidmode 32", 800, 600, 32, 0, true},         // depth only
@@ -36,7 +36,7 @@ TEST(VideoCommands, VidmodeArgumentCountsAndRestart) {
         {"vidmode 640 480 8 5", 640, 480, 8, 1, true}, // nonzero fullscreen is 1
         {"vidmode", 640, 480, 8, 1, false},            // wrong counts change nothing
         {"vidmode 1 2 3 4 5", 640, 480, 8, 1, false},
-        {"restartvid", 640, 480, 8, 1, false},
+        {"restartvid", 640, 480, 8, 1, true},          // the same mode, laid out again
     };
     for (auto& c : cases) {
         game_view_width = 100;

@@ -1,6 +1,7 @@
 // The composed frame: golden frames of the status bar with changing values, the chase camera, a
 // mirror and the line map; the status field texts; the view layout keys, the fraction clamp,
-// the screenshot key and the slime texture.
+// the screenshot key and the slime texture; the 2D layer at every screen size, the weapon in
+// hand with its firing frames and recoil, the crosshair and the near puffs.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -27,6 +28,8 @@
 #include "game/loop/loop.h"
 #include "game/player/player.h"
 #include "game/view/view.h"
+#include "platform/form.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/common/frame.h"
 #include "platform/keys.h"
@@ -316,7 +319,7 @@ TEST(ViewFrame, LocalPlayersSplitTheScreen) {
     EXPECT_GE(players[1].body, 0);
     players[1].angle = players[1].prev_angle = 1024;
     drawframe(0, 65536);
-    goldencheck(f, "view_split", 0x268916d75c1006c2ull);
+    goldencheck(f, "view_split", 0xc81b3548866d2762ull);
     key_down[KEY_SCROLLLOCK] = 1; // control passes to the next player
     drawframe(0, 65536);
     EXPECT_EQ(my_player, 1);
@@ -328,6 +331,222 @@ TEST(ViewFrame, LocalPlayersSplitTheScreen) {
     EXPECT_EQ(view_player, 0);
     EXPECT_EQ(connect_next[0], -1);
     EXPECT_EQ(view_width, 320);
+}
+
+// The game's frame on the in-memory display instead of a test buffer, in a 640 x 400 window,
+// the display listing the given full-screen modes and a 1280 x 1024 desktop (as a bare X server
+// does).
+class ShownView : public testing::Test {
+  protected:
+    void SetUp() override {
+        scene(false);
+        setenv("KOLTA_HEADLESS", "1", 1);
+        headlesslogecho(0);
+        headlesssetdesktop(1280, 1024, 32);
+        const DisplayMode modes[] = {{1280, 1024, 8, 60}, {1024, 768, 8, 60}};
+        headlesssetdisplaymodes(modes, 2);
+        ASSERT_EQ(platformstart(), 0);
+        offscreen_rendering = 0;
+        mode_ready = 0;
+        ASSERT_EQ(changevideomode(0, 640, 400, 8), 0);
+        game_view_width = 1 << 30;
+        videocommandsregister();
+    }
+    void TearDown() override {
+        key_down[KEY_LSHIFT] = key_down[KEY_F4] = 0;
+        platformshutdown();
+        headlessdefaultdisplay();
+        mode_ready = 0;
+    }
+    // Rows y1..y2 of the frame last shown.
+    static std::vector<uint8> shownrows(int32 y1, int32 y2) {
+        const uint8* f = headlessframe();
+        return f ? std::vector<uint8>(f + (size_t)y1 * video_width, f + (size_t)(y2 + 1) * video_width)
+                 : std::vector<uint8>();
+    }
+    static void f4(bool shift) {
+        key_down[KEY_LSHIFT] = shift;
+        key_down[KEY_F4] = 1;
+        drawframe(0, 65536);
+        key_down[KEY_LSHIFT] = 0;
+    }
+};
+
+TEST_F(ShownView, RestartvidDrawsTheStatusBarAgain) {
+    drawframe(0, 65536);
+    const std::vector<uint8> bar = shownrows(400 - STATUS_BAR_HEIGHT, 399);
+    ASSERT_NE(std::count(bar.begin(), bar.end(), 0), (long)bar.size());
+    EXPECT_EQ(osdexecute("restartvid"), 0);
+    drawframe(0, 65536);
+    EXPECT_EQ(video_width, 640);
+    EXPECT_EQ(video_fullscreen, 0);
+    EXPECT_TRUE(shownrows(400 - STATUS_BAR_HEIGHT, 399) == bar);
+}
+
+TEST_F(ShownView, ShiftF4GoesBackToTheWindowItCameFrom) {
+    f4(true);
+    EXPECT_EQ(video_fullscreen, 1);
+    f4(true);
+    EXPECT_EQ(video_fullscreen, 0);
+    EXPECT_EQ(screen_width, 640);
+    EXPECT_EQ(screen_height, 400);
+    // F4 alone walks the full-screen modes in full screen, and round again.
+    f4(true);
+    ASSERT_EQ(video_fullscreen, 1);
+    const int32 first = screen_width;
+    for (int i = 0; i < 3; i++) {
+        f4(false);
+        EXPECT_EQ(video_fullscreen, 1);
+        EXPECT_EQ(screen_width, first == 1280 ? (i % 2 ? 1280 : 1024) : (i % 2 ? 1024 : 1280)) << i;
+    }
+}
+
+TEST_F(ShownView, TheVideoModeLineGoesWithARestartedClock) {
+    clockticks = 5000;
+    drawframe(0, 65536);
+    const std::vector<uint8> plain = shownrows(24, 31);
+    f4(false);
+    drawframe(0, 65536);
+    ASSERT_FALSE(shownrows(24, 31) == plain) << "the line shows after the change";
+    // A replay starts the clock at 0 again: the line does not come back with it.
+    clockticks = 0;
+    drawframe(0, 65536);
+    const std::vector<uint8> replay = shownrows(24, 31);
+    video_message[0] = 0;
+    drawframe(0, 65536);
+    EXPECT_TRUE(replay == shownrows(24, 31));
+    clockticks = 0;
+}
+
+// Every cell of the split screen belongs to one player: the cells cover the area above the bar
+// once, a cell is drawn whole in its player's own view mode, and what one player does shows in
+// its cell only.
+TEST(ViewFrame, EachLocalPlayerFillsItsOwnCell) {
+    const int32 sizes[][2] = {{320, 200}, {640, 480}, {800, 600}, {1000, 700}, {1278, 957}};
+    for (const auto& size : sizes)
+        for (int count : {2, 3, 4, 5}) {
+            const std::string what = std::to_string(size[0]) + "x" + std::to_string(size[1]) + ", " +
+                                     std::to_string(count) + " players";
+            const int32 w = size[0], h = size[1], area = h - STATUS_BAR_HEIGHT * hudscalefor(w, h);
+            scene(false);
+            multiplayer = 0;
+            TestFrame f = framemake(w, h);
+            std::vector<uint8> cover((size_t)w * area, 0);
+            for (int i = 0; i < count; i++) {
+                int32 x1, y1, x2, y2;
+                splitcell(i, count, &x1, &y1, &x2, &y2);
+                ASSERT_TRUE(x1 >= 0 && y1 >= 0 && x2 < w && y2 < area && x1 <= x2 && y1 <= y2) << what;
+                for (int32 y = y1; y <= y2; y++)
+                    for (int32 x = x1; x <= x2; x++) cover[(size_t)y * w + x]++;
+            }
+            ASSERT_EQ(std::count(cover.begin(), cover.end(), 1), (long)cover.size()) << what;
+            game_view_width = 1 << 30;
+            drawframe(0, 65536);
+            for (int k = 1; k < count; k++) {
+                key_down[KEY_INSERT] = 1;
+                drawframe(0, 65536);
+            }
+            ASSERT_EQ(player_count, count) << what;
+            // The maps show all there is from the start: what one player's view marks as seen
+            // would show on the others' maps too.
+            std::memset(sector_seen, 0xFF, sizeof sector_seen);
+            std::memset(wall_seen, 0xFF, sizeof wall_seen);
+            std::memset(sprite_seen, 0xFF, sizeof sprite_seen);
+            for (int p = 0; p < count; p++) {
+                players[p].angle = players[p].prev_angle = (int16)(p * 400);
+                players[p].view_mode = (uint8)(p % 3 == 1 ? 2 : p % 3 == 2 ? 1 : 3);
+            }
+            std::memset(f.pixels(), SENTINEL, (size_t)f.pitch * h);
+            drawframe(0, 65536);
+            std::vector<uint8> before(f.memory);
+            for (int32 y = 0; y < area; y++)
+                for (int32 x = 0; x < w; x++)
+                    ASSERT_NE(f.pixels()[y * f.pitch + x], SENTINEL) << what << " at " << x << "," << y;
+            for (int p = 0; p < count; p++) {
+                players[p].angle = players[p].prev_angle = (int16)(p * 400 + 300);
+                drawframe(0, 65536);
+                int32 x1, y1, x2, y2;
+                splitcell(p, count, &x1, &y1, &x2, &y2);
+                int32 inside = 0;
+                for (int32 y = 0; y < h; y++)
+                    for (int32 x = 0; x < w; x++) {
+                        const size_t i = GUARD + (size_t)y * f.pitch + x;
+                        if (f.memory[i] == before[i]) continue;
+                        ASSERT_TRUE(x >= x1 && x <= x2 && y >= y1 && y <= y2)
+                            << what << ": player " << p << " changed " << x << "," << y;
+                        inside++;
+                    }
+                EXPECT_GT(inside, 0) << what << ": player " << p;
+                before = f.memory;
+            }
+            EXPECT_TRUE(guardsintact(f)) << what;
+        }
+    multiplayer = 0;
+}
+
+// Overlays keep to a cell wider than the screen's view: the title stands whole in it. (The title
+// is as tall as the screen's view above the 64-row bar holds.)
+TEST(ViewFrame, OverlaysFitAWideCell) {
+    scene(false);
+    multiplayer = 0;
+    tilemake(TITLE_TILE, 150, 160, 12 * 16 + 7);
+    TestFrame f = framemake(640, 480);
+    game_view_width = 1 << 30;
+    drawframe(0, 65536);
+    key_down[KEY_INSERT] = 1;
+    drawframe(0, 65536);
+    game_clock = map_start_clock + 200; // the title at full size
+    drawframe(0, 65536);
+    int32 x1, y1, x2, y2;
+    splitcell(0, 2, &x1, &y1, &x2, &y2);
+    ASSERT_EQ(x2 - x1 + 1, 640);
+    int32 shown = 0, edge = 0;
+    for (int32 y = y1; y <= y2; y++)
+        for (int32 x = x1; x <= x2; x++)
+            if (f.pixels()[y * f.pitch + x] == 12 * 16 + 7) {
+                shown++;
+                edge += y == y1 || y == y2;
+            }
+    tile_width[TITLE_TILE] = tile_height[TITLE_TILE] = 0;
+    game_clock = 1000;
+    EXPECT_GT(shown, 150 * 160 / 2);
+    EXPECT_EQ(edge, 0) << "the title is cut by the cell's edges";
+}
+
+// The own view runs ahead on prediction in a peer game; between ticks it moves from the
+// predicted tick before the newest to the newest, as the real view does, however far ahead the
+// prediction runs. The one before the newest comes from the real player when that is all there is.
+TEST(ViewFrame, ThePredictedCameraMovesBetweenTicks) {
+    const PredictEntry before{1000, 2048, -8192, 90, 2000}, newest{2000, 1800, -8192, 110, 100};
+    for (int32 ahead : {0, 1, 3}) {
+        scene(false);
+        TestFrame reference = screen();
+        Player& pl = players[0];
+        // Halfway along the shorter way round, drawn from a real player standing there.
+        pl.x = pl.prev_x = 1500, pl.y = pl.prev_y = 1924, pl.horizon = pl.prev_horizon = 100;
+        pl.angle = pl.prev_angle = 26;
+        drawframe(0, 65536);
+        const uint64_t expected = framehash(reference);
+
+        scene(false);
+        TestFrame f = screen();
+        multiplayer = 1;
+        net_mode = 1;
+        fifo_done = 250;
+        fifo_end[0] = predict_done = (fifo_done + ahead) & (FIFO_SIZE - 1);
+        const PredictEntry& real = ahead == 0 ? newest : before;
+        pl.x = real.x, pl.y = real.y, pl.z = real.z, pl.horizon = real.horizon, pl.angle = real.angle;
+        pl.prev_x = before.x, pl.prev_y = before.y, pl.prev_z = before.z, pl.prev_horizon = before.horizon;
+        pl.prev_angle = before.angle;
+        predict_history[(predict_done - 2) & (FIFO_SIZE - 1)] = before;
+        predict_history[(predict_done - 1) & (FIFO_SIZE - 1)] = newest;
+        predict = PredictState{newest.x, newest.y, newest.z, 0, newest.horizon, newest.angle, pl.sector};
+        drawframe(0, 32768);
+        multiplayer = 0;
+        net_mode = 0;
+        fifo_done = predict_done = fifo_end[0] = 0;
+        EXPECT_EQ(framehash(f), expected) << ahead << " ahead";
+    }
 }
 
 TEST(ViewFrame, FractionIsClamped) {
@@ -488,7 +707,7 @@ TEST(ViewFrame, GoldenTwiceTheSize) {
     players[0].ammo_b = 7;
     players[0].deaths = 3;
     std::snprintf(video_message, sizeof video_message, "Video mode: 800 x 600");
-    video_message_deadline = clockticks + 600;
+    video_message_clock = clockticks;
     drawframe(0, 65536);
     video_message[0] = 0;
     goldencheck(f, "view_status_800", 0x5d04bb9d1d174c39ull);
