@@ -231,7 +231,9 @@ struct Renderer {
     void (*drawmaskedwall)(int index);
     // The drawing step of a screen sprite (drawscreensprite and the queue).
     void (*screensprite)(const QueuedScreenSprite* entry);
-    void (*text)(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small);
+    // Text with each glyph pixel drawn as a scale x scale block (scale 1 to TEXT_SCALE_LIMIT).
+    void (*text)(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small,
+                 int32 scale);
     void (*line)(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour);
     void (*overheadmap)(int32 cx, int32 cy, int32 zoom, int16 angle);
     // Makes the whole screen the target of 2D drawing after a 3D view.
@@ -245,6 +247,9 @@ struct Renderer {
     int (*capture)(const char* templ, uint8 option);
     // At the end of presentframe, just before the frame is shown.
     void (*present)();
+    // Darkens a screen rectangle (inclusive corners, already inside the screen) by a shade of
+    // palette 0's table: what lies there stays visible, dimmer.
+    void (*shade)(int32 x1, int32 y1, int32 x2, int32 y2, int32 shade);
 };
 
 // Registers a record for one mode (null withdraws it); the record must outlive its use.
@@ -299,6 +304,14 @@ void drawqueuedsprite(const QueuedScreenSprite* entry);
 void queuereset();
 // background -1 leaves the unset pixels alone; small 0 the large font, 1 the small one.
 void drawtext8(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small);
+// The same text with every glyph pixel a scale x scale block: a glyph takes 8 scale pixels (4 in
+// the small font) across and down. The scale is clamped to 1 .. TEXT_SCALE_LIMIT.
+constexpr int32 TEXT_SCALE_LIMIT = 16;
+void drawtextscaled(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small,
+                    int32 scale);
+// Darkens the rectangle (inclusive, clipped to the screen) by shade rows of palette 0's table
+// (clamped to the rows it has); shade 0 leaves it as it is.
+void shadearea(int32 x1, int32 y1, int32 x2, int32 y2, int32 shade);
 // End points in 20.12 screen pixels, clipped to the view window and its column bounds.
 void drawline(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour);
 void drawoverheadmap(int32 cx, int32 cy, int32 zoom, int16 angle);

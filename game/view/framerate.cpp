@@ -67,8 +67,9 @@ void frameratedraw() {
                       (long)(tenths % 10));
     else
         std::snprintf(text, sizeof text, "-- fps");
-    const int32 x = screen_width - 8 * (int32)std::strlen(text) - 4;
-    drawtext8(x > 0 ? x : 0, 4, 31, 0, text, 0);
+    const int32 scale = hudscale();
+    const int32 x = screen_width - 8 * scale * (int32)std::strlen(text) - 4 * scale;
+    drawtextscaled(x > 0 ? x : 0, 4 * scale, 31, 0, text, 0, scale);
 }
 
 bool framedue() {

@@ -19,6 +19,7 @@
 #include "game/loop/loop.h"
 #include "game/start/mapprepare.h"
 #include "game/netgame/netgame.h"
+#include "game/actors/actor.h"
 #include "game/player/player.h"
 #include "game/view/view.h"
 #include "platform/platform.h"
@@ -160,21 +161,12 @@ void mirrorpass(const Camera& cam, int32 fraction) {
 
 // Overlays inside the current view window, their sizes times fit / 65536 (below 65536 only in
 // a split-screen cell wider than the screen's view, so that they fit its height).
-void overlays(const Player& pl, const Camera& cam, int32 fit) {
+void overlays(int viewer, const Camera& cam, int32 fraction, int32 fit) {
+    const Player& pl = players[viewer];
     const int32 x1 = view_x1, y1 = view_y1, x2 = view_x2, y2 = view_y2;
     const auto fitted = [fit](int64 zoom) { return (int32)((zoom * fit) >> 16); };
-    if ((pl.ammo_b > 0 || pl.ammo_m > 0 || pl.ammo_g > 0) && chase_distance < 0 &&
-        tile_height[WEAPON_TILE] > 0 && pl.health > 0) {
-        // The weapon's lower edge on the view's lower edge, in the 320-wide units of the view. The
-        // tile is anchored at its centre moved down by its vertical offset, so its lower edge lies
-        // half its height less that offset below the anchor.
-        const int32 bottom = 100 + (int32)(((int64)(view_height / 2) << 16) / std::max(1, y_scale_by_width));
-        const int32 below = tile_height[WEAPON_TILE] / 2 - (int8)((tile_anim[WEAPON_TILE] >> 16) & 255);
-        const int32 y = bottom - (fit == 65536 ? below : fitted(below));
-        const Sector& s = sectors[cam.sector >= 0 && cam.sector < num_sectors ? cam.sector : 0];
-        drawscreensprite(160 << 16, y << 16, fit, 0, WEAPON_TILE, s.floor_shade, s.floor_palette,
-                         OVERLAY_FLAGS, x1, y1, x2, y2);
-    }
+    weaponoverlay(viewer, cam.sector, fraction, fit);
+    crosshairdraw(viewer);
     if (cache_allocations > 0) {
         drawscreensprite(304 << 16, (100 - fitted(84)) << 16, fitted(32768), 0, CACHE_TILE, 0, 0,
                          OVERLAY_FLAGS, x1, y1, x2, y2);
@@ -254,11 +246,12 @@ void view3d(int viewer, int32 fraction, int32 fit) {
         drawscreensprite((wx1 + wx2 + 1) << 15, (wy1 + wy2 + 1) << 15, zoom, (int16)((512 + roll) & 2047),
                          ROLL_TILE, 0, 0, SS_WHOLESCREEN | SS_FLIPY | SS_OPAQUE, wx1, wy1, wx2, wy2);
     }
-    overlays(pl, cam, fit);
+    overlays(viewer, cam, fraction, fit);
 }
 
-// Text in rows of 40 characters from (x, y).
+// Text in rows of 40 characters from (x, y), at the 2D layer's scale.
 void textrows(int32 x, int32 y, const char* text, int32 length, bool cursor) {
+    const int32 s = hudscale();
     char row[48];
     int32 i = 0;
     do {
@@ -267,30 +260,37 @@ void textrows(int32 x, int32 y, const char* text, int32 length, bool cursor) {
         int32 k = std::max(n, 0);
         if (cursor && i + 40 >= length && k < 47) row[k++] = '_';
         row[k] = 0;
-        drawtext8(x, y, 31, -1, row, 0);
-        y += 8;
+        drawtextscaled(x, y, 31, -1, row, 0, s);
+        y += 8 * s;
         i += 40;
     } while (i < length);
 }
 
+// A line centred across the screen, y in 320 x 200 units.
+void centredline(int32 y, int32 colour, const char* text) {
+    const int32 s = hudscale();
+    drawtextscaled(screen_width / 2 - 4 * s * (int32)std::strlen(text), y * s, colour, -1, text, 0, s);
+}
+
 void texts(int viewer) {
+    const int32 s = hudscale();
     if (chat_typing) textrows(0, 0, chat_line, chat_line_length, true);
     if (net_message_length > 0 && clockticks < net_message_deadline) {
         const int32 rows = (net_message_length + 39) / 40;
-        textrows(0, screen_height - 40 - 8 * rows, net_message, net_message_length, false);
+        textrows(0, screen_height - (40 + 8 * rows) * s, net_message, net_message_length, false);
     }
     // The clock starts again with a replay and jumps with a loaded game: the line shows only in
     // the 600 ticks after it was set.
     if (video_message[0] && clockticks - video_message_clock >= 0 && clockticks - video_message_clock < 600)
-        drawtext8(screen_width / 2 - 4 * (int32)std::strlen(video_message), 24, 31, -1, video_message, 0);
+        centredline(24, 31, video_message);
     if (multiplayer && viewer != my_player) {
         int32 pos = 1;
         for (int32 p = connect_head; p >= 0 && p != viewer; p = connect_next[p]) pos++;
         char line[40];
         std::snprintf(line, sizeof line, "(Player %ld's view)", (long)pos);
-        drawtext8(screen_width / 2 - 4 * (int32)std::strlen(line), 0, 24, -1, line, 0);
+        centredline(0, 24, line);
     }
-    if (out_of_sync) drawtext8(68, 84, 31, -1, "OUT OF SYNC!", 0);
+    if (out_of_sync) drawtextscaled(screen_width / 2 + (68 - 160) * s, 84 * s, 31, -1, "OUT OF SYNC!", 0, s);
 }
 
 bool pressed(int code) {
@@ -393,7 +393,7 @@ void cellview(int p, int32 fraction) {
     const Player& pl = players[p];
     const Camera cam = cameraof(p, fraction);
     // Overlays keep to the cell's height when it is wider than the screen's view.
-    const int64 area = std::max<int32>(1, screen_height - STATUS_BAR_HEIGHT);
+    const int64 area = std::max<int32>(1, screen_height - statusbarheight());
     const int32 fit =
         (int32)std::min<int64>(65536, ((int64)view_height * screen_width << 16) / (view_width * area));
     if (pl.view_mode == 1 || pl.view_mode == 3) view3d(p, fraction, fit);
@@ -427,7 +427,9 @@ void splitcell(int index, int count, int32* x1, int32* y1, int32* x2, int32* y2)
         first += n;
     }
     const int32 cols = base + (row >= shorter_rows), col = index - first;
-    const int32 w = screen_width, h = std::max<int32>(1, screen_height - STATUS_BAR_HEIGHT);
+    const int32 w = screen_width,
+                h = std::max<int32>(1, screen_height -
+                                           STATUS_BAR_HEIGHT * hudscalefor(screen_width, screen_height));
     *x1 = (int32)((int64)col * w / cols);
     *x2 = (int32)((int64)(col + 1) * w / cols) - 1;
     *y1 = (int32)((int64)row * h / rows);
@@ -438,6 +440,7 @@ void spritesetup(int32 camx, int32 camy, int32 fraction) {
     for (int k = 0; k < num_render_sprites; k++) {
         Sprite& c = render_sprites[k];
         const int i = c.owner;
+        bool hide = false;
         // Voxel objects are the classic renderer's; the others draw the body's flat picture.
         if (usevoxels && rendermode == RENDER_CLASSIC && c.tile == PLAYER_BODY_TILE &&
             !(c.flags & SPR_TRANSLUCENT)) {
@@ -463,9 +466,13 @@ void spritesetup(int32 camx, int32 camy, int32 fraction) {
                 c.y = interpvalue(sprite_prev[i].y, c.y, f);
                 c.z = interpvalue(sprite_prev[i].z, c.z, f);
             }
-            if ((c.status == 3 || c.status == 4 || c.status == 5 || c.status == 7) &&
-                std::llabs((int64)camx - c.x) < 256 && std::llabs((int64)camy - c.y) < 256)
+            const int64 dx = (int64)camx - c.x, dy = (int64)camy - c.y;
+            if ((c.status == 3 || c.status == 4 || c.status == 5 || c.status == 7) && std::llabs(dx) < 256 &&
+                std::llabs(dy) < 256)
                 c.flags &= (int16)~SPR_TRANSLUCENT;
+            // A puff right in front of the camera would fill the view: it is left out.
+            if (c.status == STAT_PUFF && dx * dx + dy * dy < (int64)PUFF_HIDE_DISTANCE * PUFF_HIDE_DISTANCE)
+                hide = true;
         }
         int32 shade = c.shade + 6;
         if (c.sector >= 0 && c.sector < num_sectors) {
@@ -473,6 +480,7 @@ void spritesetup(int32 camx, int32 camy, int32 fraction) {
             shade += (s.ceil_flags & SURF_SKY) ? s.ceil_shade : s.floor_shade;
         }
         c.shade = (int8)std::clamp(shade, -128, 127);
+        if (hide) c.owner = -1;
     }
 }
 
@@ -481,6 +489,8 @@ void viewinstall() {
     // frame, large enough for every shape they use.
     if (!tile_pixels[ROLL_TILE]) tileallocpermanent(ROLL_TILE, 320, 320);
     procfxinit();
+    hudscaleinstall();
+    weaponviewinstall();
     // Switches take any value, non-zero meaning on; the capture format takes any value too.
     OsdValidator onoff = [](void* v) {
         if (*(int32*)v != 0) *(int32*)v = 1;
@@ -511,6 +521,7 @@ void drawframe(int viewer, int32 fraction) {
     const int32 zoom = interpvalue(pl.prev_zoom, pl.zoom, fraction);
 
     if (game_view_width > screen_width) viewlayout();
+    hudscalefollow();
     if (pl.view_mode == 3) {
         const uint16 b = current_input[viewer].buttons, edge = (uint16)(b & ~zoom_buttons_prev);
         zoom_buttons_prev = b;

@@ -8,6 +8,10 @@
 constexpr int16 ROLL_TILE = 9214; // render target of the screen roll and the half-resolution view
 constexpr int16 SLIME_TILE = 34;
 constexpr int16 WEAPON_TILE = 102;
+// The weapon as it fires (103) and as its flash dies away (104), drawn like tile 102.
+constexpr int16 WEAPON_FIRE_TILE = 103;
+constexpr int16 WEAPON_COOL_TILE = 104;
+constexpr int16 CROSSHAIR_TILE = 81;
 constexpr int16 CACHE_TILE = 49;
 constexpr int16 DEATH_TILE = 74;
 constexpr int16 TITLE_TILE = 75;
@@ -18,7 +22,8 @@ constexpr int16 BORDER_TILE = 37;
 constexpr int16 BAR_FONT_TILE = 80;
 constexpr int16 SKY2_TILE = 89;
 constexpr int16 SKY8_TILE = 93;
-constexpr int32 STATUS_BAR_HEIGHT = 32;
+constexpr int32 STATUS_BAR_HEIGHT = 32; // at scale 1
+constexpr int32 HUD_SCALE_LIMIT = 16;
 
 // Width of the 3D view in pixels; above the screen width the next frame lays the view out again.
 extern int32 game_view_width;
@@ -26,6 +31,11 @@ extern uint8 half_resolution;     // F5: the scene drawn at half resolution thro
 extern int32 map_start_clock;     // game_clock when the map started (the title shows for 384 units)
 extern int32 video_message_clock; // clockticks when the video mode line was set (it shows for 600)
 extern char video_message[64];
+extern int32 hud_scale_setting; // "hudscale": 0 the largest factor that fits, else at most that
+extern int32 crosshair_shown;   // "crosshair": 1 draws it at the view's centre
+// Instant-ray puffs nearer the camera than this (world units) are not drawn: they would cover
+// the view.
+constexpr int32 PUFF_HIDE_DISTANCE = 512;
 
 // The roll tile, the slime tables and the view's console variables: called once after the art
 // is loaded.
@@ -38,6 +48,16 @@ void viewlayout();
 // Has the next frame lay the view out again: a new map keeps the video mode the player has.
 void viewrelayout();
 void statusbarredraw(int p);
+// The whole factor of the 2D layer (status bar, messages, console) for a screen size: the
+// largest whose 320 x 200 fits, or hud_scale_setting when that is smaller.
+int32 hudscalefor(int32 width, int32 height);
+// The factor of the current layout, and the bar's height in pixels at it.
+int32 hudscale();
+int32 statusbarheight();
+// "hudscale" and the console's scale.
+void hudscaleinstall();
+// Lays the view and the console out again when the factor changed (every frame).
+void hudscalefollow();
 void statusbarflight();
 // Redraws the fields whose values changed since they were drawn (every frame).
 void statusbarfollow();
@@ -59,6 +79,15 @@ bool framerate(int32* fps, int32* tenths_ms);
 bool framedue();
 // Registers "showfps" and "maxfps" (viewinstall does).
 void frameratevariables();
+
+// The weapon in hand: shown while the selected weapon can fire and the chase camera is off, its
+// firing frames and a small recoil after each shot (kept here, outside the game's state), and
+// the crosshair.
+void weaponviewinstall();
+void weaponviewreset();
+// fit / 65536: the size in a split-screen cell wider than the screen's view (65536 elsewhere).
+void weaponoverlay(int viewer, int16 sector, int32 fraction, int32 fit);
+void crosshairdraw(int viewer);
 
 // The slime texture of tile 34.
 void procfxinit();

@@ -52,13 +52,14 @@ TEST(VideoCommands, VidmodeArgumentCountsAndRestart) {
         EXPECT_EQ(screen_fullscreen, c.fullscreen) << c.line;
         EXPECT_EQ(game_view_width > screen_width, c.relayout) << c.line;
     }
-    // The layout the next frame makes fills the new screen above the status bar.
+    // The layout the next frame makes fills the new screen above the status bar, which is drawn
+    // twice as large on a screen that holds 320 x 200 twice.
     ASSERT_EQ(osdexecute("vidmode 800 600 8 0"), 0);
     viewlayout();
     EXPECT_EQ(game_view_width, 800);
     EXPECT_EQ(view_x1, 0);
     EXPECT_EQ(view_x2, 799);
-    EXPECT_EQ(view_y2, 600 - STATUS_BAR_HEIGHT - 1);
+    EXPECT_EQ(view_y2, 600 - 2 * STATUS_BAR_HEIGHT - 1);
     osdlogopen(nullptr);
     std::ifstream in(log);
     std::stringstream text;
