@@ -1,11 +1,16 @@
 // Render sprites in the polygonal renderer: the surface and method of a sprite, camera-facing
 // sprites cut at their sector's ceiling and floor, wall-aligned cards and floor-aligned ones,
-// each hidden by the world through the depth buffer. A voxel-kind sprite shows the picture of a
-// tile whose voxel it is (the voxel objects themselves are the classic renderer's).
+// each hidden by the world through the depth buffer; in OpenGL a model may stand in for the
+// picture. A voxel-kind sprite shows the picture of a tile whose voxel it is (the voxel objects
+// themselves are the classic renderer's).
 #include <algorithm>
 #include <cmath>
 
 #include "engine/geometry/geometry.h"
+#include "engine/poly/glsettings.h"
+#include "engine/poly/model/model.h"
+#include "engine/poly/modeldraw.h"
+#include "engine/poly/polygl.h"
 #include "engine/poly/renderer.h"
 #include "engine/poly/scene.h"
 #include "engine/resource/tiles.h"
@@ -148,6 +153,19 @@ void polysprite(int index) {
         return;
     }
     if (mark_seen && s.owner < SPRITE_LIMIT) seenset(sprite_seen, s.owner);
+    const bool opengl = poly_target.mode == RENDER_POLYGL;
+    if (opengl) {
+        polygl3d();
+        polyglfog(s.sector);
+        // A model stands in for the picture of face and wall sprites.
+        const ModelTile& mt = tile_model[tile];
+        const bool never = s.owner < SPRITEEXTRA_LIMIT && (sprite_extra[s.owner].extra_flags & 1);
+        if (usemodels && kind != SPR_FLOOR && !never && mt.model >= 0 && mt.frame >= 0 &&
+            polymodelsprite(s, tile)) {
+            frameunlock();
+            return;
+        }
+    }
     polyviewcompute(view_width, view_height, horizon_row, poly_scene_mirror);
     poly_surface = PolySurface{(int16)tile, s.palette, s.shade, false, false, 0};
     Card c{tile,

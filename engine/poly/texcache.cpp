@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/poly/model/model.h"
+#include "engine/poly/replacement/replacement.h"
 #include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
@@ -126,9 +127,12 @@ void skindelete(uint32* texture, void*) {
 TextureEntry* texturefetch(int tile, int palette, int method, int face) {
     if (tile < 0 || tile >= TILE_LIMIT) tile = 0;
     palette &= 255;
+    const int clamp = (method & 4) ? 1 : 0;
+    if (usehightile)
+        if (const ReplacementRecord* r = replacementfind(tile, palette, face))
+            if (TextureEntry* e = texturereplacement(r, tile, palette, clamp, face)) return e;
     // Skybox faces come from replacement images only.
     if (face) return nullptr;
-    const int clamp = (method & 4) ? 1 : 0;
     TextureEntry*& head = texture_buckets[tile & (TEXTURE_BUCKETS - 1)];
     for (TextureEntry* e = head; e; e = e->next) {
         if (e->tile != tile || e->palette != palette || (e->flags & (TEX_CLAMPED | TEX_REPLACEMENT)) != clamp)
@@ -147,6 +151,16 @@ TextureEntry* texturefetch(int tile, int palette, int method, int face) {
     e->next = head;
     head = e;
     return e;
+}
+
+bool textureopaquereplacement(int tile, int palette) {
+    if (tile < 0 || tile >= TILE_LIMIT) return false;
+    for (const TextureEntry* e = texture_buckets[tile & (TEXTURE_BUCKETS - 1)]; e; e = e->next)
+        if (e->tile == tile &&
+            (e->flags & (TEX_REPLACEMENT | TEX_SKYFACE | TEX_ALPHA | TEX_INVALID)) == TEX_REPLACEMENT &&
+            (e->palette == (palette & 255) || e->palette == 0))
+            return true;
+    return false;
 }
 
 void textureinvalidate(int tile, int palette, int clamp) {

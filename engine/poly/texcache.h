@@ -51,6 +51,12 @@ extern int64 texture_uploads;
 // The texture for a tile in a palette, clamped when method bit 2 is set; face 1..6 asks for a
 // skybox face (none without a replacement). Null when it cannot be made.
 TextureEntry* texturefetch(int tile, int palette, int method, int face);
+// The texture of a replacement image registered for a tile (face 0) or a skybox face; null when
+// it cannot be made (the fetch then falls back to the tile, except for skybox faces).
+TextureEntry* texturereplacement(const ReplacementRecord* r, int tile, int palette, int clamp, int face);
+// A replacement texture without transparency is loaded for the tile (under the palette or
+// palette 0): such tiles are drawn before the sorted sprite pass.
+bool textureopaquereplacement(int tile, int palette);
 // Marks the entries of (tile, palette) with this clamping for rebuilding.
 void textureinvalidate(int tile, int palette, int clamp);
 // A tile's pixels changed: palette < 0 means all palettes; which bit 0 the repeating texture,

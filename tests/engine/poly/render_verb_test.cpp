@@ -9,7 +9,7 @@
 
 TEST(PolyRenderVerb, RendererChoice) {
     const std::string bin = std::string(KOLTA_BIN) + " render nukeland.map --size 160x100 ";
-    for (const char* bad : {"--renderer 3", "--renderer -1", "--renderer two", "--renderer"}) {
+    for (const char* bad : {"--renderer 4", "--renderer -1", "--renderer two", "--renderer"}) {
         const Ran r = runcommand(bin + bad + " --out x.png");
         EXPECT_EQ(r.code, 2) << bad << "\n" << r.out;
     }
