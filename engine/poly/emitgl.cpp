@@ -161,7 +161,12 @@ void polyglsubmit(const double* xs, const double* ys, int count, int method, int
         return;
     }
 
+    const int blend = method & POLY_BLEND_MASK;
     const TextureEntry* e = texturefetch(tile, surface.palette, method & POLY_CLAMP, surface.sky_face);
+    // Drawn opaque, a tile's see-through texels show their own colour, as in software.
+    if (e && blend == POLY_OPAQUE &&
+        (e->flags & (TEX_ALPHA | TEX_REPLACEMENT | TEX_PLACEHOLDER)) == TEX_ALPHA)
+        e = texturefetch(tile, surface.palette, (method & POLY_CLAMP) | TEXTURE_SOLID, 0);
     glstatetexture(e ? e->gl_name : 0);
     double w = tile_width[tile], h = tile_height[tile];
     if (e && (e->flags & TEX_REPLACEMENT)) {
@@ -174,7 +179,6 @@ void polyglsubmit(const double* xs, const double* ys, int count, int method, int
     s.pw = texturepow2((int32)w);
     s.ph = texturepow2((int32)h);
 
-    const int blend = method & POLY_BLEND_MASK;
     if (blend == POLY_OPAQUE) {
         glstatecap(GL_BLEND, false);
         glstatecap(GL_ALPHA_TEST, false);

@@ -151,8 +151,12 @@ void glline(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour) {
     if (!(t0 < t1)) return;
     polygl2d();
     colourof(palette_lookups[0][colour & 255], 1.0f);
+    // Software takes the pixel a line's x (or y) falls in at each row's (column's) centre; the
+    // line is moved half a pixel across its length so that OpenGL's pixels are the same ones.
+    const bool steep = std::fabs(dy) > std::fabs(dx);
+    const double ox = steep ? 0.5 : 0, oy = steep ? 0 : 0.5;
     gl.glBegin(GL_LINES);
-    gl.glVertex2f((GLfloat)(ax + t0 * dx), (GLfloat)(ay + t0 * dy));
-    gl.glVertex2f((GLfloat)(ax + t1 * dx), (GLfloat)(ay + t1 * dy));
+    gl.glVertex2f((GLfloat)(ax + t0 * dx + ox), (GLfloat)(ay + t0 * dy + oy));
+    gl.glVertex2f((GLfloat)(ax + t1 * dx + ox), (GLfloat)(ay + t1 * dy + oy));
     gl.glEnd();
 }

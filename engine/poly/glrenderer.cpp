@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/poly/gl2d.h"
+#include "engine/poly/glpixels.h"
 #include "engine/poly/glsettings.h"
 #include "engine/poly/polygl.h"
 #include "engine/poly/renderer.h"
@@ -24,6 +25,7 @@ bool capture_pending;
 void contextreset() {
     texturecachereset();
     glfontforget();
+    glpixelsforget();
     polyglforget();
 }
 
@@ -36,6 +38,7 @@ void glstop() {
     if (glreset_hook == contextreset) glreset_hook = nullptr;
     texturecachefree();
     glfontdrop();
+    glpixelsdrop();
     polyglforget();
     capture_pending = false;
 }

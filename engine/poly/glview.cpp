@@ -3,6 +3,7 @@
 // that a polygon changing nothing sets nothing.
 #include <cmath>
 
+#include "engine/poly/gl2d.h"
 #include "engine/poly/glsettings.h"
 #include "engine/poly/polygl.h"
 #include "engine/render/render.h"
@@ -33,10 +34,11 @@ int32 frame_mask = 15;
 int32 scene_viewport[4];
 bool scene_viewport_set;
 
-int32 redblue_last;    // glredbluemode at the last frame
-int32 redblue_frames;  // frames drawn in red-blue mode
-int32 redblue_cleared; // frames whose colour buffer was cleared since the switch
-bool fog_on;           // fog is enabled for the frame
+int32 redblue_last;            // glredbluemode at the last frame
+int32 redblue_frames;          // frames drawn in red-blue mode
+int32 redblue_frame_seen = -1; // frame_count of the last frame counted
+int32 redblue_cleared;         // frames whose colour buffer was cleared since the switch
+bool fog_on;                   // fog is enabled for the frame
 
 int capindex(GLenum cap) {
     switch (cap) {
@@ -185,12 +187,17 @@ void polyglprepare() {
 
 void polyglredblue() {
     if (!glredbluemode || !polyglready()) return;
-    redblue_frames++;
-    const int32 pages = video_pages > 0 ? video_pages : 1;
-    if (redblue_cleared < pages) {
-        glstateallmask();
-        gl.glClear(GL_COLOR_BUFFER_BIT);
-        redblue_cleared++;
+    // Counted by frames shown, not by scenes: a mirror's or a reflection's scene is drawn in the
+    // same colours as the view around it.
+    if (frame_count != redblue_frame_seen) {
+        redblue_frame_seen = frame_count;
+        redblue_frames++;
+        const int32 pages = video_pages > 0 ? video_pages : 1;
+        if (redblue_cleared < pages) {
+            // The view window only: the status bar and the border stay.
+            glclear(0, 0);
+            redblue_cleared++;
+        }
     }
     const int32 y = screen_height - view_y2 - 1;
     if (redblue_frames & 1) {

@@ -49,9 +49,11 @@ void facesprite(const Sprite& s, const Card& c) {
     const double ua = x0 - 0.001, ub = x1 + 0.001, va = top - 0.001, vb = bottom + 0.001;
     const double k = poly_camera.k / d;
     double udx = c.width / (ub - ua), u0 = -ua * udx;
-    if (s.flags & SPR_FLIPX) udx = -udx, u0 = c.width - ub * udx;
+    // Flipped: 0 at the right edge, the width at the left (not past it, where a clamped
+    // texture has nothing).
+    if (s.flags & SPR_FLIPX) udx = -udx, u0 = -ub * udx;
     double vdy = c.height / (vb - va), v0 = -va * vdy;
-    if (s.flags & SPR_FLIPY) vdy = -vdy, v0 = c.height - vb * vdy;
+    if (s.flags & SPR_FLIPY) vdy = -vdy, v0 = -vb * vdy;
     poly_mapping = PolyMapping{0, 0, k, k * udx, 0, k * u0, 0, k * vdy, k * v0};
     if (s.sector >= 0 && s.sector < num_sectors) {
         const Sector& sec = sectors[s.sector];
