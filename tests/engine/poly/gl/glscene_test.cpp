@@ -32,6 +32,17 @@ struct Scene {
     double held; // the share within TOLERANCE at the same place, as measured less 0.005
 };
 
+// Walls of a tile whose sides are not powers of two, repeated across and down them several times.
+MapWriter oddwalls() {
+    MapWriter m = closedroom();
+    for (Wall& w : m.walls) {
+        w.tile = TILE_ODD;
+        w.repeat_x = 64;
+        w.repeat_y = 16;
+    }
+    return m;
+}
+
 std::vector<Scene> scenes() {
     const int T = SPR_TRANSLUCENT, WS = SPR_WALL, F = SPR_FLOOR, FX = SPR_FLIPX, FY = SPR_FLIPY;
     const View ahead{512, 2048, -8192, 0, 100};
@@ -50,6 +61,7 @@ std::vector<Scene> scenes() {
         {"look up", closedroom, {}, {2048, 2048, -8192, 0, 600}, 0.994},
         {"flags", flagged, {}, {1500, 2048, -8192, 60, 100}, 0.994},
         {"huge and tiny", hugeandtiny, {}, {2990, 2990, -10000, 256, 150}, 0.994},
+        {"repeating odd tile", oddwalls, {}, {1000, 2048, -8192, 100, 100}, 0.994},
         {"face sprites",
          closedroom,
          {spritemake(2600, 1500, 0, TILE_FIGURE, 0, 64),
