@@ -23,6 +23,7 @@
 #include "platform/gl.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "tests/common/glsetup.h"
 #include "tools/pngwrite/pngwrite.h"
 
 namespace fs = std::filesystem;
@@ -42,8 +43,7 @@ bool glgamestart() {
     workdir = testing::TempDir() + "kolta_glgame_" + std::to_string(getpid());
     fs::create_directories(workdir);
     if (chdir(workdir.c_str()) != 0) return false;
-    setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") ? "x11" : "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    testglenvironment();
     if (grpinit(KOLTA_DATA_DIR "/stuff.dat") < 0) return false;
     if (enginestartup() != 0) return false;
     sky_tile_bits = 1;
@@ -78,7 +78,9 @@ bool glgamestart() {
 
 bool glgameopengl() {
     if (!glgamestart() || !gl.glBegin) return false;
-    return glgamemode(640, 480, desktop_bpp > 8 ? desktop_bpp : 32) == 0 && openglframe();
+    if (glgamemode(640, 480, desktop_bpp > 8 ? desktop_bpp : 32) != 0 || !openglframe()) return false;
+    testglkeepdriver();
+    return true;
 }
 
 int glgamemode(int32 width, int32 height, int32 bpp) {

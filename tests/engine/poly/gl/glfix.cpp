@@ -10,6 +10,7 @@
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "tests/common/glsetup.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ bool glfixmode(int32 width, int32 height) {
     fixtureinit();
     if (!tried) {
         tried = true;
-        setenv("SDL_VIDEODRIVER", std::getenv("DISPLAY") ? "x11" : "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        testglenvironment();
         offscreen_rendering = 0;
         frame_base = nullptr;
         mode_ready = 0;
@@ -37,6 +37,7 @@ bool glfixmode(int32 width, int32 height) {
     if (changevideomode(0, width, height, 32) != 0 || !openglframe() || screen_width != width ||
         screen_height != height)
         return false;
+    testglkeepdriver();
     no_fog = 1;
     glusetexcompr = 0;
     if (gltexture_filter != 0) {
