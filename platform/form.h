@@ -50,6 +50,19 @@ struct PlatformForm {
     int32 in_memory;  // the in-memory form: platform_headless is 1 while it serves
 };
 
+// Input devices a form opens apart from its window's events (DirectInput on Windows): inputinit
+// starts them (its failure is inputinit's), mouseshutdown and platformshutdown stop them,
+// inputreleaseall lets go of their own state. Null when the form's events bring all input.
+struct InputDevices {
+    int (*start)(); // 0, or -1 after reporting why
+    void (*stop)(); // safe to repeat
+    void (*releaseall)();
+};
+extern const InputDevices* input_devices;
+// Shows an error report to the user where the form has a way to (a message box); errorbox has
+// written it to standard error and the log already.
+extern void (*error_box_hook)(const char* text);
+
 extern const PlatformForm sdl_form;
 extern const PlatformForm headless_form;
 extern const PlatformForm* platform_form; // null before platformstart

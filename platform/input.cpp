@@ -108,11 +108,12 @@ int inputinit() {
     keyclearchars();
     platformmousereleased();
     repeat_code = repeat_repeating = 0;
-    return 0;
+    return input_devices ? input_devices->start() : 0;
 }
 
 void inputreleaseall() {
     mouse_buttons = 0;
+    if (input_devices) input_devices->releaseall();
     for (int code = 0; code < 256; code++) {
         offerkey(code, 0);
         key_down[code] = 0;
@@ -148,6 +149,7 @@ void mouseshutdown() {
     takemouse(0);
     mouse_reporting = mouse_wanted = 0;
     platformmousereleased();
+    if (input_devices) input_devices->stop();
 }
 
 void mousereadstate(int32* x, int32* y, int32* buttons) {

@@ -120,4 +120,5 @@ void errorbox(const char* format, ...) {
         log_hook(text);
         log_hook("\n");
     }
+    if (error_box_hook) error_box_hook(text);
 }

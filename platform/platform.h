@@ -155,6 +155,13 @@ extern const char* const opengl_default_library;
 // it writes "Fatal Signal caught: SIGSEGV. Bailing out." to the log hook and standard error,
 // restores the display and ends the process as the signal would.
 void crashhandlerinstall();
+// The system's own checks and preparation at the process entry: 0, or -1 after telling the user
+// why the program cannot run here (on Windows: the system version, the desktop's depth, the
+// window class, the named semaphore; nothing on a POSIX system).
+int systemprocessstart();
+// The system's command line split by the program's own rules, in place of argc and argv where
+// the system gives the program one line (Windows); elsewhere they stay as they are.
+void systemcommandline(int* argc, char*** argv);
 
 // ---- Form selection ---------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 int32 no_fog;
 
 int platformprocessstart() {
+    if (systemprocessstart() != 0) return -1;
     const char* redirect = getenv("KOLTA_LOGSTDOUT");
     if (redirect && nocasecompare(redirect, "TRUE") == 0) outputredirect("stdout.txt");
     const char* fog = getenv("KOLTA_NOFOG");
@@ -17,4 +18,8 @@ int platformprocessstart() {
     // Whatever ends the process, the display and the start-up window are put back first.
     atexit(platformshutdown);
     return 0;
+}
+
+void platformcommandline(int* argc, char*** argv) {
+    systemcommandline(argc, argv);
 }

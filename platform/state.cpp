@@ -1,6 +1,6 @@
 // Definitions of the platform's shared state and the hooks higher layers register.
+#include "platform/form.h"
 #include "platform/gl.h"
-#include "platform/platform.h"
 
 uint8 key_down[256];
 int32 clockticks;
@@ -40,3 +40,6 @@ int (*command_hook)(const char* name, const char* help, int (*handler)(int argc,
 
 int32 platform_headless;
 int32 platform_headless_fallback;
+
+const InputDevices* input_devices;
+void (*error_box_hook)(const char* text);

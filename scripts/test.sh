@@ -44,6 +44,9 @@ for kind in release asan; do
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp:fast_unwind_on_malloc=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir $dir -j "$JOBS" --output-on-failure --timeout 600 || status=1
 done
+# The Windows build under wine: its programs, the scripted and networked hashes, the window,
+# full-screen and OpenGL frames against the release build's (scripts/windows.sh).
+KOLTA_LINUX_BUILD=build-ci-release sh scripts/windows.sh || status=1
 # The same scripted run gives the same world hash from g++ and clang, optimised and debug.
 sh scripts/determinism.sh || status=1
 # Every fuzz target for a bounded time (clang, libFuzzer, ASan and UBSan).

@@ -6,7 +6,8 @@
 #include "platform/startwindow.h"
 
 int main(int argc, char** argv) {
-    platformprocessstart();
+    if (platformprocessstart() != 0) return -1;
+    platformcommandline(&argc, &argv);
     startupwindowopen("Starting TamKolta...");
     return gamemain(argc, argv);
 }

@@ -1,5 +1,5 @@
 // The operating system's small services on a POSIX system: physical memory, the executable's
-// path, sleeping, whether standard output is a terminal.
+// path, sleeping, whether standard output is a terminal; the process entry needs nothing more.
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -30,3 +30,9 @@ void sleepms(uint32 milliseconds) {
 int outputisterminal() {
     return isatty(STDOUT_FILENO) ? 1 : 0;
 }
+
+int systemprocessstart() {
+    return 0;
+}
+
+void systemcommandline(int*, char***) {}

@@ -9,5 +9,5 @@
 GenPalette makepalette();
 std::vector<GenTile> maketiles(const GenPalette& pal);
 // Other content files, each already in its file format: "voxel000.kvx", "voxel001.kvx",
-// "WAVES.KWV", "neatsong.ogg", "startup.bmp".
+// "WAVES.KWV", "neatsong.ogg", "startup.bmp", "tamkolta.ico".
 std::vector<GenFile> makecontentfiles(const GenPalette& pal);

@@ -1,7 +1,9 @@
-// The content files that are not art: voxels, the wave bank, the music and the start-up picture.
+// The content files that are not art: voxels, the wave bank, the music, the start-up picture and
+// the program's icon.
 #include "tools/gen/content/content.h"
 #include "tools/gen/content/music.h"
 #include "tools/gen/content/sounds.h"
+#include "tools/gen/content/appicon.h"
 #include "tools/gen/content/startpicture.h"
 #include "tools/gen/content/voxel.h"
 
@@ -12,5 +14,6 @@ std::vector<GenFile> makecontentfiles(const GenPalette& pal) {
     files.push_back({"WAVES.KWV", wavebankfile(makewaves())});
     files.push_back({"neatsong.ogg", makemusic()});
     files.push_back({"startup.bmp", startpicturefile(pal)});
+    files.push_back({"tamkolta.ico", appiconfile()});
     return files;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/engine/classic/fixture.h"
+#include "tests/common/frame.h"
 
 // Opens (once) a width x height OpenGL mode and makes it the drawing target again, with fog off,
 // nearest filtering and no compression; false when this machine has no OpenGL.

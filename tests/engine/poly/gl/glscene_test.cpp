@@ -15,7 +15,7 @@
 #include "engine/world/tables.h"
 #include "tests/engine/poly/gl/glfix.h"
 #include "tests/engine/poly/scenefix.h"
-#include "tests/engine/sprites/scenes.h"
+#include "tests/common/spritescene.h"
 
 namespace {
 
