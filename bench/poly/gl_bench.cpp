@@ -22,7 +22,7 @@ struct ViewPoint {
 };
 const ViewPoint views[] = {{0, 0, 0, 0, 100}, {0, 0, 0, 300, 100}, {-600, 300, -2000, 1800, 70}};
 
-// The window and its context, once per process; false when there is no display with OpenGL.
+// The platform on the X display, once per process; false without a display.
 bool glstarted() {
     static const bool ok = [] {
         if (!std::getenv("DISPLAY")) return false;
@@ -31,7 +31,7 @@ bool glstarted() {
         renderersregister();
         platformstart();
         renderstart();
-        return gl.glBegin != nullptr;
+        return true;
     }();
     return ok;
 }
@@ -44,12 +44,12 @@ void Frame(benchmark::State& state) {
         return;
     }
     if (!glstarted()) {
-        state.SkipWithError("no X display with OpenGL (set DISPLAY)");
+        state.SkipWithError("no X display (set DISPLAY)");
         return;
     }
     const int32 w = (int32)state.range(0), h = (int32)state.range(1);
-    if (changevideomode(0, w, h, 32) != 0 || screen_width != w || screen_height != h) {
-        state.SkipWithError("the OpenGL mode could not be set at this size");
+    if (changevideomode(0, w, h, 32) != 0 || !gl.glBegin || screen_width != w || screen_height != h) {
+        state.SkipWithError("no OpenGL mode of this size here");
         return;
     }
     const ViewPoint& v = views[state.range(2)];
@@ -72,6 +72,10 @@ void frameargs(benchmark::internal::Benchmark* b) {
         for (int v = 0; v < 3; v++) b->Args({size.first, size.second, v});
     }
 }
-BENCHMARK(Frame)->Apply(frameargs)->ArgNames({"w", "h", "view"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Frame)
+    ->Apply(frameargs)
+    ->ArgNames({"w", "h", "view"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -124,8 +124,11 @@ int verb_render(int argc, char** argv) {
     renderersregister();
     const bool opengl = renderer == RENDER_POLYGL;
     if (opengl) {
-        // A window of SDL's offscreen driver has OpenGL without any display.
+#ifndef _WIN32
+        // A window of SDL's offscreen driver has OpenGL without any display (Windows makes a
+        // window of its own form).
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+#endif
         const char* fog = std::getenv("KOLTA_NOFOG");
         no_fog = fog ? (int32)std::strtol(fog, nullptr, 10) : 0;
         platformstart();

@@ -77,8 +77,9 @@ bool glgamestart() {
 }
 
 bool glgameopengl() {
-    if (!glgamestart() || !gl.glBegin) return false;
-    if (glgamemode(640, 480, desktop_bpp > 8 ? desktop_bpp : 32) != 0 || !openglframe()) return false;
+    if (!glgamestart()) return false;
+    if (glgamemode(640, 480, desktop_bpp > 8 ? desktop_bpp : 32) != 0 || !openglframe() || !gl.glBegin)
+        return false;
     testglkeepdriver();
     return true;
 }

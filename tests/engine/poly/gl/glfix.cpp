@@ -28,15 +28,18 @@ bool glfixmode(int32 width, int32 height) {
         mode_ready = 0;
         platformstart();
         renderstart();
-        opened = gl.glBegin != nullptr;
+        opened = true;
     }
     if (!opened) return false;
     // Back from a software frame drawn into memory: the window is the target again.
     offscreen_rendering = 0;
     frame_base = nullptr;
-    if (changevideomode(0, width, height, 32) != 0 || !openglframe() || screen_width != width ||
-        screen_height != height)
+    // The driver may be loaded only now, when the first OpenGL mode is asked for.
+    if (changevideomode(0, width, height, 32) != 0 || !openglframe() || !gl.glBegin ||
+        screen_width != width || screen_height != height) {
+        opened = false;
         return false;
+    }
     testglkeepdriver();
     no_fog = 1;
     glusetexcompr = 0;
