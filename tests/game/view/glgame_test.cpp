@@ -188,10 +188,10 @@ TEST(GlGame, RedBlueViews) {
 }
 
 // Fog darkens what lies far off toward the fog colour (black for the hall's palette) and leaves
-// what is near as it was.
+// what is near as it was; in the mirror it goes toward the mirror's grey.
 TEST(GlGame, FogDarkensWithDistance) {
     GLGAME_REQUIRE();
-    glgameplace({2048, 4000, -8192, 1536, 100, 3}); // down the hall's length
+    glgameplace({2048, 400, -8192, 512, 100, 3}); // down the hall, away from the mirror
     const Shot clear = glgameshot();
     no_fog = 0;
     const Shot fogged = glgameshot();
@@ -212,6 +212,18 @@ TEST(GlGame, FogDarkensWithDistance) {
     std::printf("far %.1f -> %.1f, near %.1f -> %.1f\n", far_clear, far_fogged, near_clear, near_fogged);
     EXPECT_LT(far_fogged, far_clear * 0.9);
     EXPECT_GT(near_fogged, near_clear * 0.93);
+
+    // The mirror's picture, as far off, fogs toward the mirror's grey instead: it keeps its
+    // brightness (fogged toward black it lost a quarter).
+    glgameplace({2048, 4000, -8192, 1536, 100, 3});
+    const Shot mirror_clear = glgameshot();
+    no_fog = 0;
+    const Shot mirror_fogged = glgameshot();
+    no_fog = 1;
+    const double before = mean(mirror_clear, mid - 20, mid + 20),
+                 after = mean(mirror_fogged, mid - 20, mid + 20);
+    std::printf("mirror %.1f -> %.1f\n", before, after);
+    EXPECT_GT(after, before * 0.95);
 }
 
 // F12 saves the OpenGL frame as TGA, or as PCX with screencaptureformat set: the same picture.
