@@ -26,7 +26,18 @@ struct State {
     bool projection_3d; // the loaded projection is the 3D view's for `viewport`
     int32 pass;         // depth range and writes of the world (1) or sprite (0) pass, -1 unknown
 };
-State state;
+
+State unknownstate() {
+    State s{};
+    for (int8& c : s.caps) c = -1;
+    s.texture = -1;
+    s.mask = -1;
+    s.depth_func = -1;
+    s.pass = -1;
+    return s;
+}
+
+State state = unknownstate();
 
 // The frame's colour mask (all channels, or a red-blue view's).
 int32 frame_mask = 15;
@@ -109,6 +120,10 @@ void glstatetexture(uint32 name) {
     state.texture = name;
 }
 
+void glstatetextureforget() {
+    state.texture = -1;
+}
+
 void glstatecolourmask(bool red, bool green, bool blue, bool alpha) {
     maskset((red ? 1 : 0) | (green ? 2 : 0) | (blue ? 4 : 0) | (alpha ? 8 : 0));
 }
@@ -141,14 +156,7 @@ void glstatefardepth() {
 }
 
 void polyglforget() {
-    for (int8& c : state.caps) c = -1;
-    state.texture = -1;
-    state.mask = -1;
-    state.depth_func = -1;
-    state.alpha_known = false;
-    state.viewport_known = false;
-    state.projection_3d = false;
-    state.pass = -1;
+    state = unknownstate();
     scene_viewport_set = false;
 }
 

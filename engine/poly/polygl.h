@@ -45,6 +45,8 @@ void polyglsubmit(const double* xs, const double* ys, int count, int method, int
 // State setters that skip unchanged values.
 void glstatecap(GLenum cap, bool on);
 void glstatetexture(uint32 name);
+// A texture was bound behind the record's back (the texture cache making or filtering one).
+void glstatetextureforget();
 void glstatecolourmask(bool red, bool green, bool blue, bool alpha);
 void glstatedepthfunc(GLenum func);
 void glstatealpharef(float ref);

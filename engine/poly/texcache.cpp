@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/poly/model/model.h"
+#include "engine/poly/polygl.h"
 #include "engine/poly/replacement/replacement.h"
 #include "engine/render/render.h"
 #include "engine/resource/tiles.h"
@@ -91,6 +92,7 @@ bool texturefromtile(TextureEntry* e, int tile, int palette, int clamp, bool sol
         e->gl_name == 0 || e->stored_width != pw || e->stored_height != ph || e->stored_format != format;
     if (e->gl_name == 0) gl.glGenTextures(1, &e->gl_name);
     gl.glBindTexture(GL_TEXTURE_2D, e->gl_name);
+    glstatetextureforget();
     if (alpha) texturebleed(img, pw, ph, w, h, clamp);
     textureupload(pw, ph, isnew, format, GL_RGBA, img, w, h, clamp ? 4 : 0);
     texture_uploads++;
@@ -115,6 +117,7 @@ bool texturefromtile(TextureEntry* e, int tile, int palette, int clamp, bool sol
 void skinfilter(uint32* texture, void*) {
     if (!*texture) return;
     gl.glBindTexture(GL_TEXTURE_2D, *texture);
+    glstatetextureforget();
     texturefiltersset();
 }
 
@@ -195,6 +198,7 @@ void texturefilterapply() {
     for (TextureEntry* head : texture_buckets)
         for (TextureEntry* e = head; e; e = e->next) {
             gl.glBindTexture(GL_TEXTURE_2D, e->gl_name);
+            glstatetextureforget();
             texturefiltersset();
         }
     modeltextures(skinfilter, nullptr);
