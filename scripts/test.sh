@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 sh scripts/deps.sh
 JOBS=$(nproc)
 export SDL_AUDIODRIVER=dummy
+# The OpenGL tests fail here instead of skipping when they find no OpenGL.
+export KOLTA_REQUIRE_GL=1
 # Tests that need a window run under this Xvfb display; the others ignore it.
 if [ -z "$DISPLAY" ]; then
   # Xvfb picks a free display number and writes it to the file once it accepts clients.

@@ -100,8 +100,7 @@ int gamerun() {
         return 0;
     }
 
-    // The classic renderer draws 8-bit modes only, whatever depth the settings ask for.
-    if (mode_ready != MODE_READY && changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, 8) != 0)
+    if (mode_ready != MODE_READY && gamevideomodeset() != 0)
         logprintf("The video mode could not be set; the game runs without a view.\n");
     startplayers();
     if (const char* demo = std::getenv("KOLTA_TIMEDEMO"); demo && *demo) {

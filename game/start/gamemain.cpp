@@ -7,6 +7,7 @@
 #include "game/sound/sound.h"
 
 #include "console/console.h"
+#include "engine/poly/glsettings.h"
 #include "engine/poly/settings.h"
 #include "engine/render/render.h"
 #include "engine/resource/file.h"
@@ -54,6 +55,7 @@ void fogtablesbuild() {
 
 int gamemain(int argc, char** argv) {
     rendercommandsregister();
+    glcommandsregister();
     videocommandsregister();
     setapptitle("TamKolta - a Kolta engine game by the TamKolta developers");
 

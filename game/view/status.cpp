@@ -190,8 +190,17 @@ void viewlayout() {
     statusbarredraw(view_player);
 }
 
+int gamevideomodeset() {
+    if (changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, config_bpp) == 0) return 0;
+    if (config_bpp == 8) return -1;
+    // A machine without OpenGL (or without that depth) still plays, in 8 bits at the same size.
+    logprintf("The %dx%d mode with %d bits per pixel could not be set: the game runs in an 8-bit mode.\n",
+              (int)config_xdim3d, (int)config_ydim3d, (int)config_bpp);
+    return changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, 8);
+}
+
 void setgameview() {
-    if (changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, 8) != 0) {
+    if (gamevideomodeset() != 0) {
         std::printf("Error setting video mode.\n");
         gameshutdown();
         fatalerror("");

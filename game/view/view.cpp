@@ -147,13 +147,18 @@ void mirrorpass(const Camera& cam, int32 fraction) {
     sky_vis_level *= 2;
     // The mirror's own shade table, when the palette has one.
     const bool swapped = palette_lookups[17] != nullptr;
-    if (swapped) std::swap(palette_lookups[0], palette_lookups[17]);
+    // Its fog colour goes with it, for the renderer that fogs by colour.
+    auto swaptables = [] {
+        std::swap(palette_lookups[0], palette_lookups[17]);
+        std::swap(palette_fog[0], palette_fog[17]);
+    };
+    if (swapped) swaptables();
     renderscene(mx, my, cam.z, ma, cam.horizon, sector + 4096);
     for (int i = 0; i < num_render_sprites; i++)
         if ((render_sprites[i].flags & SPR_ORIENT_MASK) == SPR_FACE) render_sprites[i].flags |= SPR_FLIPX;
     spritesetup(mx, my, fraction);
     rendermasks();
-    if (swapped) std::swap(palette_lookups[0], palette_lookups[17]);
+    if (swapped) swaptables();
     vis_level = vis;
     sky_vis_level = skyvis;
     mirrorfinish();

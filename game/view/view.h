@@ -41,6 +41,9 @@ constexpr int32 PUFF_HIDE_DISTANCE = 512;
 // is loaded.
 void viewinstall();
 void drawframe(int viewer, int32 fraction);
+// Sets the video mode of the settings (OpenGL for a depth above 8); when that mode cannot be set
+// and it is not an 8-bit one, the same size in 8 bits, with a message. 0 or -1.
+int gamevideomodeset();
 // Sets the video mode from the settings and lays out the view, border and status bar.
 void setgameview();
 // Lays out the 3D view for the current screen and game_view_width, with its border.

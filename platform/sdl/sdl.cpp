@@ -75,7 +75,7 @@ int sdisplaymodes(DisplayMode* out, int limit) {
     int32 widest = 0, tallest = 0;
     for (int i = 0; i < n && count + 1 < limit; i++) {
         SDL_DisplayMode m;
-        if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+        if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w < 1 || m.h < 1) continue;
         out[count++] = {m.w, m.h, 8, m.refresh_rate};
         if (!gl_modes_unavailable) out[count++] = {m.w, m.h, desktopdepth(m.format), m.refresh_rate};
         widest = m.w > widest ? m.w : widest;

@@ -75,7 +75,6 @@ TEST_F(Startup, PresentFileIsReadReportedAndWrittenBackInFull) {
     std::string out = rungame(dir);
     std::string log = slurp(dir / "console.txt");
     EXPECT_NE(log.find("game.cfg:2: unknown setting \"volume\""), std::string::npos) << log;
-    EXPECT_EQ(count(log, "needs the OpenGL renderer"), 1u) << log;
     std::string cfg = slurp(dir / "game.cfg");
     for (const char* line : {"\nmouse = 1\n", "\nxdim3d = 800\n", "\nydim3d = 200\n", "\nbpp = 32\n",
                              "\nkeyfire = 39\n", "\nkeyconsole = 29\n", "\nmaxrefreshfreq = 60\n"})
