@@ -27,7 +27,7 @@ case "$LINUX" in /*) ;; *) LINUX=$ROOT/$LINUX ;; esac
 if [ -z "$KOLTA_LINUX_BUILD" ]; then
   cmake -S . -B "$LINUX" -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$LINUX" -j "$JOBS" --target tamkolta koltagen kolta_data test_levels >/dev/null
+cmake --build "$LINUX" -j "$JOBS" --target tamkolta koltagen kolta kolta_data test_levels >/dev/null
 # The generator's files loose: the icon and the start-up picture go into the program's resources.
 mkdir -p "$OUT/art"
 "$LINUX/bin/koltagen" "$OUT/art/stuff.dat" "$OUT/art" >/dev/null
