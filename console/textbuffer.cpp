@@ -81,18 +81,31 @@ void osdresize(int width, int height) {
     int capacity = OSD_TEXT_BYTES / columns;
     static char fresh[OSD_TEXT_BYTES];
     std::memset(fresh, ' ', sizeof fresh);
-    int keep_lines = std::min(osd.capacity, capacity);
-    int keep_columns = std::min(osd.columns, columns);
-    for (int i = 0; i < keep_lines; i++) {
-        std::memcpy(fresh + (size_t)i * columns, osd.text + (size_t)i * osd.columns, keep_columns);
+    // A row wider than the new width wraps onto more rows instead of losing its tail (the start-up
+    // lines were printed at the default width, before the screen's scale was known). Rows are
+    // newest first, so a row's last piece takes the lowest index.
+    int out = 0, current = 0;
+    for (int i = 0; i < osd.lines_used && i < osd.capacity && out < capacity; i++) {
+        const char* row = osd.text + (size_t)i * osd.columns;
+        int length = osd.columns;
+        while (length > 0 && row[length - 1] == ' ') length--;
+        const int pieces = length > columns ? (length + columns - 1) / columns : 1;
+        for (int k = pieces - 1; k >= 0 && out < capacity; k--) {
+            const int n = std::min(columns, length - k * columns);
+            if (n > 0) std::memcpy(fresh + (size_t)out * columns, row + (size_t)k * columns, (size_t)n);
+            if (i == 0 && k == pieces - 1) current = std::max(n, 0);
+            out++;
+        }
     }
     std::memcpy(osd.text, fresh, sizeof fresh);
     osd.columns = columns;
     osd.capacity = capacity;
-    osd.lines_used = std::min(osd.lines_used, capacity);
+    osd.lines_used = std::max(out, 1);
     osd.max_rows = std::max(height / cell - 2, 1);
     if ((int)osd.rows > osd.max_rows || (int)osd.rows < 1) osd.rows = osd.max_rows;
-    osd.write_column = 0;
+    // A line being printed goes on after its last piece.
+    osd.write_column = osd.write_column > 0 ? current : 0;
+    if (osd.write_column >= osd.columns) newline();
     osd.scroll = 0;
     osd.input_scroll = 0;
     osd.input_width = std::max(columns - 4, 1);

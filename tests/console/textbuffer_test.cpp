@@ -39,28 +39,46 @@ TEST_F(TextBuffer, LongPrintsAreCut) {
     EXPECT_EQ(printed(), std::string(1023, 'z'));
 }
 
-TEST_F(TextBuffer, ResizeCutsAndPadsLinesAndLimitsRows) {
-    osdprint("%s\n", "0123456789012345678901234567890123456789012345678901234567");
+TEST_F(TextBuffer, ResizeWrapsLinesAndLimitsRows) {
+    const std::string digits = "0123456789012345678901234567890123456789012345678901234567";
+    osdprint("%s\n", digits.c_str());
     osdprint("short\n");
     osdresize(320, 200); // 39 columns, 420 lines, 23 rows at most
     EXPECT_EQ(osd.columns, 39);
     EXPECT_EQ(osd.capacity, 420);
-    EXPECT_EQ(osd.lines_used, 3);
     EXPECT_EQ(osd.max_rows, 23);
     EXPECT_EQ(osd.rows, 20u);
     EXPECT_EQ(osd.input_width, 35);
-    EXPECT_EQ(line(2), "012345678901234567890123456789012345678");
+    // The long line goes on in the row below instead of losing its tail.
+    EXPECT_EQ(osd.lines_used, 4);
+    EXPECT_EQ(line(3), digits.substr(0, 39));
+    EXPECT_EQ(line(2), digits.substr(39));
     EXPECT_EQ(line(1), "short");
     osdresize(160, 100); // 19 columns, 10 rows at most: osdrows is lowered
     EXPECT_EQ(osd.rows, 10u);
-    osdresize(800, 600); // wider again: the lost tail stays lost, the rest is spaces
+    EXPECT_EQ(osd.lines_used, 6);
+    EXPECT_EQ(line(5) + line(4) + line(3) + line(2), digits);
+    osdresize(800, 600); // wider again: rows stay as they were, padded with spaces
     EXPECT_EQ(osd.columns, 99);
-    EXPECT_EQ(line(2), "0123456789012345678");
-    EXPECT_EQ(std::string(osd.text + 2 * 99, 99), "0123456789012345678" + std::string(80, ' '));
+    EXPECT_EQ(line(2), digits.substr(39));
+    EXPECT_EQ(std::string(osd.text + 2 * 99, 99), digits.substr(39) + std::string(80, ' '));
     EXPECT_EQ(osd.rows, 10u);
     // Printing keeps working at the new width.
     osdprint("%s", std::string(99, 'w').c_str());
     EXPECT_EQ(line(1), std::string(99, 'w'));
+}
+
+TEST_F(TextBuffer, ResizeMidLineGoesOnAfterItsLastPiece) {
+    osdprint("%s", std::string(50, 'a').c_str());
+    osdresize(320, 200); // 39 columns: 39 and 11
+    EXPECT_EQ(line(1), std::string(39, 'a'));
+    EXPECT_EQ(osd.write_column, 11);
+    osdprint("bc\n");
+    EXPECT_EQ(line(1), std::string(11, 'a') + "bc");
+    osdprint("%s", std::string(39, 'c').c_str()); // a full row wraps as printing does
+    osdresize(320, 200);
+    EXPECT_EQ(osd.write_column, 0);
+    EXPECT_EQ(line(1), std::string(39, 'c'));
 }
 
 TEST_F(TextBuffer, ResizeToLessThanCapacityKeepsNewestLines) {
