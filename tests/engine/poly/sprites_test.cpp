@@ -160,6 +160,59 @@ TEST(PolySprites, WhatShowsAndWhatDoesNot) {
     EXPECT_TRUE(guardsintact(empty));
 }
 
+// A sprite's pixels in the textured mode: its palette's shade row at its own shade, and for a
+// translucent one the blend of that colour with what lay there, in the order its flags ask (the
+// fixture's blend table takes its hue from the first operand, so a swap shows).
+TEST(PolySprites, PaletteShadeAndBlendOrder) {
+    scenesinit();
+    constexpr int SOLID = 30;
+    constexpr uint8 TEXEL = 2 * 16 + 9;
+    tilemake(SOLID, 16, 32, TEXEL);
+    // Palette 7 turns every colour to hue 5, which nothing else in the scene shows.
+    static uint8 turned[32 * 256];
+    ASSERT_LE(num_shades, 32);
+    for (int i = 0; i < num_shades * 256; i++) turned[i] = (uint8)(5 * 16 + (palette_lookups[0][i] & 15));
+    palette_lookups[7] = turned;
+    const int T = SPR_TRANSLUCENT;
+    struct Case {
+        const char* name;
+        int flags;
+        uint8 palette;
+        int8 shade;
+    };
+    const Case cases[] = {
+        {"palette 0", 0, 0, 0},
+        {"palette 7 at shade 6", 0, 7, 6},
+        {"translucent", T, 7, 3},
+        {"translucent the other way round", T | SPR_TRANSREVERSE, 7, 3},
+    };
+    const View ahead{512, 2048, -8192, 0, 100};
+    TestFrame base = polydraw(closedroom(), {}, ahead, RENDER_POLYTEXTURED);
+    for (const Case& k : cases) {
+        Sprite s = spritemake(2000, 2048, 0, SOLID, k.flags, 64);
+        s.palette = k.palette;
+        s.shade = k.shade;
+        TestFrame f = polydraw(closedroom(), {s}, ahead, RENDER_POLYTEXTURED);
+        const uint8 c = palette_lookups[k.palette][256 * k.shade + TEXEL];
+        int32 shown = 0, wrong = 0;
+        for (int32 y = 0; y < 200; y++)
+            for (int32 x = 0; x < 320; x++) {
+                const uint8 was = base.pixels()[y * base.pitch + x], now = f.pixels()[y * f.pitch + x];
+                if (now == was) continue;
+                shown++;
+                uint8 want = c;
+                if (k.flags & SPR_TRANSREVERSE)
+                    want = translucency_table[c * 256 + was];
+                else if (k.flags & T)
+                    want = translucency_table[was * 256 + c];
+                wrong += now != want;
+            }
+        EXPECT_GT(shown, 400) << k.name;
+        EXPECT_EQ(wrong, 0) << k.name;
+    }
+    palette_lookups[7] = nullptr;
+}
+
 TEST(PolySprites, ScreenSprites) {
     // The masked tile's gaps: transparent normally, a colour with the opaque flag.
     for (int32 mode : {RENDER_POLYFLAT, RENDER_POLYTEXTURED}) {

@@ -52,6 +52,15 @@ TEST(Palette, ShadesDarkenTowardBlackFromTheTrueColour) {
         }
 }
 
+// A red cross seen from farther away stays red: every shade of a colour lies on its own ramp
+// (the nearest colour of the whole palette turned bright reds gold at some shades).
+TEST(Palette, ShadesKeepTheColoursRamp) {
+    const GenPalette& p = content().pal;
+    for (int s = 1; s < p.num_shades; s++)
+        for (int c = 0; c < 256; c++)
+            ASSERT_EQ(p.shades[size_t(s) * 256 + c] / 32, c / 32) << "colour " << c << " shade " << s;
+}
+
 TEST(Palette, TranslucencyBlendsTwoThirdsOneThirdInEitherOrder) {
     const GenPalette& p = content().pal;
     ASSERT_EQ(p.translucency.size(), 65536u);

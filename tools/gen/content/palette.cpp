@@ -1,4 +1,6 @@
 // The game palette: eight brightness ramps of 32, the shade table and the translucency table.
+#include <cstdlib>
+
 #include "tools/gen/content/content.h"
 #include "tools/gen/content/palette_util.h"
 
@@ -25,6 +27,20 @@ const RampKey RAMP_KEYS[8][4] = {
 
 int lerpkey(int a, int b, int t, int n) {
     return a + ((b - a) * t + (b > a ? n / 2 : -(n / 2))) / n;
+}
+
+// The colour of c's own ramp whose brightness (30 r + 59 g + 11 b) is nearest to `luma`, never 255.
+// Shading stays on the ramp so that a colour keeps its hue as it darkens: the nearest colour of
+// the whole palette can be of another hue (a bright red darkened half way lands on the gold ramp).
+uint8_t rampshade(const GenPalette& pal, int c, int luma) {
+    const int first = c / 32 * 32;
+    int best = c, bestd = -1;
+    for (int i = first; i < first + 32 && i < 255; i++) {
+        const uint8_t* e = &pal.rgb[i * 3];
+        const int d = std::abs(30 * e[0] + 59 * e[1] + 11 * e[2] - luma);
+        if (bestd < 0 || d < bestd) best = i, bestd = d;
+    }
+    return uint8_t(best);
 }
 
 } // namespace
@@ -56,9 +72,7 @@ GenPalette makepalette() {
                 out = uint8_t(c);
             else {
                 const uint8_t* rgb = &pal.rgb[c * 3];
-                out = palnearest(pal, (rgb[0] * keep * 2 + pal.num_shades) / (2 * pal.num_shades),
-                                 (rgb[1] * keep * 2 + pal.num_shades) / (2 * pal.num_shades),
-                                 (rgb[2] * keep * 2 + pal.num_shades) / (2 * pal.num_shades), c);
+                out = rampshade(pal, c, (30 * rgb[0] + 59 * rgb[1] + 11 * rgb[2]) * keep / pal.num_shades);
             }
             pal.shades[size_t(s) * 256 + c] = out;
         }
