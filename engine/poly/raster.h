@@ -62,15 +62,21 @@ void scanrange(const double* xs, const double* ys, int count, int32 width, int32
                int32 x1, int32 y1, SpanFn fn, const SpanJob& job);
 
 // World depths stored on demand: the world pass starts afresh, records its opaque polygons
-// (inside the view, pixel centres folded into the plane; false when it must store them itself),
-// and whatever reads depths first makes them stored over a rectangle of the view.
+// (inside the view, pixel centres folded into the plane; false when it must store them itself)
+// and says where it wrote depths itself, and whatever reads depths first makes them stored over a
+// rectangle of the view. A reader that only draws (and stores its depth) where it is not behind
+// what is stored gives its reciprocal-depth plane as front: where it is nearer than all the
+// world, the tile is cleared instead.
 void depthdeferreset();
 bool depthdefer(const double* xs, const double* ys, int n, const Plane& d, int32 bias);
-void depthensure(double x0, double y0, double x1, double y1);
+void depthwritten(double x0, double y0, double x1, double y1);
+void depthensure(double x0, double y0, double x1, double y1, const Plane* front);
 
 // Stores the depths z + i sz (+ bias) of n pixels from zb.
 void depthrun(int32* zb, int n, int32 z, int32 sz, int32 bias);
-// The same for a row of depths given one per pixel.
+// The same, each kept only where it is nearer than what is stored.
+void depthmerge(int32* zb, int n, int32 z, int32 sz, int32 bias);
+// The same as depthrun for a row of depths given one per pixel.
 void depthcopy(int32* zb, const int32* z, int n, int32 bias);
 
 // Clips a polygon to the rectangle [0, width] x [0, height]; returns the new count (at most
