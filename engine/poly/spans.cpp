@@ -1,6 +1,7 @@
 // Span fillers of the software forms, the renderer's innermost loops. The mapping is evaluated
 // exactly every 16 pixels (one reciprocal per run) and stepped in 16.16 fixed point between;
 // power-of-two tiles address texels with masks, others wrap their coordinate into the tile.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -94,8 +95,7 @@ inline void plot(uint8* dst, int32* zb, int32 z, uint8 texel, const uint8* shade
 }
 
 // The exact mapping at the start of a span and at the end of each run of it.
-template <bool DEPTH>
-struct Runner {
+template <bool DEPTH> struct Runner {
     double da, ua, va;
     double d, ud, vd;
     double u, v; // texels at the current point
@@ -140,71 +140,94 @@ struct Runner {
     }
 };
 
-// Both sides powers of two: mask-and-shift addressing with wrapping 32-bit coordinates. For
-// tiles of at most 65536 texels u is kept scaled by the tile's height, so that the column lands
-// above the row's bits with a fixed shift.
-template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+// Texels of a tile whose sides are powers of two, addressed by masks from wrapping 32-bit
+// coordinates. For tiles of at most 65536 texels u is kept scaled by the tile's height, so that
+// both coordinates are masked in place and one shift gives the texel's index.
+template <bool SMALL> struct Texels {
+    const uint8* pix;
+    uint32 umask, vmask, ushift;
+    uint8 at(uint32 cu, uint32 cv) const {
+        if (SMALL) return pix[((cu & umask) | (cv & vmask)) >> 16];
+        return pix[((cu >> ushift) & umask) | ((cv >> 16) & vmask)];
+    }
+};
+
+// n opaque pixels from dst, four to a store.
+template <bool SMALL>
+inline void opaquerun(uint8* dst, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, const Texels<SMALL>& tx,
+                      const uint8* shades) {
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= n; i += 4) {
+            const uint32 a = shades[tx.at(cu, cv)];
+            const uint32 b = shades[tx.at(cu + su, cv + sv)];
+            const uint32 c = shades[tx.at(cu + 2 * su, cv + 2 * sv)];
+            const uint32 d = shades[tx.at(cu + 3 * su, cv + 3 * sv)];
+            cu += 4 * su;
+            cv += 4 * sv;
+            const uint32 quad = a | b << 8 | c << 16 | d << 24;
+            std::memcpy(dst + i, &quad, 4);
+        }
+    }
+    for (; i < n; i++, cu += su, cv += sv) dst[i] = shades[tx.at(cu, cv)];
+}
+
+// n pixels of a masked or blended span from dst (depths from zb), the depth stepped when STEPZ.
+template <int BLEND, bool TEST, bool WRITE, bool STEPZ, bool SMALL>
+inline void blendrun(uint8* dst, int32* zb, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz,
+                     int32 sz, const Texels<SMALL>& tx, const uint8* shades, int32 bias) {
+    for (int i = 0; i < n; i++) {
+        plot<BLEND, TEST, WRITE>(dst + i, zb ? zb + i : nullptr, cz, tx.at(cu, cv), shades, bias);
+        cu += su;
+        cv += sv;
+        if (STEPZ) cz += sz;
+    }
+}
+
+// Both sides powers of two.
+template <int BLEND, bool TEST, bool WRITE, bool SMALL>
+void spanpow2(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     constexpr bool DEPTH = TEST || WRITE;
     // Opaque spans store their depths apart from their pixels.
     constexpr bool SPLIT = BLEND == 0 && WRITE;
     uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
     int32* zb = DEPTH ? j.depth_row0 + (intptr_t)y * j.pitch + x0 : nullptr;
-    const uint8* pix = j.pixels;
     const uint8* shades = j.shades;
     const int32 bias = j.bias;
     const int hs = j.height_shift;
-    const bool small = (j.width_mask + 1) << hs <= 65536;
-    // Small tiles: u times 2^hs, column bits already in place; others shift at run time.
-    const double uscale = small ? (double)(1 << hs) : 1.0;
-    const uint32 ushift = small ? 16 : 16 - hs, umask = (uint32)j.width_mask << hs,
-                 vmask = (uint32)j.height_mask;
+    Texels<SMALL> tx{j.pixels, 0, 0, 0};
+    if (SMALL) {
+        tx.umask = ((uint32)j.width_mask << hs) << 16;
+        tx.vmask = (uint32)j.height_mask << 16;
+    } else {
+        tx.umask = (uint32)j.width_mask << hs;
+        tx.vmask = (uint32)j.height_mask;
+        tx.ushift = 16 - hs;
+    }
+    // Small tiles: u times 2^hs, column bits already in place.
+    const double uscale = SMALL ? (double)(1 << hs) : 1.0;
+    const int ushl = SMALL ? hs : 0;
     Runner<DEPTH> run;
     run.start(j, x0, y, x1 - x0);
-    auto texels = [&](int32 from, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz, int32 sz) {
-        if constexpr (BLEND == 0 && !(WRITE && !SPLIT)) {
-            // Opaque, no depth per pixel: two pixels to a store.
-            if (small) {
-                int i = from;
-                const int e = from + n;
-                for (; i + 2 <= e; i += 2) {
-                    const uint8 a = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
-                    cu += su;
-                    cv += sv;
-                    const uint8 b = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
-                    cu += su;
-                    cv += sv;
-                    const uint16 pair = (uint16)(a | (b << 8));
-                    std::memcpy(dst + i, &pair, 2);
-                }
-                if (i < e) dst[i] = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
-                return;
-            }
-        }
-        if (small) {
-            for (int i = from; i < from + n; i++) {
-                const uint8 t = pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)];
-                plot<BLEND, TEST, WRITE && !SPLIT>(dst + i, DEPTH ? zb + i : nullptr, cz, t, shades, bias);
-                cu += su;
-                cv += sv;
-                cz += sz;
-            }
+    auto texels = [&](int32 at, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz, int32 sz) {
+        if constexpr (BLEND == 0) {
+            opaquerun<SMALL>(dst + at, n, cu, cv, su, sv, tx, shades);
         } else {
-            for (int i = from; i < from + n; i++) {
-                const uint8 t = pix[((cu >> ushift) & umask) | ((cv >> 16) & vmask)];
-                plot<BLEND, TEST, WRITE && !SPLIT>(dst + i, DEPTH ? zb + i : nullptr, cz, t, shades, bias);
-                cu += su;
-                cv += sv;
-                cz += sz;
-            }
+            int32* z = DEPTH ? zb + at : nullptr;
+            if (sz == 0)
+                blendrun<BLEND, TEST, WRITE, false, SMALL>(dst + at, z, n, cu, cv, su, sv, cz, 0, tx, shades,
+                                                           bias);
+            else
+                blendrun<BLEND, TEST, WRITE, true, SMALL>(dst + at, z, n, cu, cv, su, sv, cz, sz, tx, shades,
+                                                          bias);
         }
+        if (SPLIT) depthrun(zb + at, n, cz, sz, bias);
     };
     if (run.linear()) {
         int64 su, sv;
         run.linearsteps(su, sv);
-        const int32 n = x1 - x0;
-        texels(0, n, (uint32)fixed16(run.u * uscale), (uint32)fixed16(run.v), (uint32)(su * (int64)uscale),
-               (uint32)sv, run.z, 0);
-        if (SPLIT) depthrun(zb, n, run.z, 0, bias);
+        texels(0, x1 - x0, (uint32)fixed16(run.u * uscale), (uint32)fixed16(run.v),
+               (uint32)((uint64)su << ushl), (uint32)sv, run.z, 0);
         return;
     }
     for (int32 at = 0, total = x1 - x0; at < total;) {
@@ -214,10 +237,16 @@ template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int3
         int32 sz;
         int64 su, sv;
         run.next(n, total - at - n, su, sv, sz);
-        texels(at, n, cu, cv, (uint32)(su * (int64)uscale), (uint32)sv, cz, sz);
-        if (SPLIT) depthrun(zb + at, n, cz, sz, bias);
+        texels(at, n, cu, cv, (uint32)((uint64)su << ushl), (uint32)sv, cz, sz);
         at += n;
     }
+}
+
+template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+    if ((j.width_mask + 1) << j.height_shift <= 65536)
+        spanpow2<BLEND, TEST, WRITE, true>(j, y, x0, x1);
+    else
+        spanpow2<BLEND, TEST, WRITE, false>(j, y, x0, x1);
 }
 
 // Any size: each axis either masks (a power of two, or a clamped width) or wraps into the tile.
