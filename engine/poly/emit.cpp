@@ -198,6 +198,18 @@ void emitpolygon(const double* xs, const double* ys, int count, int method) {
         else
             depthensure(x0, y0, x1, y1, job.test ? &job.d : nullptr);
     }
+    // Opaque surfaces of power-of-two tiles covering more pixels than they have texels in the
+    // scene read a pre-shaded copy (not the screen sprites: drawn after the scene, their tiles may
+    // have changed).
+    if (textured && blend == 0 && !t.flat2d && job.width_mask >= 0 && job.height_mask >= 0 &&
+        !job.clamp_width) {
+        double area = 0;
+        for (int i = 0, j = nc - 1; i < nc; j = i++) area += (cx[j] - cx[i]) * (cy[j] + cy[i]);
+        if (const uint8* copy = shadedtile(job.pixels, tw * th, job.shades, std::fabs(area) / 2)) {
+            job.pixels = copy;
+            job.shaded = true;
+        }
+    }
     const ColumnFn columns = columnfiller(job, textured);
     static std::vector<int32> column_depth;
     if (columns && job.blend == 0 && job.write && !job.test) {

@@ -27,6 +27,7 @@ struct SpanJob {
     bool clamp_width;    // clamped non-power-of-two width: columns past the tile take its last
     int32 height_shift;  // log2 height when the height is a power of two
     const uint8* shades; // the shade row (256 entries) of the surface
+    bool shaded;         // opaque: pixels are shaded already (shades unused)
     uint8 flat_colour;   // flat-shaded forms
     int32 bias;          // added to the depth an opaque span stores
     int blend;           // 0..3
@@ -78,6 +79,12 @@ void depthrun(int32* zb, int n, int32 z, int32 sz, int32 bias);
 void depthmerge(int32* zb, int n, int32 z, int32 sz, int32 bias);
 // The same as depthrun for a row of depths given one per pixel.
 void depthcopy(int32* zb, const int32* z, int n, int32 bias);
+
+// Pre-shaded tiles: shadedreset starts a scene (tiles and palettes may have changed since the
+// last); shadedtile gives the copy of a tile's texels through a shade row once that pair has been
+// asked for at least as many pixels as it has texels in the scene, else null.
+void shadedreset();
+const uint8* shadedtile(const uint8* pixels, int32 texels, const uint8* shades, double wanted);
 
 // Clips a polygon to the rectangle [0, width] x [0, height]; returns the new count (at most
 // count + 4, written to ox, oy).

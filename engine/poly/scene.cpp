@@ -128,6 +128,7 @@ void renderscenepoly() {
     }
     poly_target.world = true;
     depthdeferreset();
+    shadedreset();
     polyvisitedclear();
     polygathersector(cam_sector);
     if (mirror && poly_num_bunches > 0) {

@@ -152,24 +152,30 @@ template <bool SMALL> struct Texels {
     }
 };
 
+// A texel through the shade row, or as it is in a pre-shaded tile.
+template <bool SHADED> inline uint32 shade(const uint8* shades, uint8 texel) {
+    if (SHADED) return texel;
+    return shades[texel];
+}
+
 // n opaque pixels from dst, four to a store.
-template <bool SMALL>
+template <bool SMALL, bool SHADED>
 inline void opaquerun(uint8* dst, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, const Texels<SMALL>& tx,
                       const uint8* shades) {
     int i = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (; i + 4 <= n; i += 4) {
-            const uint32 a = shades[tx.at(cu, cv)];
-            const uint32 b = shades[tx.at(cu + su, cv + sv)];
-            const uint32 c = shades[tx.at(cu + 2 * su, cv + 2 * sv)];
-            const uint32 d = shades[tx.at(cu + 3 * su, cv + 3 * sv)];
+            const uint32 a = shade<SHADED>(shades, tx.at(cu, cv));
+            const uint32 b = shade<SHADED>(shades, tx.at(cu + su, cv + sv));
+            const uint32 c = shade<SHADED>(shades, tx.at(cu + 2 * su, cv + 2 * sv));
+            const uint32 d = shade<SHADED>(shades, tx.at(cu + 3 * su, cv + 3 * sv));
             cu += 4 * su;
             cv += 4 * sv;
             const uint32 quad = a | b << 8 | c << 16 | d << 24;
             std::memcpy(dst + i, &quad, 4);
         }
     }
-    for (; i < n; i++, cu += su, cv += sv) dst[i] = shades[tx.at(cu, cv)];
+    for (; i < n; i++, cu += su, cv += sv) dst[i] = (uint8)shade<SHADED>(shades, tx.at(cu, cv));
 }
 
 // n pixels of a masked or blended span from dst (depths from zb), the depth stepped when STEPZ.
@@ -185,7 +191,7 @@ inline void blendrun(uint8* dst, int32* zb, int n, uint32 cu, uint32 cv, uint32 
 }
 
 // Both sides powers of two.
-template <int BLEND, bool TEST, bool WRITE, bool SMALL>
+template <int BLEND, bool TEST, bool WRITE, bool SMALL, bool SHADED = false>
 void spanpow2(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     constexpr bool DEPTH = TEST || WRITE;
     // Opaque spans store their depths apart from their pixels.
@@ -211,7 +217,7 @@ void spanpow2(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     run.start(j, x0, y, x1 - x0);
     auto texels = [&](int32 at, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz, int32 sz) {
         if constexpr (BLEND == 0) {
-            opaquerun<SMALL>(dst + at, n, cu, cv, su, sv, tx, shades);
+            opaquerun<SMALL, SHADED>(dst + at, n, cu, cv, su, sv, tx, shades);
         } else {
             int32* z = DEPTH ? zb + at : nullptr;
             if (sz == 0)
@@ -247,6 +253,14 @@ template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int3
         spanpow2<BLEND, TEST, WRITE, true>(j, y, x0, x1);
     else
         spanpow2<BLEND, TEST, WRITE, false>(j, y, x0, x1);
+}
+
+// Opaque spans of a pre-shaded tile.
+template <bool WRITE> void spanshaded(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+    if ((j.width_mask + 1) << j.height_shift <= 65536)
+        spanpow2<0, false, WRITE, true, true>(j, y, x0, x1);
+    else
+        spanpow2<0, false, WRITE, false, true>(j, y, x0, x1);
 }
 
 // Any size: each axis either masks (a power of two, or a clamped width) or wraps into the tile.
@@ -334,7 +348,8 @@ template <bool TEST, bool WRITE> void spanflat(const SpanJob& j, int32 y, int32 
 
 // Columns of an upright wall seen level: the reciprocal depth and u are the column's own, only v
 // steps down it.
-template <int BLEND, bool TEST, bool WRITE> void columnfill(const SpanJob& j, int32 x, int32 y0, int32 y1) {
+template <int BLEND, bool TEST, bool WRITE, bool SHADED = false>
+void columnfill(const SpanJob& j, int32 x, int32 y0, int32 y1) {
     // Opaque columns leave their one depth to be stored by rows afterwards.
     constexpr bool SPLIT = BLEND == 0 && WRITE && !TEST;
     constexpr bool DEPTH = TEST || (WRITE && !SPLIT);
@@ -360,6 +375,11 @@ template <int BLEND, bool TEST, bool WRITE> void columnfill(const SpanJob& j, in
     const int64 fv = fixed16((j.v.a * x + j.v.b * y0 + j.v.c) * r), sv = runstep(j.v.b * r * 65536.0);
     if (hm >= 0) {
         uint32 cv = (uint32)fv;
+        if constexpr (SHADED) {
+            const uint32 mask = (uint32)hm << 16;
+            for (int32 y = y0; y < y1; y++, dst += pitch, cv += (uint32)sv) *dst = column[(cv & mask) >> 16];
+            return;
+        }
         for (int32 y = y0; y < y1; y++) {
             plot<BLEND, TEST, DEPTH>(dst, zb, z, column[(cv >> 16) & (uint32)hm], shades, bias);
             cv += (uint32)sv;
@@ -403,10 +423,12 @@ SpanFn spanfiller(const SpanJob& job, bool textured) {
         return job.test ? spanflat<true, true> : spanflat<false, true>;
     }
     const bool fast = job.width_mask >= 0 && job.height_mask >= 0 && !job.clamp_width;
+    if (job.shaded) return job.write ? spanshaded<true> : spanshaded<false>;
     return fast ? pick<FastF>(job.blend, job.test, job.write) : pick<AnyF>(job.blend, job.test, job.write);
 }
 
 ColumnFn columnfiller(const SpanJob& job, bool textured) {
     if (!textured || job.d.b != 0 || job.u.b != 0) return nullptr;
+    if (job.shaded) return job.write ? columnfill<0, false, true, true> : columnfill<0, false, false, true>;
     return pick<ColumnF, ColumnFn>(job.blend, job.test, job.write);
 }
