@@ -1,9 +1,11 @@
 // Span fillers of the software forms, the renderer's innermost loops. The mapping is evaluated
 // exactly every 16 pixels (one reciprocal per run) and stepped in 16.16 fixed point between;
 // power-of-two tiles address texels with masks, others wrap their coordinate into the tile.
-#include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/poly/raster.h"
 #include "engine/world/tables.h"
@@ -146,49 +148,51 @@ template <bool DEPTH> struct Runner {
 template <bool SMALL> struct Texels {
     const uint8* pix;
     uint32 umask, vmask, ushift;
-    uint8 at(uint32 cu, uint32 cv) const {
-        if (SMALL) return pix[((cu & umask) | (cv & vmask)) >> 16];
-        return pix[((cu >> ushift) & umask) | ((cv >> 16) & vmask)];
+    uint32 index(uint32 cu, uint32 cv) const {
+        if (SMALL) return ((cu & umask) | (cv & vmask)) >> 16;
+        return ((cu >> ushift) & umask) | ((cv >> 16) & vmask);
     }
 };
 
+// The texel indices of n pixels stepping (su, sv) from (cu, cv), four at a time where the
+// processor has the vector operations for it.
+template <bool SMALL>
+inline void texelindices(uint32* idx, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv,
+                         const Texels<SMALL>& tx) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (n >= 4) {
+        __m128i u = _mm_setr_epi32((int)cu, (int)(cu + su), (int)(cu + 2 * su), (int)(cu + 3 * su));
+        __m128i v = _mm_setr_epi32((int)cv, (int)(cv + sv), (int)(cv + 2 * sv), (int)(cv + 3 * sv));
+        const __m128i u4 = _mm_set1_epi32((int)(4 * su)), v4 = _mm_set1_epi32((int)(4 * sv));
+        const __m128i um = _mm_set1_epi32((int)tx.umask), vm = _mm_set1_epi32((int)tx.vmask);
+        const __m128i shift = _mm_cvtsi32_si128((int)tx.ushift);
+        for (; i + 4 <= n; i += 4) {
+            __m128i k;
+            if (SMALL)
+                k = _mm_srli_epi32(_mm_or_si128(_mm_and_si128(u, um), _mm_and_si128(v, vm)), 16);
+            else
+                k = _mm_or_si128(_mm_and_si128(_mm_srl_epi32(u, shift), um),
+                                 _mm_and_si128(_mm_srli_epi32(v, 16), vm));
+            _mm_storeu_si128((__m128i*)(idx + i), k);
+            u = _mm_add_epi32(u, u4);
+            v = _mm_add_epi32(v, v4);
+        }
+        cu += (uint32)i * su;
+        cv += (uint32)i * sv;
+    }
+#endif
+    for (; i < n; i++, cu += su, cv += sv) idx[i] = tx.index(cu, cv);
+}
+
 // A texel through the shade row, or as it is in a pre-shaded tile.
-template <bool SHADED> inline uint32 shade(const uint8* shades, uint8 texel) {
+template <bool SHADED> inline uint8 shade(const uint8* shades, uint8 texel) {
     if (SHADED) return texel;
     return shades[texel];
 }
 
-// n opaque pixels from dst, four to a store.
-template <bool SMALL, bool SHADED>
-inline void opaquerun(uint8* dst, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, const Texels<SMALL>& tx,
-                      const uint8* shades) {
-    int i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 4 <= n; i += 4) {
-            const uint32 a = shade<SHADED>(shades, tx.at(cu, cv));
-            const uint32 b = shade<SHADED>(shades, tx.at(cu + su, cv + sv));
-            const uint32 c = shade<SHADED>(shades, tx.at(cu + 2 * su, cv + 2 * sv));
-            const uint32 d = shade<SHADED>(shades, tx.at(cu + 3 * su, cv + 3 * sv));
-            cu += 4 * su;
-            cv += 4 * sv;
-            const uint32 quad = a | b << 8 | c << 16 | d << 24;
-            std::memcpy(dst + i, &quad, 4);
-        }
-    }
-    for (; i < n; i++, cu += su, cv += sv) dst[i] = (uint8)shade<SHADED>(shades, tx.at(cu, cv));
-}
-
-// n pixels of a masked or blended span from dst (depths from zb), the depth stepped when STEPZ.
-template <int BLEND, bool TEST, bool WRITE, bool STEPZ, bool SMALL>
-inline void blendrun(uint8* dst, int32* zb, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz,
-                     int32 sz, const Texels<SMALL>& tx, const uint8* shades, int32 bias) {
-    for (int i = 0; i < n; i++) {
-        plot<BLEND, TEST, WRITE>(dst + i, zb ? zb + i : nullptr, cz, tx.at(cu, cv), shades, bias);
-        cu += su;
-        cv += sv;
-        if (STEPZ) cz += sz;
-    }
-}
+// Pixels are worked out in batches of this many texel indices.
+constexpr int BATCH = 64;
 
 // Both sides powers of two.
 template <int BLEND, bool TEST, bool WRITE, bool SMALL, bool SHADED = false>
@@ -215,19 +219,31 @@ void spanpow2(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     const int ushl = SMALL ? hs : 0;
     Runner<DEPTH> run;
     run.start(j, x0, y, x1 - x0);
+    const uint8* pix = j.pixels;
+    uint32 idx[BATCH];
     auto texels = [&](int32 at, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz, int32 sz) {
-        if constexpr (BLEND == 0) {
-            opaquerun<SMALL, SHADED>(dst + at, n, cu, cv, su, sv, tx, shades);
-        } else {
-            int32* z = DEPTH ? zb + at : nullptr;
-            if (sz == 0)
-                blendrun<BLEND, TEST, WRITE, false, SMALL>(dst + at, z, n, cu, cv, su, sv, cz, 0, tx, shades,
-                                                           bias);
-            else
-                blendrun<BLEND, TEST, WRITE, true, SMALL>(dst + at, z, n, cu, cv, su, sv, cz, sz, tx, shades,
-                                                          bias);
-        }
         if (SPLIT) depthrun(zb + at, n, cz, sz, bias);
+        for (int from = 0; from < n; from += BATCH) {
+            const int m = n - from < BATCH ? n - from : BATCH;
+            texelindices<SMALL>(idx, m, cu, cv, su, sv, tx);
+            cu += (uint32)m * su;
+            cv += (uint32)m * sv;
+            uint8* d = dst + at + from;
+            if constexpr (BLEND == 0) {
+                int i = 0;
+                for (; i + 4 <= m; i += 4) {
+                    d[i] = shade<SHADED>(shades, pix[idx[i]]);
+                    d[i + 1] = shade<SHADED>(shades, pix[idx[i + 1]]);
+                    d[i + 2] = shade<SHADED>(shades, pix[idx[i + 2]]);
+                    d[i + 3] = shade<SHADED>(shades, pix[idx[i + 3]]);
+                }
+                for (; i < m; i++) d[i] = shade<SHADED>(shades, pix[idx[i]]);
+            } else {
+                int32* z = DEPTH ? zb + at + from : nullptr;
+                for (int i = 0; i < m; i++, cz += sz)
+                    plot<BLEND, TEST, WRITE>(d + i, DEPTH ? z + i : nullptr, cz, pix[idx[i]], shades, bias);
+            }
+        }
     };
     if (run.linear()) {
         int64 su, sv;
