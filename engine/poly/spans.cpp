@@ -185,6 +185,40 @@ inline void texelindices(uint32* idx, int n, uint32 cu, uint32 cv, uint32 su, ui
     for (; i < n; i++, cu += su, cv += sv) idx[i] = tx.index(cu, cv);
 }
 
+// Up to four runs of a span side by side: their exact starting coordinates and steps, and the
+// texel index of pixel i of run k at idx[4 i + k] (16 pixels each, whatever their length).
+struct Runs {
+    uint32 cu[4], cv[4], su[4], sv[4];
+    int32 cz[4], sz[4];
+    int n[4];
+    int count;
+};
+
+template <bool SMALL> inline void runindices(uint32* idx, const Runs& r, const Texels<SMALL>& tx) {
+#if defined(__SSE2__)
+    __m128i u = _mm_loadu_si128((const __m128i*)r.cu), v = _mm_loadu_si128((const __m128i*)r.cv);
+    const __m128i su = _mm_loadu_si128((const __m128i*)r.su), sv = _mm_loadu_si128((const __m128i*)r.sv);
+    const __m128i um = _mm_set1_epi32((int)tx.umask), vm = _mm_set1_epi32((int)tx.vmask);
+    const __m128i shift = _mm_cvtsi32_si128((int)tx.ushift);
+    for (int i = 0; i < RUN; i++) {
+        __m128i k;
+        if (SMALL)
+            k = _mm_srli_epi32(_mm_or_si128(_mm_and_si128(u, um), _mm_and_si128(v, vm)), 16);
+        else
+            k = _mm_or_si128(_mm_and_si128(_mm_srl_epi32(u, shift), um),
+                             _mm_and_si128(_mm_srli_epi32(v, 16), vm));
+        _mm_storeu_si128((__m128i*)(idx + 4 * i), k);
+        u = _mm_add_epi32(u, su);
+        v = _mm_add_epi32(v, sv);
+    }
+#else
+    for (int k = 0; k < 4; k++) {
+        uint32 cu = r.cu[k], cv = r.cv[k];
+        for (int i = 0; i < RUN; i++, cu += r.su[k], cv += r.sv[k]) idx[4 * i + k] = tx.index(cu, cv);
+    }
+#endif
+}
+
 // A texel through the shade row, or as it is in a pre-shaded tile.
 template <bool SHADED> inline uint8 shade(const uint8* shades, uint8 texel) {
     if (SHADED) return texel;
@@ -252,15 +286,50 @@ void spanpow2(const SpanJob& j, int32 y, int32 x0, int32 x1) {
                (uint32)((uint64)su << ushl), (uint32)sv, run.z, 0);
         return;
     }
+    // Perspective: the exact points of up to four runs, then their pixels.
+    Runs rs{};
+    uint32 lanes[4 * RUN];
     for (int32 at = 0, total = x1 - x0; at < total;) {
-        const int n = total - at < RUN ? total - at : RUN;
-        const uint32 cu = (uint32)fixed16(run.u * uscale), cv = (uint32)fixed16(run.v);
-        const int32 cz = run.z;
-        int32 sz;
-        int64 su, sv;
-        run.next(n, total - at - n, su, sv, sz);
-        texels(at, n, cu, cv, (uint32)((uint64)su << ushl), (uint32)sv, cz, sz);
-        at += n;
+        rs.count = 0;
+        const int32 first = at;
+        while (rs.count < 4 && at < total) {
+            const int n = total - at < RUN ? total - at : RUN;
+            const int k = rs.count++;
+            rs.cu[k] = (uint32)fixed16(run.u * uscale);
+            rs.cv[k] = (uint32)fixed16(run.v);
+            rs.cz[k] = run.z;
+            rs.n[k] = n;
+            int64 su, sv;
+            run.next(n, total - at - n, su, sv, rs.sz[k]);
+            rs.su[k] = (uint32)((uint64)su << ushl);
+            rs.sv[k] = (uint32)sv;
+            at += n;
+        }
+        runindices<SMALL>(lanes, rs, tx);
+        for (int k = 0; k < rs.count; k++) {
+            const int32 from = first + k * RUN;
+            const int n = rs.n[k];
+            const uint32* li = lanes + k;
+            uint8* d = dst + from;
+            if (SPLIT) depthrun(zb + from, n, rs.cz[k], rs.sz[k], bias);
+            if constexpr (BLEND == 0) {
+                int i = 0;
+                for (; i + 4 <= n; i += 4) {
+                    d[i] = shade<SHADED>(shades, pix[li[4 * i]]);
+                    d[i + 1] = shade<SHADED>(shades, pix[li[4 * i + 4]]);
+                    d[i + 2] = shade<SHADED>(shades, pix[li[4 * i + 8]]);
+                    d[i + 3] = shade<SHADED>(shades, pix[li[4 * i + 12]]);
+                }
+                for (; i < n; i++) d[i] = shade<SHADED>(shades, pix[li[4 * i]]);
+            } else {
+                int32* z = DEPTH ? zb + from : nullptr;
+                int32 cz = rs.cz[k];
+                const int32 sz = rs.sz[k];
+                for (int i = 0; i < n; i++, cz += sz)
+                    plot<BLEND, TEST, WRITE>(d + i, DEPTH ? z + i : nullptr, cz, pix[li[4 * i]], shades,
+                                             bias);
+            }
+        }
     }
 }
 
