@@ -6,6 +6,7 @@
 
 #include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
+#include "engine/resource/voxel.h"
 #include "engine/start/engine.h"
 #include "engine/start/mapload.h"
 #include "engine/world/tables.h"
@@ -24,6 +25,9 @@ const BenchStart& benchnukeland() {
     static const BenchStart s = [] {
         BenchStart r{};
         if (!benchopendata()) return r;
+        // As the engine's start-up does: without it every tile would name voxel slot 0, and the
+        // classic renderer would skip each sprite as an empty voxel instead of drawing its tile.
+        voxelreset();
         paletteload();
         loadpics("tiles000.art", 32 * 1048576);
         char name[] = "nukeland.map";

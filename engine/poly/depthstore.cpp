@@ -10,3 +10,11 @@ void depthrun(int32* zb, int n, int32 z, int32 sz, int32 bias) {
 void depthcopy(int32* zb, const int32* z, int n, int32 bias) {
     for (int i = 0; i < n; i++) zb[i] = z[i] + bias;
 }
+
+void depthmerge(int32* zb, int n, int32 z, int32 sz, int32 bias) {
+    z += bias;
+    for (int i = 0; i < n; i++) {
+        const int32 v = z + i * sz;
+        if (v < zb[i]) zb[i] = v;
+    }
+}

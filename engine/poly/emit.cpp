@@ -191,14 +191,30 @@ void emitpolygon(const double* xs, const double* ys, int count, int method) {
             for (int32 i = 0, all = tw * th; i < all && texel == 255; i++) texel = job.pixels[i];
         job.flat_colour = palette_lookups[0][256 * shade + texel];
     }
-    // What this polygon reads or writes of the depths outside the world pass must be there first.
-    if (job.depth_row0 && !t.world) {
+    // What this polygon reads or writes of the depths outside the world pass must be there first;
+    // what the world pass writes itself is never cleared.
+    if (job.depth_row0) {
         double x0 = cx[0], x1 = cx[0], y0 = cy[0], y1 = cy[0];
         for (int i = 1; i < nc; i++) {
             x0 = std::min(x0, cx[i]), x1 = std::max(x1, cx[i]);
             y0 = std::min(y0, cy[i]), y1 = std::max(y1, cy[i]);
         }
-        depthensure(x0, y0, x1, y1);
+        if (t.world)
+            depthwritten(x0, y0, x1, y1);
+        else
+            depthensure(x0, y0, x1, y1, job.test ? &job.d : nullptr);
+    }
+    // Opaque surfaces of power-of-two tiles covering more pixels than they have texels in the
+    // scene read a pre-shaded copy (not the screen sprites: drawn after the scene, their tiles may
+    // have changed).
+    if (textured && blend == 0 && !t.flat2d && job.width_mask >= 0 && job.height_mask >= 0 &&
+        !job.clamp_width) {
+        double area = 0;
+        for (int i = 0, j = nc - 1; i < nc; j = i++) area += (cx[j] - cx[i]) * (cy[j] + cy[i]);
+        if (const uint8* copy = shadedtile(job.pixels, tw * th, job.shades, std::fabs(area) / 2)) {
+            job.pixels = copy;
+            job.shaded = true;
+        }
     }
     const ColumnFn columns = columnfiller(job, textured);
     static std::vector<int32> column_depth;

@@ -27,6 +27,7 @@ struct SpanJob {
     bool clamp_width;    // clamped non-power-of-two width: columns past the tile take its last
     int32 height_shift;  // log2 height when the height is a power of two
     const uint8* shades; // the shade row (256 entries) of the surface
+    bool shaded;         // opaque: pixels are shaded already (shades unused)
     uint8 flat_colour;   // flat-shaded forms
     int32 bias;          // added to the depth an opaque span stores
     int blend;           // 0..3
@@ -62,16 +63,28 @@ void scanrange(const double* xs, const double* ys, int count, int32 width, int32
                int32 x1, int32 y1, SpanFn fn, const SpanJob& job);
 
 // World depths stored on demand: the world pass starts afresh, records its opaque polygons
-// (inside the view, pixel centres folded into the plane; false when it must store them itself),
-// and whatever reads depths first makes them stored over a rectangle of the view.
+// (inside the view, pixel centres folded into the plane; false when it must store them itself)
+// and says where it wrote depths itself, and whatever reads depths first makes them stored over a
+// rectangle of the view. A reader that only draws (and stores its depth) where it is not behind
+// what is stored gives its reciprocal-depth plane as front: where it is nearer than all the
+// world, the tile is cleared instead.
 void depthdeferreset();
 bool depthdefer(const double* xs, const double* ys, int n, const Plane& d, int32 bias);
-void depthensure(double x0, double y0, double x1, double y1);
+void depthwritten(double x0, double y0, double x1, double y1);
+void depthensure(double x0, double y0, double x1, double y1, const Plane* front);
 
 // Stores the depths z + i sz (+ bias) of n pixels from zb.
 void depthrun(int32* zb, int n, int32 z, int32 sz, int32 bias);
-// The same for a row of depths given one per pixel.
+// The same, each kept only where it is nearer than what is stored.
+void depthmerge(int32* zb, int n, int32 z, int32 sz, int32 bias);
+// The same as depthrun for a row of depths given one per pixel.
 void depthcopy(int32* zb, const int32* z, int n, int32 bias);
+
+// Pre-shaded tiles: shadedreset starts a scene (tiles and palettes may have changed since the
+// last); shadedtile gives the copy of a tile's texels through a shade row once that pair has been
+// asked for at least as many pixels as it has texels in the scene, else null.
+void shadedreset();
+const uint8* shadedtile(const uint8* pixels, int32 texels, const uint8* shades, double wanted);
 
 // Clips a polygon to the rectangle [0, width] x [0, height]; returns the new count (at most
 // count + 4, written to ox, oy).

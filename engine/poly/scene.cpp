@@ -136,7 +136,10 @@ void renderscenepoly() {
         return;
     }
     poly_target.world = true;
-    if (!opengl) depthdeferreset();
+    if (!opengl) {
+        depthdeferreset();
+        shadedreset();
+    }
     polyvisitedclear();
     polygathersector(cam_sector);
     if (mirror && poly_num_bunches > 0) {

@@ -3,6 +3,9 @@
 // power-of-two tiles address texels with masks, others wrap their coordinate into the tile.
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/poly/raster.h"
 #include "engine/world/tables.h"
@@ -94,8 +97,7 @@ inline void plot(uint8* dst, int32* zb, int32 z, uint8 texel, const uint8* shade
 }
 
 // The exact mapping at the start of a span and at the end of each run of it.
-template <bool DEPTH>
-struct Runner {
+template <bool DEPTH> struct Runner {
     double da, ua, va;
     double d, ud, vd;
     double u, v; // texels at the current point
@@ -140,84 +142,210 @@ struct Runner {
     }
 };
 
-// Both sides powers of two: mask-and-shift addressing with wrapping 32-bit coordinates. For
-// tiles of at most 65536 texels u is kept scaled by the tile's height, so that the column lands
-// above the row's bits with a fixed shift.
-template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+// Texels of a tile whose sides are powers of two, addressed by masks from wrapping 32-bit
+// coordinates. For tiles of at most 65536 texels u is kept scaled by the tile's height, so that
+// both coordinates are masked in place and one shift gives the texel's index.
+template <bool SMALL> struct Texels {
+    const uint8* pix;
+    uint32 umask, vmask, ushift;
+    uint32 index(uint32 cu, uint32 cv) const {
+        if (SMALL) return ((cu & umask) | (cv & vmask)) >> 16;
+        return ((cu >> ushift) & umask) | ((cv >> 16) & vmask);
+    }
+};
+
+// The texel indices of n pixels stepping (su, sv) from (cu, cv), four at a time where the
+// processor has the vector operations for it.
+template <bool SMALL>
+inline void texelindices(uint32* idx, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv,
+                         const Texels<SMALL>& tx) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (n >= 4) {
+        __m128i u = _mm_setr_epi32((int)cu, (int)(cu + su), (int)(cu + 2 * su), (int)(cu + 3 * su));
+        __m128i v = _mm_setr_epi32((int)cv, (int)(cv + sv), (int)(cv + 2 * sv), (int)(cv + 3 * sv));
+        const __m128i u4 = _mm_set1_epi32((int)(4 * su)), v4 = _mm_set1_epi32((int)(4 * sv));
+        const __m128i um = _mm_set1_epi32((int)tx.umask), vm = _mm_set1_epi32((int)tx.vmask);
+        const __m128i shift = _mm_cvtsi32_si128((int)tx.ushift);
+        for (; i + 4 <= n; i += 4) {
+            __m128i k;
+            if (SMALL)
+                k = _mm_srli_epi32(_mm_or_si128(_mm_and_si128(u, um), _mm_and_si128(v, vm)), 16);
+            else
+                k = _mm_or_si128(_mm_and_si128(_mm_srl_epi32(u, shift), um),
+                                 _mm_and_si128(_mm_srli_epi32(v, 16), vm));
+            _mm_storeu_si128((__m128i*)(idx + i), k);
+            u = _mm_add_epi32(u, u4);
+            v = _mm_add_epi32(v, v4);
+        }
+        cu += (uint32)i * su;
+        cv += (uint32)i * sv;
+    }
+#endif
+    for (; i < n; i++, cu += su, cv += sv) idx[i] = tx.index(cu, cv);
+}
+
+// Up to four runs of a span side by side: their exact starting coordinates and steps, and the
+// texel index of pixel i of run k at idx[4 i + k] (16 pixels each, whatever their length).
+struct Runs {
+    uint32 cu[4], cv[4], su[4], sv[4];
+    int32 cz[4], sz[4];
+    int n[4];
+    int count;
+};
+
+template <bool SMALL> inline void runindices(uint32* idx, const Runs& r, const Texels<SMALL>& tx) {
+#if defined(__SSE2__)
+    __m128i u = _mm_loadu_si128((const __m128i*)r.cu), v = _mm_loadu_si128((const __m128i*)r.cv);
+    const __m128i su = _mm_loadu_si128((const __m128i*)r.su), sv = _mm_loadu_si128((const __m128i*)r.sv);
+    const __m128i um = _mm_set1_epi32((int)tx.umask), vm = _mm_set1_epi32((int)tx.vmask);
+    const __m128i shift = _mm_cvtsi32_si128((int)tx.ushift);
+    for (int i = 0; i < RUN; i++) {
+        __m128i k;
+        if (SMALL)
+            k = _mm_srli_epi32(_mm_or_si128(_mm_and_si128(u, um), _mm_and_si128(v, vm)), 16);
+        else
+            k = _mm_or_si128(_mm_and_si128(_mm_srl_epi32(u, shift), um),
+                             _mm_and_si128(_mm_srli_epi32(v, 16), vm));
+        _mm_storeu_si128((__m128i*)(idx + 4 * i), k);
+        u = _mm_add_epi32(u, su);
+        v = _mm_add_epi32(v, sv);
+    }
+#else
+    for (int k = 0; k < 4; k++) {
+        uint32 cu = r.cu[k], cv = r.cv[k];
+        for (int i = 0; i < RUN; i++, cu += r.su[k], cv += r.sv[k]) idx[4 * i + k] = tx.index(cu, cv);
+    }
+#endif
+}
+
+// A texel through the shade row, or as it is in a pre-shaded tile.
+template <bool SHADED> inline uint8 shade(const uint8* shades, uint8 texel) {
+    if (SHADED) return texel;
+    return shades[texel];
+}
+
+// Pixels are worked out in batches of this many texel indices.
+constexpr int BATCH = 64;
+
+// Both sides powers of two.
+template <int BLEND, bool TEST, bool WRITE, bool SMALL, bool SHADED = false>
+void spanpow2(const SpanJob& j, int32 y, int32 x0, int32 x1) {
     constexpr bool DEPTH = TEST || WRITE;
     // Opaque spans store their depths apart from their pixels.
     constexpr bool SPLIT = BLEND == 0 && WRITE;
     uint8* dst = j.frame_row0 + (intptr_t)y * j.pitch + x0;
     int32* zb = DEPTH ? j.depth_row0 + (intptr_t)y * j.pitch + x0 : nullptr;
-    const uint8* pix = j.pixels;
     const uint8* shades = j.shades;
     const int32 bias = j.bias;
     const int hs = j.height_shift;
-    const bool small = (j.width_mask + 1) << hs <= 65536;
-    // Small tiles: u times 2^hs, column bits already in place; others shift at run time.
-    const double uscale = small ? (double)(1 << hs) : 1.0;
-    const uint32 ushift = small ? 16 : 16 - hs, umask = (uint32)j.width_mask << hs,
-                 vmask = (uint32)j.height_mask;
+    Texels<SMALL> tx{j.pixels, 0, 0, 0};
+    if (SMALL) {
+        tx.umask = ((uint32)j.width_mask << hs) << 16;
+        tx.vmask = (uint32)j.height_mask << 16;
+    } else {
+        tx.umask = (uint32)j.width_mask << hs;
+        tx.vmask = (uint32)j.height_mask;
+        tx.ushift = 16 - hs;
+    }
+    // Small tiles: u times 2^hs, column bits already in place.
+    const double uscale = SMALL ? (double)(1 << hs) : 1.0;
+    const int ushl = SMALL ? hs : 0;
     Runner<DEPTH> run;
     run.start(j, x0, y, x1 - x0);
-    auto texels = [&](int32 from, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz, int32 sz) {
-        if constexpr (BLEND == 0 && !(WRITE && !SPLIT)) {
-            // Opaque, no depth per pixel: two pixels to a store.
-            if (small) {
-                int i = from;
-                const int e = from + n;
-                for (; i + 2 <= e; i += 2) {
-                    const uint8 a = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
-                    cu += su;
-                    cv += sv;
-                    const uint8 b = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
-                    cu += su;
-                    cv += sv;
-                    const uint16 pair = (uint16)(a | (b << 8));
-                    std::memcpy(dst + i, &pair, 2);
+    const uint8* pix = j.pixels;
+    uint32 idx[BATCH];
+    auto texels = [&](int32 at, int n, uint32 cu, uint32 cv, uint32 su, uint32 sv, int32 cz, int32 sz) {
+        if (SPLIT) depthrun(zb + at, n, cz, sz, bias);
+        for (int from = 0; from < n; from += BATCH) {
+            const int m = n - from < BATCH ? n - from : BATCH;
+            texelindices<SMALL>(idx, m, cu, cv, su, sv, tx);
+            cu += (uint32)m * su;
+            cv += (uint32)m * sv;
+            uint8* d = dst + at + from;
+            if constexpr (BLEND == 0) {
+                int i = 0;
+                for (; i + 4 <= m; i += 4) {
+                    d[i] = shade<SHADED>(shades, pix[idx[i]]);
+                    d[i + 1] = shade<SHADED>(shades, pix[idx[i + 1]]);
+                    d[i + 2] = shade<SHADED>(shades, pix[idx[i + 2]]);
+                    d[i + 3] = shade<SHADED>(shades, pix[idx[i + 3]]);
                 }
-                if (i < e) dst[i] = shades[pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)]];
-                return;
-            }
-        }
-        if (small) {
-            for (int i = from; i < from + n; i++) {
-                const uint8 t = pix[((cu >> 16) & umask) | ((cv >> 16) & vmask)];
-                plot<BLEND, TEST, WRITE && !SPLIT>(dst + i, DEPTH ? zb + i : nullptr, cz, t, shades, bias);
-                cu += su;
-                cv += sv;
-                cz += sz;
-            }
-        } else {
-            for (int i = from; i < from + n; i++) {
-                const uint8 t = pix[((cu >> ushift) & umask) | ((cv >> 16) & vmask)];
-                plot<BLEND, TEST, WRITE && !SPLIT>(dst + i, DEPTH ? zb + i : nullptr, cz, t, shades, bias);
-                cu += su;
-                cv += sv;
-                cz += sz;
+                for (; i < m; i++) d[i] = shade<SHADED>(shades, pix[idx[i]]);
+            } else {
+                int32* z = DEPTH ? zb + at + from : nullptr;
+                for (int i = 0; i < m; i++, cz += sz)
+                    plot<BLEND, TEST, WRITE>(d + i, DEPTH ? z + i : nullptr, cz, pix[idx[i]], shades, bias);
             }
         }
     };
     if (run.linear()) {
         int64 su, sv;
         run.linearsteps(su, sv);
-        const int32 n = x1 - x0;
-        texels(0, n, (uint32)fixed16(run.u * uscale), (uint32)fixed16(run.v), (uint32)(su * (int64)uscale),
-               (uint32)sv, run.z, 0);
-        if (SPLIT) depthrun(zb, n, run.z, 0, bias);
+        texels(0, x1 - x0, (uint32)fixed16(run.u * uscale), (uint32)fixed16(run.v),
+               (uint32)((uint64)su << ushl), (uint32)sv, run.z, 0);
         return;
     }
+    // Perspective: the exact points of up to four runs, then their pixels.
+    Runs rs{};
+    uint32 lanes[4 * RUN];
     for (int32 at = 0, total = x1 - x0; at < total;) {
-        const int n = total - at < RUN ? total - at : RUN;
-        const uint32 cu = (uint32)fixed16(run.u * uscale), cv = (uint32)fixed16(run.v);
-        const int32 cz = run.z;
-        int32 sz;
-        int64 su, sv;
-        run.next(n, total - at - n, su, sv, sz);
-        texels(at, n, cu, cv, (uint32)(su * (int64)uscale), (uint32)sv, cz, sz);
-        if (SPLIT) depthrun(zb + at, n, cz, sz, bias);
-        at += n;
+        rs.count = 0;
+        const int32 first = at;
+        while (rs.count < 4 && at < total) {
+            const int n = total - at < RUN ? total - at : RUN;
+            const int k = rs.count++;
+            rs.cu[k] = (uint32)fixed16(run.u * uscale);
+            rs.cv[k] = (uint32)fixed16(run.v);
+            rs.cz[k] = run.z;
+            rs.n[k] = n;
+            int64 su, sv;
+            run.next(n, total - at - n, su, sv, rs.sz[k]);
+            rs.su[k] = (uint32)((uint64)su << ushl);
+            rs.sv[k] = (uint32)sv;
+            at += n;
+        }
+        runindices<SMALL>(lanes, rs, tx);
+        for (int k = 0; k < rs.count; k++) {
+            const int32 from = first + k * RUN;
+            const int n = rs.n[k];
+            const uint32* li = lanes + k;
+            uint8* d = dst + from;
+            if (SPLIT) depthrun(zb + from, n, rs.cz[k], rs.sz[k], bias);
+            if constexpr (BLEND == 0) {
+                int i = 0;
+                for (; i + 4 <= n; i += 4) {
+                    d[i] = shade<SHADED>(shades, pix[li[4 * i]]);
+                    d[i + 1] = shade<SHADED>(shades, pix[li[4 * i + 4]]);
+                    d[i + 2] = shade<SHADED>(shades, pix[li[4 * i + 8]]);
+                    d[i + 3] = shade<SHADED>(shades, pix[li[4 * i + 12]]);
+                }
+                for (; i < n; i++) d[i] = shade<SHADED>(shades, pix[li[4 * i]]);
+            } else {
+                int32* z = DEPTH ? zb + from : nullptr;
+                int32 cz = rs.cz[k];
+                const int32 sz = rs.sz[k];
+                for (int i = 0; i < n; i++, cz += sz)
+                    plot<BLEND, TEST, WRITE>(d + i, DEPTH ? z + i : nullptr, cz, pix[li[4 * i]], shades,
+                                             bias);
+            }
+        }
     }
+}
+
+template <int BLEND, bool TEST, bool WRITE> void spanfast(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+    if ((j.width_mask + 1) << j.height_shift <= 65536)
+        spanpow2<BLEND, TEST, WRITE, true>(j, y, x0, x1);
+    else
+        spanpow2<BLEND, TEST, WRITE, false>(j, y, x0, x1);
+}
+
+// Opaque spans of a pre-shaded tile.
+template <bool WRITE> void spanshaded(const SpanJob& j, int32 y, int32 x0, int32 x1) {
+    if ((j.width_mask + 1) << j.height_shift <= 65536)
+        spanpow2<0, false, WRITE, true, true>(j, y, x0, x1);
+    else
+        spanpow2<0, false, WRITE, false, true>(j, y, x0, x1);
 }
 
 // Any size: each axis either masks (a power of two, or a clamped width) or wraps into the tile.
@@ -305,7 +433,8 @@ template <bool TEST, bool WRITE> void spanflat(const SpanJob& j, int32 y, int32 
 
 // Columns of an upright wall seen level: the reciprocal depth and u are the column's own, only v
 // steps down it.
-template <int BLEND, bool TEST, bool WRITE> void columnfill(const SpanJob& j, int32 x, int32 y0, int32 y1) {
+template <int BLEND, bool TEST, bool WRITE, bool SHADED = false>
+void columnfill(const SpanJob& j, int32 x, int32 y0, int32 y1) {
     // Opaque columns leave their one depth to be stored by rows afterwards.
     constexpr bool SPLIT = BLEND == 0 && WRITE && !TEST;
     constexpr bool DEPTH = TEST || (WRITE && !SPLIT);
@@ -331,6 +460,11 @@ template <int BLEND, bool TEST, bool WRITE> void columnfill(const SpanJob& j, in
     const int64 fv = fixed16((j.v.a * x + j.v.b * y0 + j.v.c) * r), sv = runstep(j.v.b * r * 65536.0);
     if (hm >= 0) {
         uint32 cv = (uint32)fv;
+        if constexpr (SHADED) {
+            const uint32 mask = (uint32)hm << 16;
+            for (int32 y = y0; y < y1; y++, dst += pitch, cv += (uint32)sv) *dst = column[(cv & mask) >> 16];
+            return;
+        }
         for (int32 y = y0; y < y1; y++) {
             plot<BLEND, TEST, DEPTH>(dst, zb, z, column[(cv >> 16) & (uint32)hm], shades, bias);
             cv += (uint32)sv;
@@ -374,10 +508,12 @@ SpanFn spanfiller(const SpanJob& job, bool textured) {
         return job.test ? spanflat<true, true> : spanflat<false, true>;
     }
     const bool fast = job.width_mask >= 0 && job.height_mask >= 0 && !job.clamp_width;
+    if (job.shaded) return job.write ? spanshaded<true> : spanshaded<false>;
     return fast ? pick<FastF>(job.blend, job.test, job.write) : pick<AnyF>(job.blend, job.test, job.write);
 }
 
 ColumnFn columnfiller(const SpanJob& job, bool textured) {
     if (!textured || job.d.b != 0 || job.u.b != 0) return nullptr;
+    if (job.shaded) return job.write ? columnfill<0, false, true, true> : columnfill<0, false, false, true>;
     return pick<ColumnF, ColumnFn>(job.blend, job.test, job.write);
 }

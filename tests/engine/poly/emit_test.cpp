@@ -165,6 +165,37 @@ TEST(PolyEmit, DepthHidesWhatLiesBehind) {
     EXPECT_TRUE(f.guardsintact());
 }
 
+TEST(PolyEmit, DepthsReadAfterANearerReaderAreTheWorldsAndItsOwn) {
+    // The wall at depth 2 again; a card in front of it over part of the view, then one behind the
+    // wall and one between card and wall over all of it.
+    BackFrame f = backframe(96, 96, 2, true);
+    poly_surface.tile = TILE_GRID;
+    poly_mapping = PolyMapping{0, 0, 0.5, 0, 0, 0, 0, 0, 0};
+    emit({0, 96, 96, 0}, {0, 0, 96, 96}, POLY_OPAQUE);
+    poly_target.world = false;
+    poly_surface.tile = TILE_COUNT;
+    poly_mapping.depth_0 = 1; // the card, depth 1
+    emit({0, 40, 40, 0}, {0, 0, 40, 40}, POLY_MASKED);
+    const std::vector<uint8> seen(f.memory);
+    poly_mapping.depth_0 = 0.25; // depth 4: hidden everywhere
+    emit({0, 96, 96, 0}, {0, 0, 96, 96}, POLY_TRANSLUCENT);
+    EXPECT_TRUE(f.memory == seen);
+    const std::vector<uint8> under(f.memory);
+    poly_mapping.depth_0 = 1 / 1.5; // depth 1.5: hidden by the card only
+    emit({0, 96, 96, 0}, {0, 0, 96, 96}, POLY_TRANSLUCENT);
+    int32 wrong = 0;
+    for (int32 y = 0; y < 96; y++)
+        for (int32 x = 0; x < 96; x++) {
+            const bool card = x < 40 && y < 40;
+            const uint8 before = under[BACK_GUARD + y * f.pitch + x];
+            wrong += card ? f.at(x, y) != before : f.at(x, y) != (uint8)(before + 1);
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(depth_buffer[10 * f.pitch + 10], 65536);
+    EXPECT_EQ(depth_buffer[80 * f.pitch + 80], 98304);
+    EXPECT_TRUE(f.guardsintact());
+}
+
 TEST(PolyEmit, FlatShadedFillsOneColourAndOutlinesMasked) {
     BackFrame f = backframe(64, 64, 1, true, 9);
     poly_surface.tile = TILE_GRID;
