@@ -39,26 +39,37 @@ TEST_F(TextBuffer, LongPrintsAreCut) {
     EXPECT_EQ(printed(), std::string(1023, 'z'));
 }
 
-TEST_F(TextBuffer, ResizeCutsAndPadsLinesAndLimitsRows) {
-    osdprint("%s\n", "0123456789012345678901234567890123456789012345678901234567");
-    osdprint("short\n");
+// A new width lays every printed line out again: narrower wraps it onto more lines, wider joins
+// its pieces, nothing is lost either way.
+TEST_F(TextBuffer, ResizeRewrapsLinesAndLimitsRows) {
+    const std::string digits = "0123456789012345678901234567890123456789012345678901234567";
+    const std::string full(60, 'f'); // fills the first 60-column line exactly, then a newline
+    osdprint("%s\n%s\nshort\n", digits.c_str(), full.c_str());
     osdresize(320, 200); // 39 columns, 420 lines, 23 rows at most
     EXPECT_EQ(osd.columns, 39);
     EXPECT_EQ(osd.capacity, 420);
-    EXPECT_EQ(osd.lines_used, 3);
     EXPECT_EQ(osd.max_rows, 23);
     EXPECT_EQ(osd.rows, 20u);
     EXPECT_EQ(osd.input_width, 35);
-    EXPECT_EQ(line(2), "012345678901234567890123456789012345678");
+    EXPECT_EQ(osd.lines_used, 6);
+    EXPECT_EQ(line(5), digits.substr(0, 39));
+    EXPECT_EQ(line(4), digits.substr(39));
+    EXPECT_EQ(line(3), full.substr(0, 39));
+    EXPECT_EQ(line(2), full.substr(39));
     EXPECT_EQ(line(1), "short");
+    EXPECT_EQ(line(0), "");
     osdresize(160, 100); // 19 columns, 10 rows at most: osdrows is lowered
     EXPECT_EQ(osd.rows, 10u);
-    osdresize(800, 600); // wider again: the lost tail stays lost, the rest is spaces
+    EXPECT_EQ(line(6), digits.substr(57));
+    EXPECT_EQ(line(2), full.substr(57));
+    osdresize(800, 600); // wider again: every line whole, the rest of it spaces
     EXPECT_EQ(osd.columns, 99);
-    EXPECT_EQ(line(2), "0123456789012345678");
-    EXPECT_EQ(std::string(osd.text + 2 * 99, 99), "0123456789012345678" + std::string(80, ' '));
+    EXPECT_EQ(osd.lines_used, 4);
+    EXPECT_EQ(std::string(osd.text + 3 * 99, 99), digits + std::string(99 - digits.size(), ' '));
+    EXPECT_EQ(line(2), full);
+    EXPECT_EQ(line(1), "short");
     EXPECT_EQ(osd.rows, 10u);
-    // Printing keeps working at the new width.
+    // Printing keeps working at the new width, from the start of the newest line.
     osdprint("%s", std::string(99, 'w').c_str());
     EXPECT_EQ(line(1), std::string(99, 'w'));
 }
