@@ -36,6 +36,9 @@ struct OsdState {
     bool initialised;
     // Scroll-back: line 0 is the newest, each line `columns` characters.
     char text[OSD_TEXT_BYTES];
+    // Line i went on from line i + 1 when that one filled up: a new width lays them out again
+    // as one.
+    bool continued[OSD_TEXT_BYTES];
     int columns;
     int capacity;
     int lines_used;

@@ -9,19 +9,45 @@
 
 namespace {
 
-void newline() {
+void newline(bool wrapped) {
     // Rows from lines_used on hold only blanks, so only the used ones need to move.
     const int moved = osd.lines_used < osd.capacity ? osd.lines_used : osd.capacity - 1;
     std::memmove(osd.text + osd.columns, osd.text, (size_t)moved * osd.columns);
+    std::memmove(osd.continued + 1, osd.continued, (size_t)moved);
     std::memset(osd.text, ' ', osd.columns);
+    osd.continued[0] = wrapped;
     if (osd.lines_used < osd.capacity) osd.lines_used++;
     osd.write_column = 0;
+}
+
+void put(char c) {
+    osd.text[osd.write_column++] = c;
+    if (osd.write_column >= osd.columns) newline(true);
+}
+
+// The used lines laid out again at the current width, oldest first, each printed line (its
+// wrapped pieces joined) wrapped anew, so that a narrower console loses none of its text.
+// `text` and `continued` hold the lines as they were, `columns` wide.
+void rewrap(const char* text, const bool* continued, int columns, int used, int write_column) {
+    for (int i = used - 1; i >= 0; i--) {
+        const char* line = text + (size_t)i * columns;
+        // A piece that went on into the next keeps its every column; the last piece of a printed
+        // line ends at its last character (the newest at the write position too).
+        int length = columns;
+        if (i == 0 || !continued[i - 1]) {
+            while (length > 0 && line[length - 1] == ' ') length--;
+            if (i == 0) length = std::max(length, std::min(write_column, columns));
+        }
+        for (int k = 0; k < length; k++) put(line[k]);
+        if (i > 0 && !continued[i - 1]) newline(false);
+    }
 }
 
 } // namespace
 
 void osdresettext() {
     std::memset(osd.text, ' ', sizeof osd.text);
+    std::memset(osd.continued, 0, sizeof osd.continued);
     osd.columns = 60;
     osd.capacity = OSD_TEXT_BYTES / osd.columns;
     osd.lines_used = 1;
@@ -41,10 +67,9 @@ void osdprinttext(const char* text) {
         if (*p == '\r') {
             osd.write_column = 0;
         } else if (*p == '\n') {
-            newline();
+            newline(false);
         } else {
-            osd.text[osd.write_column++] = *p;
-            if (osd.write_column >= osd.columns) newline();
+            put(*p);
         }
     }
 }
@@ -78,34 +103,28 @@ void osdresize(int width, int height) {
     const int cell = 8 * osd.scale;
     // Tiny or huge screens still leave a usable buffer: at least one column and one row.
     int columns = std::clamp(width / cell - 1, 1, OSD_COLUMN_LIMIT);
-    int capacity = OSD_TEXT_BYTES / columns;
-    static char fresh[OSD_TEXT_BYTES];
-    std::memset(fresh, ' ', sizeof fresh);
-    // A row wider than the new width wraps onto more rows instead of losing its tail (the start-up
-    // lines were printed at the default width, before the screen's scale was known). Rows are
-    // newest first, so a row's last piece takes the lowest index.
-    int out = 0, current = 0;
-    for (int i = 0; i < osd.lines_used && i < osd.capacity && out < capacity; i++) {
-        const char* row = osd.text + (size_t)i * osd.columns;
-        int length = osd.columns;
-        while (length > 0 && row[length - 1] == ' ') length--;
-        const int pieces = length > columns ? (length + columns - 1) / columns : 1;
-        for (int k = pieces - 1; k >= 0 && out < capacity; k--) {
-            const int n = std::min(columns, length - k * columns);
-            if (n > 0) std::memcpy(fresh + (size_t)out * columns, row + (size_t)k * columns, (size_t)n);
-            if (i == 0 && k == pieces - 1) current = std::max(n, 0);
-            out++;
-        }
-    }
-    std::memcpy(osd.text, fresh, sizeof fresh);
+    // The lines as they were, laid out again at the new width.
+    static char old_text[OSD_TEXT_BYTES];
+    static bool old_continued[OSD_TEXT_BYTES];
+    const int old_columns = osd.columns, used = osd.lines_used, write_column = osd.write_column;
+    std::memcpy(old_text, osd.text, sizeof old_text);
+    std::memcpy(old_continued, osd.continued, sizeof old_continued);
+    std::memset(osd.text, ' ', sizeof osd.text);
+    std::memset(osd.continued, 0, sizeof osd.continued);
     osd.columns = columns;
-    osd.capacity = capacity;
-    osd.lines_used = std::max(out, 1);
+    osd.capacity = OSD_TEXT_BYTES / columns;
+    osd.lines_used = 1;
+    osd.write_column = 0;
+    if (old_columns == columns) {
+        std::memcpy(osd.text, old_text, sizeof old_text);
+        std::memcpy(osd.continued, old_continued, sizeof old_continued);
+        osd.lines_used = used;
+        osd.write_column = write_column;
+    } else {
+        rewrap(old_text, old_continued, old_columns, used, write_column);
+    }
     osd.max_rows = std::max(height / cell - 2, 1);
     if ((int)osd.rows > osd.max_rows || (int)osd.rows < 1) osd.rows = osd.max_rows;
-    // A line being printed goes on after its last piece.
-    osd.write_column = osd.write_column > 0 ? current : 0;
-    if (osd.write_column >= osd.columns) newline();
     osd.scroll = 0;
     osd.input_scroll = 0;
     osd.input_width = std::max(columns - 4, 1);

@@ -122,6 +122,8 @@ void slabs(const Submit& s, const Corner* c, int n, bool split_u, double w, doub
 
 } // namespace
 
+bool polygl_nearest;
+
 void polyglsubmit(const double* xs, const double* ys, int count, int method, int tile, bool pixels) {
     if (!polyglready() || count < 3 || count > POLY_VERTEX_LIMIT) return;
     const PolySurface& surface = poly_surface;
@@ -162,12 +164,13 @@ void polyglsubmit(const double* xs, const double* ys, int count, int method, int
     }
 
     const int blend = method & POLY_BLEND_MASK;
-    const TextureEntry* e = texturefetch(tile, surface.palette, method & POLY_CLAMP, surface.sky_face);
+    TextureEntry* e = texturefetch(tile, surface.palette, method & POLY_CLAMP, surface.sky_face);
     // Drawn opaque, a tile's see-through texels show their own colour, as in software.
     if (e && blend == POLY_OPAQUE &&
         (e->flags & (TEX_ALPHA | TEX_REPLACEMENT | TEX_PLACEHOLDER)) == TEX_ALPHA)
         e = texturefetch(tile, surface.palette, (method & POLY_CLAMP) | TEXTURE_SOLID, 0);
     glstatetexture(e ? e->gl_name : 0);
+    if (e && !(e->flags & TEX_REPLACEMENT)) texturenearest(e, polygl_nearest);
     double w = tile_width[tile], h = tile_height[tile];
     if (e && (e->flags & TEX_REPLACEMENT)) {
         w = e->image_width;

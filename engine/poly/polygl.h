@@ -37,6 +37,12 @@ void polyglworldpass(bool world);
 // shift and viewport; the first frames after the switch clear the colour buffer.
 void polyglredblue();
 
+// Set while a screen sprite drawn at a whole scale (every texel a block of whole pixels), or
+// magnified three times or more, is submitted: its tile is filtered nearest, so pixel art stays crisp and no
+// texel of a neighbouring picture on the same sheet bleeds in at a clip edge. The world keeps the texture
+// mode; replacement images always do.
+extern bool polygl_nearest;
+
 // Submits one polygon (untilted screen coordinates, clockwise on screen) with the current
 // surface and mapping: the tile (valid, loaded when it can be), whether it has pixels, the
 // method bits.

@@ -1,8 +1,10 @@
 // Screen sprites in the polygonal renderer: a tile placed on the screen at any zoom and angle as a
 // parallelogram with an affine mapping, clipped to its rectangle, drawn over the whole screen
 // with no depth. The 2D layer stays textured in the flat-shaded mode, so the status bar and the
-// weapon read as they should. In OpenGL a model may stand in for a tile with a HUD placement.
+// weapon read as they should; in OpenGL a sprite at a whole or a large scale is filtered nearest, as
+// crisp as the software forms draw it. In OpenGL a model may stand in for a tile with a HUD placement.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/poly/glsettings.h"
 #include "engine/poly/model/model.h"
@@ -13,6 +15,22 @@
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
 #include "platform/platform.h"
+
+namespace {
+
+// Pixels per texel along one axis that nearest filtering draws as crisp, even blocks: a whole
+// number, or so many that blocks of n and n + 1 pixels look alike (the weapon, stretched to the
+// view's aspect, is drawn 4.4 texels high per texel at 1920x1080).
+bool blocky(double v) {
+    return v > 2.9999 || (v > 0.9999 && std::fabs(v - std::round(v)) < 0.0001);
+}
+
+// The sprite turned by a quarter turn or none, blocky on both axes.
+bool pixelart(int32 angle, double e1x, double e1y, double w, double e2x, double e2y, double h) {
+    return (angle & 511) == 0 && blocky(std::hypot(e1x, e1y) / w) && blocky(std::hypot(e2x, e2y) / h);
+}
+
+} // namespace
 
 void polyscreensprite(int32 x, int32 y, int32 zoom, int32 angle, int tile, int32 shade, int palette,
                       int32 flags, int32 clip_x1, int32 clip_y1, int32 clip_x2, int32 clip_y2,
@@ -93,7 +111,9 @@ void polyscreensprite(int32 x, int32 y, int32 zoom, int32 angle, int tile, int32
         for (int i = 0; i < 4; i++) sx[i] = qx[i] - clip_x1, sy[i] = qy[i] - clip_y1;
         const int n = cliprect(sx, sy, 4, clip_x2 + 1.0 - clip_x1, clip_y2 + 1.0 - clip_y1, cx, cy);
         for (int i = 0; i < n; i++) cx[i] += clip_x1, cy[i] += clip_y1;
+        polygl_nearest = opengl && pixelart(angle, e1x, e1y, w, e2x, e2y, h);
         if (n >= 3) emitpolygon(cx, cy, n, method);
+        polygl_nearest = false;
     }
     poly_view = saved_view;
     poly_target = saved_target;

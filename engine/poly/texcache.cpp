@@ -191,6 +191,18 @@ void textureinvalidateall() {
         for (TextureEntry* e = head; e; e = e->next) e->flags |= TEX_INVALID;
 }
 
+void texturenearest(TextureEntry* e, bool on) {
+    if (!e || ((e->flags & TEX_NEAREST) != 0) == on) return;
+    if (on) {
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (GLint)GL_NEAREST);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)GL_NEAREST);
+        e->flags |= TEX_NEAREST;
+    } else {
+        texturefiltersset();
+        e->flags &= (uint8)~TEX_NEAREST;
+    }
+}
+
 void texturefilterapply() {
     if (gltexture_filter < 0) gltexture_filter = 0;
     if (gltexture_filter >= TEXTURE_FILTER_COUNT) gltexture_filter = TEXTURE_FILTER_COUNT - 1;
@@ -200,6 +212,7 @@ void texturefilterapply() {
             gl.glBindTexture(GL_TEXTURE_2D, e->gl_name);
             glstatetextureforget();
             texturefiltersset();
+            e->flags &= (uint8)~TEX_NEAREST;
         }
     modeltextures(skinfilter, nullptr);
 }

@@ -16,6 +16,7 @@ constexpr uint8 TEX_REPLACEMENT = 2;  // made from a replacement image
 constexpr uint8 TEX_SKYFACE = 4;      // a skybox face
 constexpr uint8 TEX_ALPHA = 8;        // has transparent texels
 constexpr uint8 TEX_SOLID = 16;       // drawn opaque: index 255 keeps its colour, nothing is see-through
+constexpr uint8 TEX_NEAREST = 32;     // filtered nearest for now instead of by the texture mode
 constexpr uint8 TEX_PLACEHOLDER = 64; // the tile had no pixels: made again once it has
 constexpr uint8 TEX_INVALID = 128;    // rebuilt before its next use
 
@@ -70,6 +71,9 @@ void textureinvalidate(int tile, int palette, int clamp);
 void invalidatetexture(int tile, int palette, int which);
 // The palette changed: every cached texture is rebuilt on its next use.
 void textureinvalidateall();
+// The bound texture `e` filtered nearest (on) or by the texture mode again (off); nothing when
+// it already is.
+void texturenearest(TextureEntry* e, bool on);
 // The filtering mode and anisotropy set again on every cached texture and model skin.
 void texturefilterapply();
 // Deletes every cached texture and model skin texture and empties the table; the first call only

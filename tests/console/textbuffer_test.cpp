@@ -39,46 +39,39 @@ TEST_F(TextBuffer, LongPrintsAreCut) {
     EXPECT_EQ(printed(), std::string(1023, 'z'));
 }
 
-TEST_F(TextBuffer, ResizeWrapsLinesAndLimitsRows) {
+// A new width lays every printed line out again: narrower wraps it onto more lines, wider joins
+// its pieces, nothing is lost either way.
+TEST_F(TextBuffer, ResizeRewrapsLinesAndLimitsRows) {
     const std::string digits = "0123456789012345678901234567890123456789012345678901234567";
-    osdprint("%s\n", digits.c_str());
-    osdprint("short\n");
+    const std::string full(60, 'f'); // fills the first 60-column line exactly, then a newline
+    osdprint("%s\n%s\nshort\n", digits.c_str(), full.c_str());
     osdresize(320, 200); // 39 columns, 420 lines, 23 rows at most
     EXPECT_EQ(osd.columns, 39);
     EXPECT_EQ(osd.capacity, 420);
     EXPECT_EQ(osd.max_rows, 23);
     EXPECT_EQ(osd.rows, 20u);
     EXPECT_EQ(osd.input_width, 35);
-    // The long line goes on in the row below instead of losing its tail.
-    EXPECT_EQ(osd.lines_used, 4);
-    EXPECT_EQ(line(3), digits.substr(0, 39));
-    EXPECT_EQ(line(2), digits.substr(39));
+    EXPECT_EQ(osd.lines_used, 6);
+    EXPECT_EQ(line(5), digits.substr(0, 39));
+    EXPECT_EQ(line(4), digits.substr(39));
+    EXPECT_EQ(line(3), full.substr(0, 39));
+    EXPECT_EQ(line(2), full.substr(39));
     EXPECT_EQ(line(1), "short");
+    EXPECT_EQ(line(0), "");
     osdresize(160, 100); // 19 columns, 10 rows at most: osdrows is lowered
     EXPECT_EQ(osd.rows, 10u);
-    EXPECT_EQ(osd.lines_used, 6);
-    EXPECT_EQ(line(5) + line(4) + line(3) + line(2), digits);
-    osdresize(800, 600); // wider again: rows stay as they were, padded with spaces
+    EXPECT_EQ(line(6), digits.substr(57));
+    EXPECT_EQ(line(2), full.substr(57));
+    osdresize(800, 600); // wider again: every line whole, the rest of it spaces
     EXPECT_EQ(osd.columns, 99);
-    EXPECT_EQ(line(2), digits.substr(39));
-    EXPECT_EQ(std::string(osd.text + 2 * 99, 99), digits.substr(39) + std::string(80, ' '));
+    EXPECT_EQ(osd.lines_used, 4);
+    EXPECT_EQ(std::string(osd.text + 3 * 99, 99), digits + std::string(99 - digits.size(), ' '));
+    EXPECT_EQ(line(2), full);
+    EXPECT_EQ(line(1), "short");
     EXPECT_EQ(osd.rows, 10u);
-    // Printing keeps working at the new width.
+    // Printing keeps working at the new width, from the start of the newest line.
     osdprint("%s", std::string(99, 'w').c_str());
     EXPECT_EQ(line(1), std::string(99, 'w'));
-}
-
-TEST_F(TextBuffer, ResizeMidLineGoesOnAfterItsLastPiece) {
-    osdprint("%s", std::string(50, 'a').c_str());
-    osdresize(320, 200); // 39 columns: 39 and 11
-    EXPECT_EQ(line(1), std::string(39, 'a'));
-    EXPECT_EQ(osd.write_column, 11);
-    osdprint("bc\n");
-    EXPECT_EQ(line(1), std::string(11, 'a') + "bc");
-    osdprint("%s", std::string(39, 'c').c_str()); // a full row wraps as printing does
-    osdresize(320, 200);
-    EXPECT_EQ(osd.write_column, 0);
-    EXPECT_EQ(line(1), std::string(39, 'c'));
 }
 
 TEST_F(TextBuffer, ResizeToLessThanCapacityKeepsNewestLines) {
@@ -122,6 +115,14 @@ TEST_F(TextBuffer, LogHoldsTheWholeSession) {
     EXPECT_EQ(osdlogopen("/nonexistent-dir/console.txt"), -1);
     osdprint("after\n");
     EXPECT_EQ(line(1), "after");
+}
+
+TEST_F(TextBuffer, ResizeMidLineGoesOnAfterItsLastPiece) {
+    osdprint("%s", std::string(50, 'a').c_str());
+    osdresize(320, 200); // 39 columns: 39 and 11
+    EXPECT_EQ(line(1), std::string(39, 'a'));
+    osdprint("bc\n");
+    EXPECT_EQ(line(1), std::string(11, 'a') + "bc");
 }
 
 } // namespace

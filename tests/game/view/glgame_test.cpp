@@ -228,6 +228,40 @@ TEST(GlGame, FogDarkensWithDistance) {
     EXPECT_GT(after, before * 0.95);
 }
 
+// The 2D layer at a whole scale is drawn texel for texel as in software whatever the texture
+// mode the world is filtered with: at three times (960x600) linear filtering blurred the bar's
+// pixel art and drew the top row of the glyph below each blank cell of its font sheet as a dash.
+TEST(GlGame, StatusBarStaysCrispInEveryTextureMode) {
+    GLGAME_REQUIRE();
+    glgameplace(views[0].place);
+    ASSERT_EQ(glgamemode(960, 600, 8), 0);
+    setrendermode(RENDER_POLYTEXTURED);
+    const Shot soft = glgameshot();
+    ASSERT_EQ(glgamemode(960, 600, 32), 0);
+    ASSERT_EQ(rendermode, RENDER_POLYGL);
+    ASSERT_EQ(statusbarheight(), 3 * 32);
+    for (int32 mode : {1, 5}) { // GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR
+        gltexture_filter = mode;
+        texturefilterapply();
+        const Shot s = glgameshot();
+        ASSERT_TRUE(s.ok() && soft.ok());
+        ASSERT_EQ(s.width, soft.width);
+        glgamepng(s, "bar in mode " + std::to_string(mode));
+        const size_t bar = (size_t)(s.height - statusbarheight()) * s.width * 3;
+        size_t agreed = 0, total = 0;
+        for (size_t i = bar; i + 2 < s.rgb.size(); i += 3, total++) {
+            bool ok = true;
+            for (int k = 0; k < 3; k++) ok &= std::abs(s.rgb[i + k] - soft.rgb[i + k]) <= 8;
+            agreed += ok;
+        }
+        const double share = (double)agreed / (double)total;
+        std::printf("status bar in texture mode %d: %.4f of its pixels within 8\n", mode, share);
+        EXPECT_GE(share, 0.999) << mode;
+    }
+    gltexture_filter = 0;
+    texturefilterapply();
+}
+
 // F12 saves the OpenGL frame as TGA, or as PCX with screencaptureformat set: the same picture.
 TEST(GlGame, ScreenshotsInBothFormats) {
     GLGAME_REQUIRE();

@@ -384,6 +384,42 @@ TEST_F(TextureCache, FiltersAndAnisotropyFollowTheSettings) {
     EXPECT_EQ(drv.params[b->gl_name][GL_TEXTURE_MAG_FILTER], GL_NEAREST);
 }
 
+// A tile drawn on the 2D layer is filtered nearest for the while and gets the texture mode back
+// when the world draws it next, or when the mode changes; unchanged, nothing is set again.
+TEST_F(TextureCache, NearestForTheTwoDLayerGivesTheModeBack) {
+    maketile(TILE_A, 8, 8, [](int, int) { return 1; });
+    gltexture_filter = 5;
+    TextureEntry* e = texturefetch(TILE_A, 0, 4, 0);
+    auto filters = [&] {
+        return std::pair<double, double>{drv.params[e->gl_name][GL_TEXTURE_MIN_FILTER],
+                                         drv.params[e->gl_name][GL_TEXTURE_MAG_FILTER]};
+    };
+    const std::pair<double, double> mode{GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR}, nearest{GL_NEAREST, GL_NEAREST};
+    ASSERT_EQ(filters(), mode);
+    drv.bound = e->gl_name;
+    texturenearest(e, true);
+    EXPECT_EQ(filters(), nearest);
+    int calls = drv.param_calls;
+    texturenearest(e, true);
+    EXPECT_EQ(drv.param_calls, calls);
+    texturenearest(e, false);
+    EXPECT_EQ(filters(), mode);
+    calls = drv.param_calls;
+    texturenearest(e, false);
+    EXPECT_EQ(drv.param_calls, calls);
+    // A new mode reaches the texture while it is nearest, and the next world draw keeps it.
+    texturenearest(e, true);
+    gltexture_filter = 1;
+    texturefilterapply();
+    EXPECT_EQ(filters(), (std::pair<double, double>{GL_LINEAR, GL_LINEAR}));
+    drv.bound = e->gl_name;
+    calls = drv.param_calls;
+    texturenearest(e, false);
+    EXPECT_EQ(drv.param_calls, calls);
+    texturenearest(e, true);
+    EXPECT_EQ(filters(), nearest);
+}
+
 TEST_F(TextureCache, CompressedFormatsOnlyWhereAllowedAndOffered) {
     const struct {
         int offered, allowed, alpha;
