@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,8 +17,9 @@ struct ScratchDir {
     ScratchDir() {
         old = std::filesystem::current_path();
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("kolta_" + std::string(info->test_suite_name()) + "_" + info->name());
+        // The process id keeps two builds' test runs at the same time out of each other's way.
+        dir = std::filesystem::temp_directory_path() / ("kolta_" + std::string(info->test_suite_name()) +
+                                                        "_" + info->name() + "_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
