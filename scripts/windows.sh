@@ -137,7 +137,9 @@ grabscreen() {
 }
 
 # A fresh prefix is made once (wineboot), then kept in build-windows/.
-timeout 120 wine wineboot -i >/dev/null 2>&1 || true
+# A loaded machine can take minutes over it; cutting it short leaves the rest of the prefix's
+# set-up to the first run below.
+timeout 300 wine wineboot -i >/dev/null 2>&1 || true
 endwine
 
 # -- Scripted headless routes: the same world hashes as the Linux build.
@@ -151,6 +153,9 @@ for t in $((full / 2)) $full; do
     timeout 120 "$LINUX/bin/tamkolta" nukeland 2>&1 | grep '^world hash' || true)
   wh=$(cd "$RUN" && KOLTA_HEADLESS=1 KOLTA_SCRIPT=$route KOLTA_TICKS=$t \
     timeout 120 wine "$WINE_EXE" nukeland 2>&1 | tr -d '\r' | grep '^world hash' || true)
+  # A fresh prefix may still be setting itself up at the first run: one more try before failing.
+  [ -n "$wh" ] || wh=$(cd "$RUN" && KOLTA_HEADLESS=1 KOLTA_SCRIPT=$route KOLTA_TICKS=$t \
+    timeout 180 wine "$WINE_EXE" nukeland 2>&1 | tr -d '\r' | grep '^world hash' || true)
   if [ -n "$lh" ] && [ "$lh" = "$wh" ]; then pass "headless route, $t ticks: $wh"; else fail "headless route, $t ticks: linux '$lh', windows '$wh'"; fi
 done
 
