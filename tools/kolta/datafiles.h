@@ -12,8 +12,10 @@ std::string datadir();
 // looks a name up on disk, then inside it; datadrop() forgets it again.
 void datamount();
 void datadrop();
-// Reads `name` from disk, else from the data directory's "stuff.dat"; false when absent.
-bool readresource(const char* name, std::vector<uint8_t>& out);
+// Reads `name` from disk, else from the data directory's "stuff.dat"; false when absent. With a
+// `limit`, stops once more than `limit` bytes are read, so that a reader with a size bound still
+// sees that the file is too long without the whole of a huge file being held.
+bool readresource(const char* name, std::vector<uint8_t>& out, int64_t limit = INT64_MAX);
 // The message for a name found in neither place.
 std::string notfound(const char* name);
 // The game palette as 8-bit red, green, blue; false when "palette.dat" cannot be found.

@@ -18,7 +18,7 @@ constexpr int64 PIXEL_LIMIT = (int64)16384 * 16384;
 // The file's bytes; false with a message when it cannot be read.
 bool load(const char* name, std::vector<uint8_t>& bytes) {
     if (!readresource(name, bytes)) {
-        std::fprintf(stderr, "kolta image: cannot find %s on disk or in stuff.dat\n", name);
+        std::fprintf(stderr, "kolta image: %s\n", notfound(name).c_str());
         return false;
     }
     if (bytes.size() > (size_t)INT32_MAX) {

@@ -109,7 +109,7 @@ int verb_model(int argc, char** argv) {
     const char* path = argv[2];
     std::vector<uint8_t> bytes;
     if (!readresource(path, bytes)) {
-        std::fprintf(stderr, "kolta model: cannot open %s\n", path);
+        std::fprintf(stderr, "kolta model: %s\n", notfound(path).c_str());
         return 1;
     }
     modelsreset();
@@ -120,8 +120,8 @@ int verb_model(int argc, char** argv) {
     }
     std::printf("%s: %zu bytes, ", path, bytes.size());
     describe(modelget(0));
-    grpinit((datadir() + "/stuff.dat").c_str());
+    datamount();
     definitions(basename(path));
-    grpshutdown();
+    datadrop();
     return 0;
 }
