@@ -1,6 +1,7 @@
 // Writes a fuzz target's seed corpus into the folder given: small valid files of every kind
 // (SEED_FORMAT 0, the dispatch), of one kind (1 to 7, the IMAGE_ numbers), or raw deflate
 // streams of every block type (-1).
+#include "fuzz/common/seedfile.h"
 #include "tests/engine/image/samples.h"
 #include "tests/engine/image/zipfix.h"
 
@@ -33,14 +34,7 @@ int main(int argc, char** argv) {
     }
     int failures = 0;
     for (size_t i = 0; i < files.size(); i++) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(i);
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) {
-            failures++;
-            continue;
-        }
-        failures += std::fwrite(files[i].data(), 1, files[i].size(), f) != files[i].size();
-        std::fclose(f);
+        failures += seedwrite(std::string(argv[1]) + "/seed" + std::to_string(i), files[i]);
     }
     return failures ? 1 : 0;
 }

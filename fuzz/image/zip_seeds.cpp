@@ -1,6 +1,7 @@
 // Writes the ZIP fuzz target's seed corpus into the folder given: small archives (the ZIP tests'
 // own writer) with stored and deflated entries, a data descriptor, a comment, and one without an
 // end record.
+#include "fuzz/common/seedfile.h"
 #include "tests/engine/image/zipfix.h"
 
 #include <cstdio>
@@ -27,13 +28,7 @@ int main(int argc, char** argv) {
     };
     int failures = 0;
     for (size_t i = 0; i < files.size(); i++) {
-        std::FILE* f = std::fopen((std::string(argv[1]) + "/seed" + std::to_string(i)).c_str(), "wb");
-        if (!f) {
-            failures++;
-            continue;
-        }
-        failures += std::fwrite(files[i].data(), 1, files[i].size(), f) != files[i].size();
-        std::fclose(f);
+        failures += seedwrite(std::string(argv[1]) + "/seed" + std::to_string(i), files[i]);
     }
     return failures ? 1 : 0;
 }

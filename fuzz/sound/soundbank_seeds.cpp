@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/common/seedfile.h"
+
 namespace {
 
 struct Wave {
@@ -30,10 +32,7 @@ int writebank(const std::string& path, const std::vector<Wave>& waves) {
     }
     for (const Wave& w : waves)
         for (int i = 0; i < w.length; i++) b.push_back((uint8_t)(128 + 100 * ((i / 8) % 2 ? 1 : -1)));
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    std::fwrite(b.data(), 1, b.size(), f);
-    return std::fclose(f) != 0;
+    return seedwrite(path, b);
 }
 
 } // namespace
