@@ -15,3 +15,11 @@ struct BenchStart {
 bool benchopendata();
 // benchopendata, then the palette, the art and the map with its start; once per process.
 const BenchStart& benchnukeland();
+
+// The renderer benchmarks' fixed views, offsets from the map's start: the start, turned toward the
+// rooms beyond, and looking down a little.
+struct BenchView {
+    int32 dx, dy, dz, dangle, pitch;
+};
+inline constexpr BenchView bench_views[] = {
+    {0, 0, 0, 0, 100}, {0, 0, 0, 300, 100}, {-600, 300, -2000, 1800, 70}};
