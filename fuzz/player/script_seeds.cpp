@@ -17,9 +17,7 @@ int main(int argc, char** argv) {
     int bad = seedwrite(dir + "/text.txt", text, sizeof(text) - 1);
     const InputPacket raw[3] = {{1, 2, 3, 0, 0x100}, {-1, -2, -3, 0, 0x800}, {127, -128, 0, 0, 7}};
     bad |= seedwrite(dir + "/raw.bin", raw, sizeof(raw));
-    connect_head = 0;
-    connect_next[0] = -1;
-    player_count = 1;
+    netsetplayers(1, 0);
     for (int i = 0; i < 3; i++) record_buffer[i][0] = raw[i];
     recorded_ticks = 3;
     bad |= recordsave((dir + "/game.rec").c_str()) != 0;
