@@ -13,11 +13,8 @@
 namespace {
 
 void Frame(benchmark::State& state) {
+    if (!benchmapready(state)) return;
     const BenchStart& s = benchnukeland();
-    if (!s.ok) {
-        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-        return;
-    }
     const int32 w = (int32)state.range(0), h = (int32)state.range(1);
     const BenchView& v = bench_views[state.range(2)];
     std::vector<uint8> frame((size_t)w * h);

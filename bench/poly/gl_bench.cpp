@@ -33,11 +33,8 @@ bool glstarted() {
 
 // range(0..2): width, height, view.
 void Frame(benchmark::State& state) {
+    if (!benchmapready(state)) return;
     const BenchStart& s = benchnukeland();
-    if (!s.ok) {
-        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-        return;
-    }
     if (!glstarted()) {
         state.SkipWithError("no X display (set DISPLAY)");
         return;

@@ -19,11 +19,8 @@ namespace {
 
 // range(0..2): width, height, view; range(3): render mode.
 void Frame(benchmark::State& state) {
+    if (!benchmapready(state)) return;
     const BenchStart& s = benchnukeland();
-    if (!s.ok) {
-        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-        return;
-    }
     const int32 w = (int32)state.range(0), h = (int32)state.range(1);
     const BenchView& v = bench_views[state.range(2)];
     std::vector<uint8> frame((size_t)w * h);
@@ -51,11 +48,8 @@ BENCHMARK(Frame)->Apply(frameargs)->ArgNames({"w", "h", "view", "mode"})->Unit(b
 // The classic and the textured frame drawn in turn on one view, each frame timed: the least time
 // of each (the least disturbed by whatever else the machine runs) and their ratio.
 void TexturedAgainstClassic(benchmark::State& state) {
+    if (!benchmapready(state)) return;
     const BenchStart& s = benchnukeland();
-    if (!s.ok) {
-        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-        return;
-    }
     const int32 w = (int32)state.range(0), h = (int32)state.range(1);
     const BenchView& v = bench_views[state.range(2)];
     std::vector<uint8> frame((size_t)w * h);
