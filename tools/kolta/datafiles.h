@@ -18,6 +18,9 @@ void datadrop();
 bool readresource(const char* name, std::vector<uint8_t>& out, int64_t limit = INT64_MAX);
 // The message for a name found in neither place.
 std::string notfound(const char* name);
+// readresource for a verb: when the name is found in neither place, says so on stderr as
+// "kolta VERB: cannot open NAME (on disk or in ...)" and returns false.
+bool readnamed(const char* verb, const char* name, std::vector<uint8_t>& out, int64_t limit = INT64_MAX);
 // The game palette as 8-bit red, green, blue; false when "palette.dat" cannot be found.
 bool gamepalette(uint8_t rgb[768]);
 // A name made safe for a file in the working directory: no directories, no leading dot,

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "tools/kolta/datafiles.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -40,6 +41,12 @@ bool readresource(const char* name, std::vector<uint8_t>& out, int64_t limit) {
     }
     datadrop();
     return h >= 0;
+}
+
+bool readnamed(const char* verb, const char* name, std::vector<uint8_t>& out, int64_t limit) {
+    if (readresource(name, out, limit)) return true;
+    std::fprintf(stderr, "kolta %s: %s\n", verb, notfound(name).c_str());
+    return false;
 }
 
 bool gamepalette(uint8_t rgb[768]) {

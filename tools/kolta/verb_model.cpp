@@ -108,10 +108,7 @@ int verb_model(int argc, char** argv) {
     }
     const char* path = argv[2];
     std::vector<uint8_t> bytes;
-    if (!readresource(path, bytes)) {
-        std::fprintf(stderr, "kolta model: %s\n", notfound(path).c_str());
-        return 1;
-    }
+    if (!readnamed("model", path, bytes)) return 1;
     modelsreset();
     const char* fault = nullptr;
     if (modeladdbytes(path, bytes.data(), (int64)bytes.size(), &fault) < 0) {

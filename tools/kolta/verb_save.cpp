@@ -16,10 +16,7 @@ int verb_save(int argc, char** argv) {
     }
     const char* path = argv[2];
     std::vector<uint8> bytes;
-    if (!readresource(path, bytes, SAVE_FILE_LIMIT)) {
-        std::fprintf(stderr, "kolta save: %s\n", notfound(path).c_str());
-        return 1;
-    }
+    if (!readnamed("save", path, bytes, SAVE_FILE_LIMIT)) return 1;
 
     SaveImage img;
     SaveFault fault{};
