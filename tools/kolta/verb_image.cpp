@@ -17,8 +17,7 @@ constexpr int64 PIXEL_LIMIT = (int64)16384 * 16384;
 
 // The file's bytes; false with a message when it cannot be read.
 bool load(const char* name, std::vector<uint8_t>& bytes) {
-    // Read no further than it takes to see that a file is too large.
-    if (!readnamed("image", name, bytes, INT32_MAX)) return false;
+    if (!readnamed("image", name, bytes)) return false;
     if (bytes.size() > (size_t)INT32_MAX) {
         std::fprintf(stderr, "kolta image: %s is larger than 2 GiB\n", name);
         return false;
