@@ -29,6 +29,9 @@ extern int32 connect_next[PLAYER_LIMIT];
 extern int32 my_player;
 extern int32 player_count;
 extern int32 net_state;
+// A game of `count` players with `me` the local one, listed 0 to count - 1: netsetplayers(1, 0) is
+// a single-player game.
+void netsetplayers(int32 count, int32 me);
 
 // Parses the network arguments (argv[0] is the "-net" word itself) and opens the socket.
 // 1 if start-up must wait for the handshake (poll netconnectpending), else 0: every game of

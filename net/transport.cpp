@@ -90,6 +90,12 @@ void netsetconnectlist(int32 count) {
     for (int32 i = 0; i < PLAYER_LIMIT; i++) connect_next[i] = i + 1 < count ? i + 1 : -1;
 }
 
+void netsetplayers(int32 count, int32 me) {
+    player_count = count;
+    my_player = me;
+    netsetconnectlist(count);
+}
+
 static void endpointprepare(NetEndpoint* ep) {
     if (ep->ready) return;
     ep->ready = 1;
@@ -447,8 +453,6 @@ void netshutdown() {
     ep->store = nullptr;
     std::memset(&ep->fault, 0, sizeof ep->fault);
     ep->fault_on = 0;
-    player_count = 1;
-    my_player = 0;
     net_state = NET_UNDECIDED;
-    netsetconnectlist(1);
+    netsetplayers(1, 0);
 }

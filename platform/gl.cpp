@@ -2,6 +2,7 @@
 // entry point is looked up in it by name; a library lacking any of them is not used at all.
 #include "platform/gl.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
@@ -17,6 +18,10 @@ namespace {
 
 void* library;
 std::string library_name;
+
+const char* text(const GLubyte* s) {
+    return s ? (const char*)s : "";
+}
 
 } // namespace
 
@@ -57,4 +62,36 @@ int glunload() {
 
 const char* gllibraryname() {
     return library ? library_name.c_str() : nullptr;
+}
+
+int glhasextension(const char* list, const char* name) {
+    const size_t n = strlen(name);
+    for (const char* p = list; p && (p = strstr(p, name)); p += n)
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return 1;
+    return 0;
+}
+
+void glcontextstart() {
+    gl.glEnable(GL_TEXTURE_2D);
+    gl.glShadeModel(GL_SMOOTH);
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    gl.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    gl.glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    gl.glDisable(GL_DITHER);
+    gl_info.vendor = text(gl.glGetString(GL_VENDOR));
+    gl_info.renderer = text(gl.glGetString(GL_RENDERER));
+    gl_info.version = text(gl.glGetString(GL_VERSION));
+    gl_info.extensions = text(gl.glGetString(GL_EXTENSIONS));
+    gl_info.max_anisotropy = 1.0f;
+    if (glhasextension(gl_info.extensions, "GL_EXT_texture_filter_anisotropic"))
+        gl.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &gl_info.max_anisotropy);
+    gl_info.clamp_to_edge = glhasextension(gl_info.extensions, "GL_EXT_texture_edge_clamp") ||
+                            glhasextension(gl_info.extensions, "GL_SGIS_texture_edge_clamp");
+    gl_info.bgra = glhasextension(gl_info.extensions, "GL_EXT_bgra");
+    gl_info.texture_compress = glhasextension(gl_info.extensions, "GL_ARB_texture_compression");
+    if (gl_info.texture_compress) gl.glHint(GL_TEXTURE_COMPRESSION_HINT, GL_NICEST);
+}
+
+void glcontextforget() {
+    gl_info = {"", "", "", "", 1.0f, 0, 0, 0};
 }

@@ -122,6 +122,14 @@ struct GlInfo {
 };
 extern GlInfo gl_info;
 
+// A new context, just made current: the first state every form gives it (texturing on, smooth
+// shading, nicest hints, no dithering) and its capabilities read into gl_info.
+void glcontextstart();
+// The context is gone: gl_info empty again.
+void glcontextforget();
+// 1 when `name` is a whole word of the space-separated extension list (null: none).
+int glhasextension(const char* list, const char* name);
+
 // ---- Constants ------------------------------------------------------------------------------
 
 constexpr GLenum GL_NO_ERROR = 0;

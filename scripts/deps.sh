@@ -1,8 +1,11 @@
 #!/bin/sh
-# Installs the Debian packages the build, the game and the tests need; only what is missing.
+# Installs the Debian packages the build, the game and the tests need, or the packages named on
+# the command line (scripts/windowsdeps.sh names the Windows build's); only what is missing.
+# Usage: sh scripts/deps.sh [PACKAGE...]
 set -e
 PKGS="build-essential cmake pkg-config python3 clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libsdl2-dev libgl1 libegl1
 libgl1-mesa-dri libvorbis-dev libpng-dev xvfb xauth xdotool imagemagick libjpeg-dev zlib1g-dev zip"
+[ $# -gt 0 ] && PKGS="$*"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

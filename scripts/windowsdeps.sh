@@ -8,17 +8,7 @@ cd "$(dirname "$0")/.."
 DEPS=${1:-$(pwd)/build-windows/deps}
 HOST=x86_64-w64-mingw32
 
-PKGS="g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick cmake make pkg-config"
-missing=""
-for p in $PKGS; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
-fi
+sh scripts/deps.sh g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick cmake make pkg-config
 
 if [ -f "$DEPS/lib/libvorbisfile.a" ] && [ -f "$DEPS/lib/pkgconfig/vorbisfile.pc" ]; then
   exit 0

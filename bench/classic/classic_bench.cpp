@@ -12,20 +12,11 @@
 
 namespace {
 
-// Fixed views: the start, turned toward the rooms beyond, and looking down a little.
-struct ViewPoint {
-    int32 dx, dy, dz, dangle, pitch;
-};
-const ViewPoint views[] = {{0, 0, 0, 0, 100}, {0, 0, 0, 300, 100}, {-600, 300, -2000, 1800, 70}};
-
 void Frame(benchmark::State& state) {
+    if (!benchmapready(state)) return;
     const BenchStart& s = benchnukeland();
-    if (!s.ok) {
-        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-        return;
-    }
     const int32 w = (int32)state.range(0), h = (int32)state.range(1);
-    const ViewPoint& v = views[state.range(2)];
+    const BenchView& v = bench_views[state.range(2)];
     std::vector<uint8> frame((size_t)w * h);
     widescreen = 1;
     renderersregister();

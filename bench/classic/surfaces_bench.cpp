@@ -13,11 +13,7 @@
 namespace {
 
 void Floor(benchmark::State& state) {
-    const BenchStart& s = benchnukeland();
-    if (!s.ok) {
-        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-        return;
-    }
+    if (!benchmapready(state)) return;
     const int16 floor_tile = sectors[0].floor_tile, ceil_tile = sectors[0].ceil_tile,
                 wall_tile = walls[0].tile;
     MapWriter m;

@@ -1,6 +1,8 @@
 // Opens the generated data once for the benchmarks, and loads the first map for the renderer ones.
 #include "bench/common/nukeland.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -35,4 +37,16 @@ const BenchStart& benchnukeland() {
         return r;
     }();
     return s;
+}
+
+bool benchdataready(benchmark::State& state) {
+    if (benchopendata()) return true;
+    state.SkipWithError("generated data (stuff.dat with tables.dat) not found; build kolta_data");
+    return false;
+}
+
+bool benchmapready(benchmark::State& state) {
+    if (benchnukeland().ok) return true;
+    state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
+    return false;
 }

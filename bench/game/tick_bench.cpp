@@ -26,10 +26,7 @@ InputPacket packet(int32 t) {
 }
 
 void Tick(benchmark::State& state) {
-    if (!benchopendata()) {
-        state.SkipWithError("generated data (stuff.dat with tables.dat) not found; build kolta_data");
-        return;
-    }
+    if (!benchdataready(state)) return;
     prepare();
     int32 t = 0;
     for (auto _ : state) {
@@ -47,10 +44,7 @@ void Tick(benchmark::State& state) {
 BENCHMARK(Tick)->Unit(benchmark::kMicrosecond);
 
 void Slidemove(benchmark::State& state) {
-    if (!benchopendata()) {
-        state.SkipWithError("generated data not found; build kolta_data");
-        return;
-    }
+    if (!benchdataready(state)) return;
     prepare();
     const Player start = players[0];
     int32 i = 0;
@@ -65,10 +59,7 @@ void Slidemove(benchmark::State& state) {
 BENCHMARK(Slidemove)->Unit(benchmark::kMicrosecond);
 
 void Zrangeat(benchmark::State& state) {
-    if (!benchopendata()) {
-        state.SkipWithError("generated data not found; build kolta_data");
-        return;
-    }
+    if (!benchdataready(state)) return;
     prepare();
     const Player& p = players[0];
     int32 cz, ch, fz, fh;

@@ -17,11 +17,6 @@
 
 namespace {
 
-struct ViewPoint {
-    int32 dx, dy, dz, dangle, pitch;
-};
-const ViewPoint views[] = {{0, 0, 0, 0, 100}, {0, 0, 0, 300, 100}, {-600, 300, -2000, 1800, 70}};
-
 // The platform on the X display, once per process; false without a display.
 bool glstarted() {
     static const bool ok = [] {
@@ -38,11 +33,8 @@ bool glstarted() {
 
 // range(0..2): width, height, view.
 void Frame(benchmark::State& state) {
+    if (!benchmapready(state)) return;
     const BenchStart& s = benchnukeland();
-    if (!s.ok) {
-        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-        return;
-    }
     if (!glstarted()) {
         state.SkipWithError("no X display (set DISPLAY)");
         return;
@@ -52,7 +44,7 @@ void Frame(benchmark::State& state) {
         state.SkipWithError("no OpenGL mode of this size here");
         return;
     }
-    const ViewPoint& v = views[state.range(2)];
+    const BenchView& v = bench_views[state.range(2)];
     auto frame = [&] {
         renderscene(s.x + v.dx, s.y + v.dy, s.z + v.dz, s.angle + v.dangle, v.pitch, s.sector);
         rendermasks();

@@ -1,5 +1,5 @@
 // Polygonal renderer speed in the software forms: whole frames, world and sprites, of the
-// generated "nukeland.map" from the classic benchmark's views at 640x480, 1024x768 and
+// generated "nukeland.map" from the renderer benchmarks' common views at 640x480, 1024x768 and
 // 1600x1200, flat-shaded and textured, beside the classic renderer drawing the same frames; and
 // the textured span filler and the occlusion list on their own.
 #include <benchmark/benchmark.h>
@@ -17,21 +17,12 @@
 
 namespace {
 
-// The classic benchmark's views: the start, turned toward the rooms beyond, looking down a little.
-struct ViewPoint {
-    int32 dx, dy, dz, dangle, pitch;
-};
-const ViewPoint views[] = {{0, 0, 0, 0, 100}, {0, 0, 0, 300, 100}, {-600, 300, -2000, 1800, 70}};
-
 // range(0..2): width, height, view; range(3): render mode.
 void Frame(benchmark::State& state) {
+    if (!benchmapready(state)) return;
     const BenchStart& s = benchnukeland();
-    if (!s.ok) {
-        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-        return;
-    }
     const int32 w = (int32)state.range(0), h = (int32)state.range(1);
-    const ViewPoint& v = views[state.range(2)];
+    const BenchView& v = bench_views[state.range(2)];
     std::vector<uint8> frame((size_t)w * h);
     renderersregister();
     viewsetbuffer(frame.data(), w, h, w);
@@ -57,13 +48,10 @@ BENCHMARK(Frame)->Apply(frameargs)->ArgNames({"w", "h", "view", "mode"})->Unit(b
 // The classic and the textured frame drawn in turn on one view, each frame timed: the least time
 // of each (the least disturbed by whatever else the machine runs) and their ratio.
 void TexturedAgainstClassic(benchmark::State& state) {
+    if (!benchmapready(state)) return;
     const BenchStart& s = benchnukeland();
-    if (!s.ok) {
-        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-        return;
-    }
     const int32 w = (int32)state.range(0), h = (int32)state.range(1);
-    const ViewPoint& v = views[state.range(2)];
+    const BenchView& v = bench_views[state.range(2)];
     std::vector<uint8> frame((size_t)w * h);
     renderersregister();
     viewsetbuffer(frame.data(), w, h, w);

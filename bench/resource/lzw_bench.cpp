@@ -25,14 +25,8 @@ std::vector<uint8> blockof(int kind) {
 }
 const char* const KIND[] = {"walls", "noise", "zeros"};
 
-bool mapready(benchmark::State& state) {
-    if (benchnukeland().ok) return true;
-    state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-    return false;
-}
-
 void Pack(benchmark::State& state) {
-    if (!mapready(state)) return;
+    if (!benchmapready(state)) return;
     const std::vector<uint8> in = blockof((int)state.range(0));
     std::vector<uint8> out(LZW_BLOCK_LIMIT + 4);
     int32 length = 0;
@@ -47,7 +41,7 @@ void Pack(benchmark::State& state) {
 BENCHMARK(Pack)->DenseRange(0, 2);
 
 void Unpack(benchmark::State& state) {
-    if (!mapready(state)) return;
+    if (!benchmapready(state)) return;
     const std::vector<uint8> in = blockof((int)state.range(0));
     std::vector<uint8> packed(LZW_BLOCK_LIMIT + 4), out(LZW_BLOCK_LIMIT);
     const int32 length = lzwpack(in.data(), (int32)in.size(), packed.data());
@@ -85,7 +79,7 @@ int64 rawbytes(const std::vector<Table>& tables) {
 }
 
 void WriteWorld(benchmark::State& state) {
-    if (!mapready(state)) return;
+    if (!benchmapready(state)) return;
     const std::vector<Table> tables = worldtables();
     std::vector<uint8> file;
     for (auto _ : state) {
@@ -100,7 +94,7 @@ void WriteWorld(benchmark::State& state) {
 BENCHMARK(WriteWorld)->Unit(benchmark::kMillisecond);
 
 void ReadWorld(benchmark::State& state) {
-    if (!mapready(state)) return;
+    if (!benchmapready(state)) return;
     const std::vector<Table> tables = worldtables();
     std::vector<uint8> file;
     for (const Table& t : tables) lzwappendblocks(t.data, t.size, t.count, file);

@@ -36,10 +36,7 @@ bool midgame() {
             std::filesystem::temp_directory_path().string() + "/kolta_save_bench_" + std::to_string(getpid());
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
-        connect_head = 0;
-        connect_next[0] = -1;
-        player_count = 1;
-        my_player = 0;
+        netsetplayers(1, 0);
         mapprepare("nukeland.map");
         playerinit(0);
         for (int32 t = 0; t < 900; t++) {

@@ -16,10 +16,7 @@ constexpr int32 W = 640, H = 480;
 
 // Tile 75 (the title plaque) across the screen: range 0 angle, 1 zoom in 1/16, 2 flags.
 void Sprite(benchmark::State& state) {
-    if (!benchnukeland().ok) {
-        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-        return;
-    }
+    if (!benchmapready(state)) return;
     std::vector<uint8> frame((size_t)W * H);
     renderersregister();
     viewsetbuffer(frame.data(), W, H, W);
@@ -57,11 +54,8 @@ BENCHMARK(Text)->Arg(0)->Arg(1);
 
 // The whole map seen, drawn from above at a zoom (range 0) and turn (range 1).
 void OverheadMap(benchmark::State& state) {
+    if (!benchmapready(state)) return;
     const BenchStart& s = benchnukeland();
-    if (!s.ok) {
-        state.SkipWithError("generated data (stuff.dat with nukeland.map) not found; build kolta_data");
-        return;
-    }
     std::vector<uint8> frame((size_t)W * H);
     renderersregister();
     viewsetbuffer(frame.data(), W, H, W);

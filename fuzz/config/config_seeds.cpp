@@ -5,16 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-int put(const std::string& path, const char* text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    std::fputs(text, f);
-    return std::fclose(f) != 0;
-}
-
-} // namespace
+#include "fuzz/common/seedfile.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -24,11 +15,12 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     configdefaults();
     int bad = configwrite((dir + "/defaults.cfg").c_str()) != 0;
-    bad |=
-        put(dir + "/spacing.cfg", "  FullScreen \t=  1 \r\n;mouse = 1\nmusic 1\nxdim3d=800\nxdim3d = 640\n");
-    bad |= put(dir + "/sizes.cfg", "resolution = 24\n2dresolution = 13\nbrightness = -3\nsamplerate = 17\n");
-    bad |= put(dir + "/keys.cfg", "keyforward = 0xc8\nkeyfire = 1D\nkeyconsole = 0\nkeychat = zz\n");
-    bad |=
-        put(dir + "/reals.cfg", "mousesensitivity = 2.5e-3\nrenderer = 3\nbpp = 32\nmaxrefreshfreq = -1\n");
+    bad |= seedwrite(dir + "/spacing.cfg",
+                     "  FullScreen \t=  1 \r\n;mouse = 1\nmusic 1\nxdim3d=800\nxdim3d = 640\n");
+    bad |= seedwrite(dir + "/sizes.cfg",
+                     "resolution = 24\n2dresolution = 13\nbrightness = -3\nsamplerate = 17\n");
+    bad |= seedwrite(dir + "/keys.cfg", "keyforward = 0xc8\nkeyfire = 1D\nkeyconsole = 0\nkeychat = zz\n");
+    bad |= seedwrite(dir + "/reals.cfg",
+                     "mousesensitivity = 2.5e-3\nrenderer = 3\nbpp = 32\nmaxrefreshfreq = -1\n");
     return bad;
 }

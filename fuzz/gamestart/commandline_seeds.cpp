@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/common/seedfile.h"
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seeds_commandline DIR\n");
@@ -16,11 +18,6 @@ int main(int argc, char** argv) {
         "-net\n/i1\n-n0:16\nhost",
     };
     int failures = 0, n = 0;
-    for (const char* s : lines) {
-        std::FILE* f = std::fopen((dir + "/line" + std::to_string(n++)).c_str(), "wb");
-        if (!f) return 1;
-        failures += std::fputs(s, f) < 0;
-        failures += std::fclose(f) != 0;
-    }
+    for (const char* s : lines) failures += seedwrite(dir + "/line" + std::to_string(n++), s);
     return failures ? 1 : 0;
 }

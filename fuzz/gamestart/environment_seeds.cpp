@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/common/seedfile.h"
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seeds_environment DIR\n");
@@ -17,11 +19,6 @@ int main(int argc, char** argv) {
         "../data\nTrUe\n60000\n1,2,3\n12x\n",
     };
     int failures = 0, n = 0;
-    for (const char* s : sets) {
-        std::FILE* f = std::fopen((dir + "/set" + std::to_string(n++)).c_str(), "wb");
-        if (!f) return 1;
-        failures += std::fputs(s, f) < 0;
-        failures += std::fclose(f) != 0;
-    }
+    for (const char* s : sets) failures += seedwrite(dir + "/set" + std::to_string(n++), s);
     return failures ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/common/seedfile.h"
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seeds_gameconsole DIR\n");
@@ -15,11 +17,6 @@ int main(int argc, char** argv) {
         "vidmode 99999 -5 32 7\nvidmode\nvidmode a b c d e\n",
     };
     int failures = 0, n = 0;
-    for (const char* s : sets) {
-        std::FILE* f = std::fopen((dir + "/lines" + std::to_string(n++)).c_str(), "wb");
-        if (!f) return 1;
-        failures += std::fputs(s, f) < 0;
-        failures += std::fclose(f) != 0;
-    }
+    for (const char* s : sets) failures += seedwrite(dir + "/lines" + std::to_string(n++), s);
     return failures ? 1 : 0;
 }

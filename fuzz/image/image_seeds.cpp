@@ -1,29 +1,12 @@
 // Writes a fuzz target's seed corpus into the folder given: small valid files of every kind
 // (SEED_FORMAT 0, the dispatch), of one kind (1 to 7, the IMAGE_ numbers), or raw deflate
 // streams of every block type (-1).
+#include "fuzz/common/seedfile.h"
 #include "tests/engine/image/samples.h"
+#include "tests/engine/image/zipfix.h"
 
 #include <cstdio>
 #include <string>
-#include <zlib.h>
-
-namespace {
-
-Bytes rawdeflate(const Bytes& data, int level, int strategy) {
-    z_stream s{};
-    deflateInit2(&s, level, Z_DEFLATED, -15, 8, strategy);
-    Bytes out(deflateBound(&s, data.size()) + 16);
-    s.next_in = (Bytef*)data.data();
-    s.avail_in = (uInt)data.size();
-    s.next_out = out.data();
-    s.avail_out = (uInt)out.size();
-    deflate(&s, Z_FINISH);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -34,13 +17,13 @@ int main(int argc, char** argv) {
     if (SEED_FORMAT < 0) {
         for (const Sample& s : samples(23, 17)) {
             const int levels[] = {0, 1, 6, 9};
-            for (int level : levels) files.push_back(rawdeflate(s.file, level, Z_DEFAULT_STRATEGY));
-            files.push_back(rawdeflate(s.file, 6, Z_FIXED));
-            files.push_back(rawdeflate(s.file, 6, Z_RLE));
+            for (int level : levels) files.push_back(zlibdeflate(s.file, level));
+            files.push_back(zlibdeflate(s.file, 6, Z_FIXED));
+            files.push_back(zlibdeflate(s.file, 6, Z_RLE));
         }
         // A few near 64 KiB, so inputs may grow that large.
         for (const Sample& s : samples(128, 120))
-            if (s.file.size() > 40000 && s.file.size() < 65000) files.push_back(rawdeflate(s.file, 0, Z_DEFAULT_STRATEGY));
+            if (s.file.size() > 40000 && s.file.size() < 65000) files.push_back(zlibdeflate(s.file, 0));
     } else {
         // The largest, near 64 KiB for most kinds, lets the fuzzer's inputs grow that large.
         const int sizes[][2] = {{1, 1}, {7, 5}, {23, 17}, {64, 40}, {128, 120}};
@@ -51,14 +34,7 @@ int main(int argc, char** argv) {
     }
     int failures = 0;
     for (size_t i = 0; i < files.size(); i++) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(i);
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) {
-            failures++;
-            continue;
-        }
-        failures += std::fwrite(files[i].data(), 1, files[i].size(), f) != files[i].size();
-        std::fclose(f);
+        failures += seedwrite(std::string(argv[1]) + "/seed" + std::to_string(i), files[i]);
     }
     return failures ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fuzz/common/modelfixtures.h"
+#include "fuzz/common/seedfile.h"
 #include "tools/gen/content/content.h"
 #include "tools/gen/content/models.h"
 
@@ -18,11 +19,6 @@ int main(int argc, char** argv) {
     for (const GenFile& f : makemodelfiles(pal, maketiles(pal)))
         if (f.name.size() > 4 && f.name.substr(f.name.size() - 4) == ext) files.push_back(f);
     int bad = 0;
-    for (const GenFile& f : files) {
-        std::FILE* out = std::fopen((dir + "/" + f.name).c_str(), "wb");
-        if (!out) return 1;
-        bad |= std::fwrite(f.bytes.data(), 1, f.bytes.size(), out) != f.bytes.size();
-        bad |= std::fclose(out) != 0;
-    }
+    for (const GenFile& f : files) bad |= seedwrite(dir + "/" + f.name, f.bytes);
     return bad;
 }

@@ -2,6 +2,7 @@
 // welcomes and data datagrams with records and acknowledgements, framed as the target reads
 // them (role byte, then per datagram: sender byte with the seal bit, length byte, bytes). The
 // seal writes the target's fixed token and nonce in, so the zeros here are placeholders.
+#include "fuzz/common/seedfile.h"
 #include "net/datagram.h"
 
 #include <cstdio>
@@ -45,14 +46,8 @@ int main(int argc, char** argv) {
         frame(out, 1, d, netbuildgone(d, 0), 0x10);
         data(out, 1, 1, 3, 2, 9);
         frame(out, 1, d, netbuildhello(d, 8), 0x20); // dropped after a restart's hello
-        std::string name = std::string(argv[1]) + "/role" + std::to_string(role) + ".bin";
-        FILE* f = std::fopen(name.c_str(), "wb");
-        if (!f) {
-            failures++;
-            continue;
-        }
-        failures += std::fwrite(out.data(), 1, out.size(), f) != out.size();
-        std::fclose(f);
+        failures +=
+            seedwrite(std::string(argv[1]) + "/role" + std::to_string(role) + ".bin", out.data(), out.size());
     }
     return failures ? 1 : 0;
 }

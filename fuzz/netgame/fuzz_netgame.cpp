@@ -26,10 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A fresh transport (its store's memory kept) and a fresh game for every input.
     netinit(0, nullptr);
     const int32 count = 2 + data[0] % (PLAYER_LIMIT - 1);
-    player_count = count;
-    my_player = data[1] % count;
-    connect_head = 0;
-    for (int32 p = 0; p < PLAYER_LIMIT; p++) connect_next[p] = p + 1 < count ? p + 1 : -1;
+    netsetplayers(count, data[1] % count);
     multiplayer = 1;
     net_mode = data[1] >> 7;
     loopreset();

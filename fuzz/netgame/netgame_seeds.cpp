@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/common/seedfile.h"
+
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
     // Game bytes (count selector, local player | peer bit), then steps: control, sender + 8,
@@ -19,12 +21,9 @@ int main(int argc, char** argv) {
         {0, 0, 0, 9, 6, 2, 'h', 'e', 'l', 'l', 'o'},
         {0, 0, 0, 9, 1, 250, 3, 9, 0},
     };
-    for (size_t i = 0; i < seeds.size(); i++) {
-        std::string path = std::string(argv[1]) + "/seed" + std::to_string(i);
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return 1;
-        std::fwrite(seeds[i].data(), 1, seeds[i].size(), f);
-        std::fclose(f);
-    }
-    return 0;
+    int failures = 0;
+    for (size_t i = 0; i < seeds.size(); i++)
+        failures +=
+            seedwrite(std::string(argv[1]) + "/seed" + std::to_string(i), seeds[i].data(), seeds[i].size());
+    return failures ? 1 : 0;
 }

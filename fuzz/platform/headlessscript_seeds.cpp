@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/common/seedfile.h"
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: seeds_headlessscript DIR\n");
@@ -15,11 +17,6 @@ int main(int argc, char** argv) {
         "  10\tkey 0xC8 1\n5 key 200 0\n\n# out of order and malformed\nx key 1 1\n20 nothing\n",
     };
     int failures = 0, n = 0;
-    for (const char* s : scripts) {
-        std::FILE* f = std::fopen((dir + "/script" + std::to_string(n++) + ".txt").c_str(), "wb");
-        if (!f) return 1;
-        failures += std::fputs(s, f) < 0;
-        failures += std::fclose(f) != 0;
-    }
+    for (const char* s : scripts) failures += seedwrite(dir + "/script" + std::to_string(n++) + ".txt", s);
     return failures ? 1 : 0;
 }

@@ -36,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(packets != nullptr && count >= 0, "outputs of an accepted file");
     for (int32 i = 0; i < count; i++) require(packets[i].spare == 0, "a nonzero spare byte");
     if (count <= RECORD_LIMIT) {
-        connect_head = 0;
-        connect_next[0] = -1;
-        player_count = 1;
+        netsetplayers(1, 0);
         for (int32 i = 0; i < count; i++) record_buffer[i][0] = packets[i];
         recorded_ticks = count;
         require(recordsave(rec.c_str()) == 0, "recording not written");

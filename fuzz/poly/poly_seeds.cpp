@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/common/seedfile.h"
+
 namespace {
 
 // A value as the target reads it: 16 bits scaled down by 2^(kind >> 4).
@@ -14,14 +16,6 @@ void small(std::vector<uint8_t>& b, double v) {
     b.push_back(big ? 0x00 : 0x40);
     b.push_back((uint8_t)q);
     b.push_back((uint8_t)(q >> 8));
-}
-
-void seed(const std::string& dir, int k, const std::vector<uint8_t>& b) {
-    const std::string path = dir + "/seed" + std::to_string(k);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
 }
 
 void polygon(std::vector<uint8_t>& b, uint8_t op, const std::vector<double>& m,
@@ -39,6 +33,7 @@ void polygon(std::vector<uint8_t>& b, uint8_t op, const std::vector<double>& m,
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
     const std::string dir = argv[1];
+    int failures = 0;
     for (int k = 0; k < 6; k++) {
         std::vector<uint8_t> b = {
             80, 60, (uint8_t)k, 0, (uint8_t)k, 0, (uint8_t)(k * 37), (uint8_t)(k * 50), 0, (uint8_t)(k * 9)};
@@ -49,7 +44,7 @@ int main(int argc, char** argv) {
         polygon(b, 0x20, persp, {4, 4, 70, 8, 60, 50, 2, 40});
         polygon(b, 0x10, k & 1 ? persp : screen, {-300, -200, 900, -20, 400, 800});
         polygon(b, 0x02, screen, {0, -10000, 80, -10000});
-        seed(dir, k, b);
+        failures += seedwrite(dir + "/seed" + std::to_string(k), b);
     }
-    return 0;
+    return failures ? 1 : 0;
 }

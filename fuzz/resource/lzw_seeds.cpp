@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/resource/lzw.h"
+#include "fuzz/common/seedfile.h"
 #include "fuzz/resource/lzw_shape.h"
 
 int main(int argc, char** argv) {
@@ -33,15 +34,8 @@ int main(int argc, char** argv) {
         }
         std::vector<uint8_t> bytes(head, head + 3);
         failures += lzwappendblocks(records.data(), shape.size, shape.count, bytes) != 0;
-        const std::string name =
-            dir + "/s" + std::to_string(s.shape) + "_" + std::to_string(s.count) + ".lzw";
-        std::FILE* f = std::fopen(name.c_str(), "wb");
-        if (!f) {
-            failures++;
-            continue;
-        }
-        failures += std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size();
-        std::fclose(f);
+        failures +=
+            seedwrite(dir + "/s" + std::to_string(s.shape) + "_" + std::to_string(s.count) + ".lzw", bytes);
     }
     return failures ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/common/seedfile.h"
 #include "tests/common/voxelbytes.h"
 
 int main(int argc, char** argv) {
@@ -18,14 +19,7 @@ int main(int argc, char** argv) {
     };
     int failures = 0;
     for (size_t i = 0; i < files.size(); i++) {
-        std::vector<uint8_t> bytes = voxelfilebytes(files[i]);
-        std::FILE* f = std::fopen((dir + "/box" + std::to_string(i) + ".kvx").c_str(), "wb");
-        if (!f) {
-            failures++;
-            continue;
-        }
-        failures += std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size();
-        std::fclose(f);
+        failures += seedwrite(dir + "/box" + std::to_string(i) + ".kvx", voxelfilebytes(files[i]));
     }
     return failures ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/common/seedfile.h"
 #include "fuzz/saves/saveworld.h"
 #include "game/loop/saveload.h"
 #include "game/sectors/effects.h"
@@ -12,10 +13,7 @@ namespace {
 int writeseed(const std::string& path) {
     std::vector<uint8> bytes;
     savebuild(bytes);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok ? 0 : 1;
+    return seedwrite(path, bytes.data(), bytes.size());
 }
 
 } // namespace

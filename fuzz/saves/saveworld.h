@@ -58,10 +58,7 @@ inline bool prepare(const std::string& path) {
     if (mapwrite(map(), path, 8) != 0) return false;
     worldtables();
     num_shades = 32;
-    connect_head = 0;
-    connect_next[0] = -1;
-    player_count = 1;
-    my_player = 0;
+    netsetplayers(1, 0);
     std::snprintf(map_name, sizeof(map_name), "saveworld.map");
     mapprepare(path.c_str());
     playerinit(0);

@@ -4,19 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/common/seedfile.h"
 #include "tools/gen/content/content.h"
 #include "tools/gen/content/models.h"
-
-namespace {
-
-int put(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    std::fwrite(text.data(), 1, text.size(), f);
-    return std::fclose(f) != 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -28,8 +18,8 @@ int main(int argc, char** argv) {
     const GenPalette pal = makepalette();
     for (const GenFile& f : makemodelfiles(pal, maketiles(pal)))
         if (f.name.size() > 4 && f.name.substr(f.name.size() - 4) == ".def")
-            bad |= put(dir + "/" + f.name, std::string(f.bytes.begin(), f.bytes.end()));
-    bad |= put(
+            bad |= seedwrite(dir + "/" + f.name, std::string(f.bytes.begin(), f.bytes.end()));
+    bad |= seedwrite(
         dir + "/all.def",
         "include \"inner.def\"\ninclude \"self.def\"\n#define T 1000\ndefinetexture T 0 0 0 0 0 \"w.png\"\n"
         "defineskybox 89 0 0 a b c d e f\ndefinetint 3 300 -5 128 7\ndefinemodel \"a.md2\" 2.5 4\n"
@@ -41,7 +31,7 @@ int main(int argc, char** argv) {
         "flipped "
         "hide nodepth } }\nvoxel \"v.kvx\" { tile 40 tile0 50 tile1 52 scale 0.5 }\n"
         "skybox { tile 93 pal 1 ft a rt b bk c lf d up e dn f }\ntint { pal 4 r 1 g 2 b 3 flags 1 }\n");
-    bad |=
-        put(dir + "/broken.def", "model \"a.md2\" { frame { name run1 tile 5\nskybox { pal\n} } }\n\"open");
+    bad |= seedwrite(dir + "/broken.def",
+                     "model \"a.md2\" { frame { name run1 tile 5\nskybox { pal\n} } }\n\"open");
     return bad;
 }

@@ -2,16 +2,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-int put(const std::string& path, const char* text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    std::fputs(text, f);
-    return std::fclose(f) != 0;
-}
-
-} // namespace
+#include "fuzz/common/seedfile.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -19,8 +10,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    int bad = put(dir + "/plain.mhk", "sprite 7 angleoff 512\nsprite 9 notmd nomdanim\n");
-    bad |= put(dir + "/faults.mhk",
-               "// x\nsprite 20000 notmd2\nangoff x\nnomd3anim\n/* y */ sprite 16383 angleoff -70000\n");
+    int bad = seedwrite(dir + "/plain.mhk", "sprite 7 angleoff 512\nsprite 9 notmd nomdanim\n");
+    bad |=
+        seedwrite(dir + "/faults.mhk",
+                  "// x\nsprite 20000 notmd2\nangoff x\nnomd3anim\n/* y */ sprite 16383 angleoff -70000\n");
     return bad;
 }

@@ -26,10 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int16 angle, start;
     // A map that cannot load ends the game; only maps that load are prepared.
     if (maploadfile(name.data(), 0, &x, &y, &z, &angle, &start) == 0) {
-        connect_head = 0;
-        connect_next[0] = -1;
-        my_player = 0;
-        player_count = 1;
+        netsetplayers(1, 0);
         mapprepare(path.c_str());
         playerinit(0);
         for (int s = 0; s < num_sectors; s++) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/common/seedfile.h"
 #include "tests/game/sound/soundfixture.h"
 
 int main(int argc, char** argv) {
@@ -20,11 +21,9 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Seed& s : seeds) {
         Bytes ogg = makeogg(s.rate, s.channels, s.seconds, 330);
-        std::string path = dir + "/tone" + std::to_string(s.rate) + "x" + std::to_string(s.channels) + ".ogg";
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return 1;
-        std::fwrite(ogg.data(), 1, ogg.size(), f);
-        failures += std::fclose(f) != 0;
+        failures +=
+            seedwrite(dir + "/tone" + std::to_string(s.rate) + "x" + std::to_string(s.channels) + ".ogg",
+                      ogg.data(), ogg.size());
     }
     return failures ? 1 : 0;
 }

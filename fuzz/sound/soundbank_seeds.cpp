@@ -1,8 +1,12 @@
-// Writes the wave bank reader's seed corpus: small banks with plain, looped and empty waves.
+// Writes the wave bank reader's seed corpus: small banks (the sound tests' bank writer) with
+// plain, looped and empty waves.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "fuzz/common/seedfile.h"
+#include "tests/game/sound/soundfixture.h"
 
 namespace {
 
@@ -11,29 +15,15 @@ struct Wave {
     int length, loop_start, loop_length;
 };
 
-void put32(std::vector<uint8_t>& b, int32_t v) {
-    for (int i = 0; i < 4; i++) b.push_back((uint8_t)((uint32_t)v >> (8 * i)));
-}
-
+// A bank of square waves of the given lengths.
 int writebank(const std::string& path, const std::vector<Wave>& waves) {
-    std::vector<uint8_t> b;
-    put32(b, 0);
-    put32(b, (int32_t)waves.size());
+    std::vector<TestWave> bank;
     for (const Wave& w : waves) {
-        char name[16] = {};
-        std::snprintf(name, sizeof name, "%s", w.name);
-        b.insert(b.end(), name, name + 16);
-        put32(b, w.length);
-        put32(b, w.loop_start);
-        put32(b, w.loop_length);
-        put32(b, 0);
+        TestWave t{w.name, {}, w.loop_start, w.loop_length};
+        for (int i = 0; i < w.length; i++) t.data.push_back((uint8_t)(128 + 100 * ((i / 8) % 2 ? 1 : -1)));
+        bank.push_back(t);
     }
-    for (const Wave& w : waves)
-        for (int i = 0; i < w.length; i++) b.push_back((uint8_t)(128 + 100 * ((i / 8) % 2 ? 1 : -1)));
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 1;
-    std::fwrite(b.data(), 1, b.size(), f);
-    return std::fclose(f) != 0;
+    return seedwrite(path, makebank(bank));
 }
 
 } // namespace

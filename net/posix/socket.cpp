@@ -8,19 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/bytes.h"
-
-namespace {
-
-sockaddr_in socketaddress(uint32 address, uint16 port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    writebe32(reinterpret_cast<uint8*>(&a.sin_addr.s_addr), address);
-    writebe16(reinterpret_cast<uint8*>(&a.sin_port), port);
-    return a;
-}
-
-} // namespace
+#include "net/sockaddress.h"
 
 int32 netsocketopen() {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -45,8 +33,7 @@ int netsocketaddress(int32 socket, uint32* address, uint16* port) {
     socklen_t size = sizeof local;
     if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET)
         return -1;
-    *address = readbe32(reinterpret_cast<const uint8*>(&local.sin_addr.s_addr));
-    *port = readbe16(reinterpret_cast<const uint8*>(&local.sin_port));
+    socketaddressread(local, address, port);
     return 0;
 }
 
@@ -77,8 +64,7 @@ int32 netsocketreceive(int32 socket, uint8* buffer, int32 capacity, uint32* addr
             *port = 0;
             return 0;
         }
-        *address = readbe32(reinterpret_cast<const uint8*>(&from.sin_addr.s_addr));
-        *port = readbe16(reinterpret_cast<const uint8*>(&from.sin_port));
+        socketaddressread(from, address, port);
         return n > capacity ? capacity + 1 : int32(n);
     }
 }

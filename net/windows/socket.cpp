@@ -6,7 +6,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "platform/bytes.h"
+#include "net/sockaddress.h"
 
 namespace {
 
@@ -34,14 +34,6 @@ void endlibrary() {
 SOCKET handle(int32 socket) {
     if (socket < 0 || socket >= SOCKET_SLOTS || !slot_used[socket]) return INVALID_SOCKET;
     return slots[socket];
-}
-
-sockaddr_in socketaddress(uint32 address, uint16 port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    writebe32(reinterpret_cast<uint8*>(&a.sin_addr.s_addr), address);
-    writebe16(reinterpret_cast<uint8*>(&a.sin_port), port);
-    return a;
 }
 
 } // namespace
@@ -86,8 +78,7 @@ int netsocketaddress(int32 socket, uint32* address, uint16* port) {
     int size = sizeof local;
     if (getsockname(s, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET)
         return -1;
-    *address = readbe32(reinterpret_cast<const uint8*>(&local.sin_addr.s_addr));
-    *port = readbe16(reinterpret_cast<const uint8*>(&local.sin_port));
+    socketaddressread(local, address, port);
     return 0;
 }
 
@@ -129,8 +120,7 @@ int32 netsocketreceive(int32 socket, uint8* buffer, int32 capacity, uint32* addr
             *port = 0;
             return 0;
         }
-        *address = readbe32(reinterpret_cast<const uint8*>(&from.sin_addr.s_addr));
-        *port = readbe16(reinterpret_cast<const uint8*>(&from.sin_port));
+        socketaddressread(from, address, port);
         return longer ? capacity + 1 : int32(n);
     }
 }

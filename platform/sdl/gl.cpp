@@ -8,17 +8,6 @@
 
 static SDL_GLContext gl_context;
 
-static int hasextension(const char* list, const char* name) {
-    size_t n = strlen(name);
-    for (const char* p = list; p && (p = strstr(p, name)); p += n)
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return 1;
-    return 0;
-}
-
-static const char* text(const GLubyte* s) {
-    return s ? (const char*)s : "";
-}
-
 int sdlglload(const char* library) {
     // Under X the contexts come from the library the table was resolved from; the other drivers
     // make them through EGL, whose own library SDL finds.
@@ -47,30 +36,12 @@ int sdlglstart(SDL_Window* window) {
         return -1;
     }
     SDL_GL_SetSwapInterval(0);
-    gl.glEnable(GL_TEXTURE_2D);
-    gl.glShadeModel(GL_SMOOTH);
-    gl.glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-    gl.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    gl.glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-    gl.glDisable(GL_DITHER);
-
-    gl_info.vendor = text(gl.glGetString(GL_VENDOR));
-    gl_info.renderer = text(gl.glGetString(GL_RENDERER));
-    gl_info.version = text(gl.glGetString(GL_VERSION));
-    gl_info.extensions = text(gl.glGetString(GL_EXTENSIONS));
-    gl_info.max_anisotropy = 1.0f;
-    if (hasextension(gl_info.extensions, "GL_EXT_texture_filter_anisotropic"))
-        gl.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &gl_info.max_anisotropy);
-    gl_info.clamp_to_edge = hasextension(gl_info.extensions, "GL_EXT_texture_edge_clamp") ||
-                            hasextension(gl_info.extensions, "GL_SGIS_texture_edge_clamp");
-    gl_info.bgra = hasextension(gl_info.extensions, "GL_EXT_bgra");
-    gl_info.texture_compress = hasextension(gl_info.extensions, "GL_ARB_texture_compression");
-    if (gl_info.texture_compress) gl.glHint(GL_TEXTURE_COMPRESSION_HINT, GL_NICEST);
+    glcontextstart();
     return 0;
 }
 
 void sdlglstop() {
     if (gl_context) SDL_GL_DeleteContext(gl_context);
     gl_context = nullptr;
-    gl_info = {"", "", "", "", 1.0f, 0, 0, 0};
+    glcontextforget();
 }

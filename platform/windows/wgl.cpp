@@ -41,36 +41,8 @@ template <typename F> F entry(const char* name) {
     return f;
 }
 
-int hasextension(const char* list, const char* name) {
-    size_t n = strlen(name);
-    for (const char* p = list; p && (p = strstr(p, name)); p += n)
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return 1;
-    return 0;
-}
-
-const char* text(const GLubyte* s) {
-    return s ? (const char*)s : "";
-}
-
 void readcapabilities() {
-    gl.glEnable(GL_TEXTURE_2D);
-    gl.glShadeModel(GL_SMOOTH);
-    gl.glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-    gl.glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    gl.glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-    gl.glDisable(GL_DITHER);
-    gl_info.vendor = text(gl.glGetString(GL_VENDOR));
-    gl_info.renderer = text(gl.glGetString(GL_RENDERER));
-    gl_info.version = text(gl.glGetString(GL_VERSION));
-    gl_info.extensions = text(gl.glGetString(GL_EXTENSIONS));
-    gl_info.max_anisotropy = 1.0f;
-    if (hasextension(gl_info.extensions, "GL_EXT_texture_filter_anisotropic"))
-        gl.glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &gl_info.max_anisotropy);
-    gl_info.clamp_to_edge = hasextension(gl_info.extensions, "GL_EXT_texture_edge_clamp") ||
-                            hasextension(gl_info.extensions, "GL_SGIS_texture_edge_clamp");
-    gl_info.bgra = hasextension(gl_info.extensions, "GL_EXT_bgra");
-    gl_info.texture_compress = hasextension(gl_info.extensions, "GL_ARB_texture_compression");
-    if (gl_info.texture_compress) gl.glHint(GL_TEXTURE_COMPRESSION_HINT, GL_NICEST);
+    glcontextstart();
     // The new window shows black until the first frame, not what the screen held before.
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     wglswap();
@@ -179,7 +151,7 @@ void wglstop() {
     child_dc = nullptr;
     if (child) DestroyWindow(child);
     child = nullptr;
-    gl_info = {"", "", "", "", 1.0f, 0, 0, 0};
+    glcontextforget();
 }
 
 void wglswap() {

@@ -58,3 +58,12 @@ int roomadd(MapWriter& m, const std::vector<MapPoint>& outline, int32 ceil_z, in
 MapWriter closedroom();
 MapWriter tworooms(int32 ceil2, int32 floor2);
 MapWriter maskedportal();
+// The renderers' other test rooms: a tall room with a sloped floor and ceiling; the closed room
+// under a sky of TILE_SKY (with bits > 0, 2^bits pieces of tiles 4..7); wall and surface flags
+// with tiles whose sides are not powers of two; the masked portal, translucent in both blend
+// orders; a huge room holding a tiny pillar-like sector.
+MapWriter slopedroom();
+MapWriter skyroom(int bits);
+MapWriter flagged();
+MapWriter translucentportal();
+MapWriter hugeandtiny();

@@ -11,10 +11,7 @@
 #include "net/net.h"
 
 void gamesingle() {
-    connect_head = 0;
-    connect_next[0] = -1;
-    my_player = 0;
-    player_count = 1;
+    netsetplayers(1, 0);
 }
 
 void gameprepare(const std::string& path) {
@@ -32,10 +29,7 @@ void gamestart(const MapWriter& m, const std::string& name) {
 
 void playersstart(const std::vector<PlayerAt>& at) {
     spritelistsreset();
-    player_count = (int32)at.size();
-    my_player = 0;
-    connect_head = 0;
-    for (int p = 0; p < (int)at.size(); p++) connect_next[p] = p + 1 < (int)at.size() ? p + 1 : -1;
+    netsetplayers((int32)at.size(), 0);
     int16 s = 0;
     findsector(at[0].x, at[0].y, &s);
     playersreset(at[0].x, at[0].y, floorzat(s, at[0].x, at[0].y) - 8192, at[0].angle, s);

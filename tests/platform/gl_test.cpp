@@ -1,5 +1,5 @@
 // The OpenGL loader: a library is opened once and every entry point is taken from it or none
-// is; what it prints on the way.
+// is; what it prints on the way; how an extension is found in the list a context gives.
 #include <dlfcn.h>
 
 #include "platform/gl.h"
@@ -91,4 +91,22 @@ TEST_F(GlLoad, TheInMemoryFormLoadsNoDriver) {
     // The fixture started the in-memory platform, which makes no contexts.
     EXPECT_EQ(gllibraryname(), nullptr);
     EXPECT_TRUE(tableempty());
+}
+
+TEST(GlExtensions, OnlyAWholeNameOfTheListCounts) {
+    const struct {
+        const char* list;
+        int want;
+    } cases[] = {
+        {"GL_EXT_bgra", 1},
+        {"GL_A GL_EXT_bgra GL_B", 1},
+        {"GL_A GL_EXT_bgra", 1},
+        {"GL_EXT_bgra_extra GL_EXT_bgr", 0}, // a longer name and a shorter one
+        {"XGL_EXT_bgra", 0},
+        {"GL_EXT_bgra2 GL_EXT_bgra", 1}, // found past a false start
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(glhasextension(c.list, "GL_EXT_bgra"), c.want) << (c.list ? c.list : "(null)");
 }

@@ -410,25 +410,32 @@ TEST_F(Headless, MaxRefreshCommandRegistersAndRefusesNegatives) {
     EXPECT_TRUE(logged("maxrefreshfreq = 75 Hz"));
 }
 
-TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
-    std::string dir = testing::TempDir();
-    std::string script = dir + "/input.txt", shot = dir + "/shot.ppm";
-    FILE* f = fopen(script.c_str(), "w");
+// The in-memory form started on the clock named ("real", or a step in ms) with `text` as its
+// input script, written to `path`; input and a 140 Hz timer ready.
+static void scriptedstart(const std::string& path, const std::string& text, const char* clock) {
+    FILE* f = fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    fprintf(f,
-            "# a scripted run\n1000 key 0x1e 1\n1030 key 0x1e 0\n1030 text hi\n1045 bogus line\nnonsense\n"
-            "1050 shot %s\n1060 close\n",
-            shot.c_str());
+    fputs(text.c_str(), f);
     fclose(f);
     setenv("KOLTA_HEADLESS", "1", 1);
-    setenv("KOLTA_HEADLESS_CLOCK", "10", 1);
-    setenv("KOLTA_HEADLESS_SCRIPT", script.c_str(), 1);
+    setenv("KOLTA_HEADLESS_CLOCK", clock, 1);
+    setenv("KOLTA_HEADLESS_SCRIPT", path.c_str(), 1);
     headlesslogecho(0);
     ASSERT_EQ(platformstart(), 0);
     unsetenv("KOLTA_HEADLESS_CLOCK");
     unsetenv("KOLTA_HEADLESS_SCRIPT");
     inputinit();
     timerinit(140);
+}
+
+TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
+    std::string dir = testing::TempDir();
+    std::string script = dir + "/input.txt", shot = dir + "/shot.ppm";
+    ASSERT_NO_FATAL_FAILURE(scriptedstart(script,
+                                          "# a scripted run\n1000 key 0x1e 1\n1030 key 0x1e 0\n1030 text hi\n"
+                                          "1045 bogus line\nnonsense\n1050 shot " +
+                                              shot + "\n1060 close\n",
+                                          "10"));
     const uint32 base = msclock(); // the timer counts from here
     ASSERT_EQ(videomodeset(320, 200, 8, 0), 0);
     palette_fade[4][0] = 200, palette_fade[4][1] = 100, palette_fade[4][2] = 50;
@@ -461,7 +468,7 @@ TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
     EXPECT_EQ(clockticks - ticks0,
               (int32)((msclock() - base) * 140 / 1000) - (int32)((t0 - base) * 140 / 1000));
 
-    f = fopen(shot.c_str(), "rb");
+    FILE* f = fopen(shot.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     int w = 0, h = 0, maxv = 0;
     ASSERT_EQ(fscanf(f, "P6 %d %d %d", &w, &h, &maxv), 3);
@@ -486,19 +493,7 @@ TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
 // time has come, never before.
 TEST(HeadlessScript, RealClockAdvancesAndRunsTheScript) {
     std::string script = testing::TempDir() + "/real_input_" + std::to_string(getpid()) + ".txt";
-    FILE* f = fopen(script.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    fprintf(f, "50 key 0x1e 1\n");
-    fclose(f);
-    setenv("KOLTA_HEADLESS", "1", 1);
-    setenv("KOLTA_HEADLESS_CLOCK", "real", 1);
-    setenv("KOLTA_HEADLESS_SCRIPT", script.c_str(), 1);
-    headlesslogecho(0);
-    ASSERT_EQ(platformstart(), 0);
-    unsetenv("KOLTA_HEADLESS_CLOCK");
-    unsetenv("KOLTA_HEADLESS_SCRIPT");
-    inputinit();
-    timerinit(140);
+    ASSERT_NO_FATAL_FAILURE(scriptedstart(script, "50 key 0x1e 1\n", "real"));
     const int32 ticks0 = clockticks;
     // Generous: a loaded machine may be slow, but the clock must get there.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);

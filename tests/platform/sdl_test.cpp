@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdlform.h"
 #include "platform/keys.h"
+#include "tests/platform/sdlfix.h"
 
 // The system's GL driver and D-Bus keep allocations past exit, some from libraries already
 // unloaded; leak checking stays with the in-memory tests, which cover the common code.
@@ -42,21 +43,7 @@ class SdlForm : public ::testing::Test {
         platformshutdown();
         if (x) XCloseDisplay(x);
     }
-    Window xwindow() {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        EXPECT_TRUE(SDL_GetWindowWMInfo(sdlwindow(), &info));
-        return info.info.x11.window;
-    }
-    // Pumps until the condition holds or two seconds pass.
-    template <class F> bool pumpuntil(F cond) {
-        for (int i = 0; i < 200; i++) {
-            pumpevents();
-            if (cond()) return true;
-            SDL_Delay(10);
-        }
-        return false;
-    }
+    Window xwindow() { return x11window(sdlwindow()); }
 };
 
 TEST_F(SdlForm, ShowsTheFrameScaledThroughThePalette) {

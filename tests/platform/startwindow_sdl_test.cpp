@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/sdl/sdlform.h"
+#include "tests/platform/sdlfix.h"
 #include "tests/platform/startfixture.h"
 
 namespace {
@@ -20,22 +21,6 @@ std::string told;
 
 void record(int control, int notification) {
     told += std::to_string(control) + (notification == DIALOG_CLICKED ? "c " : "s ");
-}
-
-Window xwindowof(SDL_Window* w) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    EXPECT_TRUE(SDL_GetWindowWMInfo(w, &info));
-    return info.info.x11.window;
-}
-
-template <class F> bool pumpuntil(F cond) {
-    for (int i = 0; i < 200; i++) {
-        pumpevents();
-        if (cond()) return true;
-        SDL_Delay(10);
-    }
-    return false;
 }
 
 void pushkey(SDL_Scancode sc, SDL_Keycode sym, uint16 mod) {
@@ -69,7 +54,7 @@ TEST(SdlStartupWindow, ShowsItsLogAndItsDialogAnswersKeysAndTheGameWindowTakesIt
     ASSERT_EQ(startupwindowpicture(bmp.data(), (int32)bmp.size(), "p.bmp"), 0);
     for (int i = 0; i < 30; i++) logprintf("line %d\n", i);
 
-    Window xw = xwindowof(w);
+    Window xw = x11window(w);
     auto pixel = [&](int px, int py) {
         XSync(x, False);
         XImage* img = XGetImage(x, xw, px * k, py * k, 1, 1, AllPlanes, ZPixmap);

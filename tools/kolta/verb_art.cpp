@@ -94,10 +94,7 @@ int usage() {
 
 bool loadart(const char* name, std::vector<SheetTile>& tiles) {
     std::vector<uint8_t> bytes;
-    if (!readresource(name, bytes)) {
-        std::fprintf(stderr, "kolta art: %s\n", notfound(name).c_str());
-        return false;
-    }
+    if (!readnamed("art", name, bytes)) return false;
     return parseart(name, bytes, tiles);
 }
 

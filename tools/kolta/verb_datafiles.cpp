@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "tools/kolta/datafiles.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -27,18 +28,25 @@ std::string notfound(const char* name) {
     return std::string("cannot open ") + name + " (on disk or in " + datadir() + "/stuff.dat)";
 }
 
-bool readresource(const char* name, std::vector<uint8_t>& out) {
+bool readresource(const char* name, std::vector<uint8_t>& out, int64_t limit) {
+    out.clear();
     datamount();
-    int h = fileopen(name, 0);
+    const int h = fileopen(name, 0);
     if (h >= 0) {
-        int size = filesize(h);
-        out.resize(size > 0 ? (size_t)size : 0);
-        int got = out.empty() ? 0 : fileread(h, out.data(), (int)out.size());
-        out.resize(got > 0 ? (size_t)got : 0);
+        // Read to the end rather than trusting a size: a disk file's size may not fit the size call.
+        uint8_t buf[65536];
+        for (int got; (int64_t)out.size() <= limit && (got = fileread(h, buf, (int)sizeof buf)) > 0;)
+            out.insert(out.end(), buf, buf + got);
         fileclose(h);
     }
     datadrop();
     return h >= 0;
+}
+
+bool readnamed(const char* verb, const char* name, std::vector<uint8_t>& out, int64_t limit) {
+    if (readresource(name, out, limit)) return true;
+    std::fprintf(stderr, "kolta %s: %s\n", verb, notfound(name).c_str());
+    return false;
 }
 
 bool gamepalette(uint8_t rgb[768]) {

@@ -46,7 +46,7 @@ int verb_defs(int argc, char** argv) {
         return 2;
     }
     const char* file = argv[2];
-    grpinit((datadir() + "/stuff.dat").c_str());
+    datamount();
     alignas(16) static uint8 arena[8 << 20];
     initcache(arena, sizeof arena);
     voxelreset();
@@ -58,8 +58,8 @@ int verb_defs(int argc, char** argv) {
     script_message_hook = nullptr;
     log_hook = nullptr;
     if (r < 0) {
-        std::fprintf(stderr, "kolta defs: cannot open %s\n", file);
-        grpshutdown();
+        std::fprintf(stderr, "kolta defs: %s\n", notfound(file).c_str());
+        datadrop();
         return 1;
     }
     int tiles = 0, huds = 0, replaced = 0, skyboxes = 0, tinted = 0, voxeltiles = 0;
@@ -96,6 +96,6 @@ int verb_defs(int argc, char** argv) {
                 file, modelcount(), modelcount() == 1 ? "" : "s", skins, anims, tiles, huds, replaced,
                 skyboxes, tinted, next_voxel_slot, voxeltiles, problems, problems == 1 ? "" : "s", absent,
                 absent == 1 ? "" : "s");
-    grpshutdown();
+    datadrop();
     return problems || absent ? 1 : 0;
 }

@@ -17,10 +17,7 @@ constexpr int64 PIXEL_LIMIT = (int64)16384 * 16384;
 
 // The file's bytes; false with a message when it cannot be read.
 bool load(const char* name, std::vector<uint8_t>& bytes) {
-    if (!readresource(name, bytes)) {
-        std::fprintf(stderr, "kolta image: cannot find %s on disk or in stuff.dat\n", name);
-        return false;
-    }
+    if (!readnamed("image", name, bytes)) return false;
     if (bytes.size() > (size_t)INT32_MAX) {
         std::fprintf(stderr, "kolta image: %s is larger than 2 GiB\n", name);
         return false;

@@ -41,10 +41,7 @@ int verb_mapinfo(int argc, char** argv) {
     }
     const char* path = argv[1];
     std::vector<uint8> bytes;
-    if (!readresource(path, bytes)) {
-        std::fprintf(stderr, "kolta mapinfo: %s\n", notfound(path).c_str());
-        return 2;
-    }
+    if (!readnamed("mapinfo", path, bytes)) return 2;
     Reader r{bytes};
     int32 version, sx, sy, sz;
     int16 sa, ss;

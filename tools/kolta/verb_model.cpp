@@ -108,10 +108,7 @@ int verb_model(int argc, char** argv) {
     }
     const char* path = argv[2];
     std::vector<uint8_t> bytes;
-    if (!readresource(path, bytes)) {
-        std::fprintf(stderr, "kolta model: cannot open %s\n", path);
-        return 1;
-    }
+    if (!readnamed("model", path, bytes)) return 1;
     modelsreset();
     const char* fault = nullptr;
     if (modeladdbytes(path, bytes.data(), (int64)bytes.size(), &fault) < 0) {
@@ -120,8 +117,8 @@ int verb_model(int argc, char** argv) {
     }
     std::printf("%s: %zu bytes, ", path, bytes.size());
     describe(modelget(0));
-    grpinit((datadir() + "/stuff.dat").c_str());
+    datamount();
     definitions(basename(path));
-    grpshutdown();
+    datadrop();
     return 0;
 }

@@ -1,10 +1,12 @@
-// `kolta save info FILE`: a saved game's streams, item by item, with their record sizes, counts
-// and packed sizes, and what the game holds; or where and why the file is damaged.
+// `kolta save info FILE`: a saved game's (on disk, then in the data's "stuff.dat") streams, item
+// by item, with their record sizes, counts and packed sizes, and what the game holds; or where
+// and why the file is damaged.
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "game/loop/savecheck.h"
+#include "tools/kolta/datafiles.h"
 #include "tools/kolta/verbs.h"
 
 int verb_save(int argc, char** argv) {
@@ -13,16 +15,8 @@ int verb_save(int argc, char** argv) {
         return 2;
     }
     const char* path = argv[2];
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        std::fprintf(stderr, "kolta save: cannot open %s\n", path);
-        return 1;
-    }
     std::vector<uint8> bytes;
-    uint8 buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0 && (int64)bytes.size() <= SAVE_FILE_LIMIT;)
-        bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
+    if (!readnamed("save", path, bytes, SAVE_FILE_LIMIT)) return 1;
 
     SaveImage img;
     SaveFault fault{};

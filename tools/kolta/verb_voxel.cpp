@@ -15,10 +15,7 @@ int verb_voxel(int argc, char** argv) {
     }
     const char* path = argv[2];
     std::vector<uint8> bytes;
-    if (!readresource(path, bytes)) {
-        std::fprintf(stderr, "kolta voxel: %s\n", notfound(path).c_str());
-        return 1;
-    }
+    if (!readnamed("voxel", path, bytes)) return 1;
     VoxelFileInfo info;
     if (const char* fault = voxelfilecheck(bytes.data(), (int64)bytes.size(), &info)) {
         std::fprintf(stderr, "kolta voxel: %s %s\n", path, fault);

@@ -21,10 +21,7 @@ int verb_wave(int argc, char** argv) {
         return 2;
     }
     std::vector<uint8_t> bank;
-    if (!readresource("WAVES.KWV", bank)) {
-        std::fprintf(stderr, "kolta wave: no WAVES.KWV\n");
-        return 1;
-    }
+    if (!readnamed("wave", "WAVES.KWV", bank)) return 1;
     // The bank reader's own messages: a damaged wave is reported and stays silent.
     sound_print_hook = [](const char* text) { std::fprintf(stderr, "kolta wave: %s", text); };
     const int count = soundbankparse(std::move(bank), "WAVES.KWV");

@@ -29,67 +29,9 @@ TestFrame draw(const MapWriter& m, View v, int32 w = 320, int32 h = 200) {
     return f;
 }
 
-MapWriter slopedroom() {
-    MapWriter m;
-    roomadd(m, 0, 0, 4096, 4096, -32768, 0);
-    Sector& s = m.sectors[0];
-    s.floor_flags |= SURF_SLOPED;
-    s.floor_slope = -1000;
-    s.ceil_flags |= SURF_SLOPED;
-    s.ceil_slope = 1000;
-    return m;
-}
-
-MapWriter skyroom(int mode, int bits = 0) {
-    MapWriter m = closedroom();
-    m.sectors[0].ceil_flags |= SURF_SKY;
-    m.sectors[0].ceil_tile = TILE_SKY;
+MapWriter skymoderoom(int mode, int bits = 0) {
     sky_mode = (uint8)mode;
-    sky_tile_bits = (int16)bits;
-    for (int i = 0; i < 4; i++) sky_tile_offsets[i] = (int16)i;
-    return m;
-}
-
-// Texture flags on walls and surfaces, and a tile whose sides are not powers of two.
-MapWriter flagged() {
-    MapWriter m = tworooms(-12000, -3000);
-    Sector& a = m.sectors[0];
-    a.floor_flags |= SURF_SWAPXY | SURF_FLIPX;
-    a.ceil_flags |= SURF_ALIGNWALL | SURF_DOUBLE;
-    a.floor_panx = 40;
-    for (int w = a.first_wall; w < a.first_wall + a.wall_count; w++) {
-        Wall& wall = m.walls[w];
-        if (wall.other_sector >= 0) {
-            wall.flags |= WALL_BOTTOMSWAP | WALL_FLIPY;
-            wall.tile = TILE_ODD;
-        } else if (w & 1) {
-            wall.flags |= WALL_FLIPX | WALL_ALIGNOTHER;
-            wall.pan_x = 16;
-            wall.pan_y = 64;
-        } else {
-            wall.tile = TILE_ODD;
-            wall.repeat_x = 5;
-        }
-    }
-    for (Wall& w : m.walls)
-        if (w.other_sector == 0) w.tile = TILE_CEIL;
-    return m;
-}
-
-MapWriter translucentportal() {
-    MapWriter m = maskedportal();
-    for (Wall& w : m.walls)
-        if (w.flags & WALL_MASKED)
-            w.flags |= WALL_TRANSLUCENT | ((w.other_sector == 1) ? WALL_TRANSREVERSE : 0);
-    return m;
-}
-
-MapWriter hugeandtiny() {
-    MapWriter m;
-    roomadd(m, -400000, -400000, 400000, 400000, -40000, 0);
-    int s = roomadd(m, 3000, 3000, 3016, 3016, -20000, -2000);
-    m.sectors[s].floor_tile = TILE_ODD;
-    return m;
+    return skyroom(bits);
 }
 
 struct Golden {
@@ -114,11 +56,11 @@ const Golden goldens[] = {
      true},
     {"sloped", slopedroom, {500, 1000, -12000, 256, 100}, 0x00aaac173d9a588cull, true},
     {"sloped_across", slopedroom, {2048, 500, -14000, 512, 100}, 0x853494f4271ba329ull, true},
-    {"sky_linear", [] { return skyroom(0); }, {2048, 2048, -8192, 100, 60}, 0x96670ce9a3b88fc4ull, true},
-    {"sky_angles", [] { return skyroom(1); }, {2048, 2048, -8192, 100, 60}, 0x757771ab1cc8ba59ull, true},
-    {"sky_cosine", [] { return skyroom(2); }, {2048, 2048, -8192, 100, 60}, 0xb7105318826376dcull, true},
+    {"sky_linear", [] { return skymoderoom(0); }, {2048, 2048, -8192, 100, 60}, 0x96670ce9a3b88fc4ull, true},
+    {"sky_angles", [] { return skymoderoom(1); }, {2048, 2048, -8192, 100, 60}, 0x757771ab1cc8ba59ull, true},
+    {"sky_cosine", [] { return skymoderoom(2); }, {2048, 2048, -8192, 100, 60}, 0xb7105318826376dcull, true},
     {"sky_four_tiles",
-     [] { return skyroom(2, 2); },
+     [] { return skymoderoom(2, 2); },
      {2048, 2048, -8192, 512, 60},
      0x59f39d1d99f258cbull,
      true},
@@ -327,7 +269,7 @@ TEST(ClassicScene, AnyCameraStaysInsideTheFrame) {
         seed = seed * 1103515245u + 12345u;
         return lo + (int32)((seed >> 8) % (uint32)(hi - lo + 1));
     };
-    const MapWriter maps[] = {tworooms(-12000, -3000), slopedroom(), maskedportal(), skyroom(0)};
+    const MapWriter maps[] = {tworooms(-12000, -3000), slopedroom(), maskedportal(), skymoderoom(0)};
     sky_mode = 2;
     for (int i = 0; i < 400; i++) {
         const MapWriter& m = maps[i % 4];

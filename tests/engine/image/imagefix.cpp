@@ -219,7 +219,8 @@ void jpegfail(j_common_ptr c) {
 
 } // namespace
 
-Bytes jpegref(const Pixels& picture, int w, int h, const JpegCoding& coding) {
+Bytes jpegencode(const Bytes& samples, int w, int h, int components, int in,
+                 const std::function<void(jpeg_compress_struct&)>& settings) {
     jpeg_compress_struct c;
     JpegError err;
     c.err = jpeg_std_error(&err.mgr);
@@ -235,32 +236,14 @@ Bytes jpegref(const Pixels& picture, int w, int h, const JpegCoding& coding) {
     jpeg_mem_dest(&c, &buffer, &size);
     c.image_width = (JDIMENSION)w;
     c.image_height = (JDIMENSION)h;
-    c.input_components = coding.components;
-    c.in_color_space = coding.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    c.input_components = components;
+    c.in_color_space = (J_COLOR_SPACE)in;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, coding.quality, TRUE);
-    if (coding.components == 3) {
-        c.comp_info[0].h_samp_factor = coding.h_samp;
-        c.comp_info[0].v_samp_factor = coding.v_samp;
-        for (int i = 1; i < 3; i++) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-    }
-    if (coding.progressive) jpeg_simple_progression(&c);
-    c.restart_in_rows = coding.restart_rows;
+    if (settings) settings(c);
     jpeg_start_compress(&c, TRUE);
-    Bytes row((size_t)w * coding.components);
     while (c.next_scanline < c.image_height) {
-        const uint32* src = picture.data() + (size_t)c.next_scanline * w;
-        for (int x = 0; x < w; x++) {
-            if (coding.components == 1) {
-                row[(size_t)x] = (uint8)(src[x] >> 8);
-            } else {
-                row[(size_t)x * 3] = (uint8)(src[x] >> 16);
-                row[(size_t)x * 3 + 1] = (uint8)(src[x] >> 8);
-                row[(size_t)x * 3 + 2] = (uint8)src[x];
-            }
-        }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
+        JSAMPROW r = (JSAMPROW)(samples.data() + (size_t)c.next_scanline * w * components);
+        jpeg_write_scanlines(&c, &r, 1);
     }
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
@@ -269,12 +252,38 @@ Bytes jpegref(const Pixels& picture, int w, int h, const JpegCoding& coding) {
     return out;
 }
 
-Pixels jpegrefdecode(const Bytes& file, int* w, int* h) {
+Bytes jpegref(const Pixels& picture, int w, int h, const JpegCoding& coding) {
+    Bytes samples;
+    samples.reserve(picture.size() * (size_t)coding.components);
+    for (uint32 p : picture) {
+        if (coding.components == 1) {
+            samples.push_back((uint8)(p >> 8));
+        } else {
+            samples.push_back((uint8)(p >> 16));
+            samples.push_back((uint8)(p >> 8));
+            samples.push_back((uint8)p);
+        }
+    }
+    return jpegencode(samples, w, h, coding.components, coding.components == 1 ? JCS_GRAYSCALE : JCS_RGB,
+                      [&](jpeg_compress_struct& c) {
+                          jpeg_set_quality(&c, coding.quality, TRUE);
+                          if (coding.components == 3) {
+                              c.comp_info[0].h_samp_factor = coding.h_samp;
+                              c.comp_info[0].v_samp_factor = coding.v_samp;
+                              for (int i = 1; i < 3; i++)
+                                  c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+                          }
+                          if (coding.progressive) jpeg_simple_progression(&c);
+                          c.restart_in_rows = coding.restart_rows;
+                      });
+}
+
+Bytes jpegdecodeto(const Bytes& file, int out_space, int* w, int* h, int* components) {
     jpeg_decompress_struct d;
     JpegError err;
     d.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegfail;
-    Pixels out;
+    Bytes out;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&d);
         return {};
@@ -282,22 +291,26 @@ Pixels jpegrefdecode(const Bytes& file, int* w, int* h) {
     jpeg_create_decompress(&d);
     jpeg_mem_src(&d, file.data(), (unsigned long)file.size());
     jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB;
+    d.out_color_space = (J_COLOR_SPACE)out_space;
     jpeg_start_decompress(&d);
-    *w = (int)d.output_width;
-    *h = (int)d.output_height;
-    out.resize((size_t)*w * *h);
-    Bytes row((size_t)*w * 3);
+    if (w) *w = (int)d.output_width;
+    if (h) *h = (int)d.output_height;
+    if (components) *components = d.output_components;
+    out.resize((size_t)d.output_width * d.output_height * d.output_components);
     while (d.output_scanline < d.output_height) {
-        const int y = (int)d.output_scanline;
-        JSAMPROW p = row.data();
-        jpeg_read_scanlines(&d, &p, 1);
-        for (int x = 0; x < *w; x++)
-            out[(size_t)y * *w + x] = 0xFF000000u | (uint32)row[(size_t)x * 3] << 16 |
-                                      (uint32)row[(size_t)x * 3 + 1] << 8 | row[(size_t)x * 3 + 2];
+        JSAMPROW r = out.data() + (size_t)d.output_scanline * d.output_width * d.output_components;
+        jpeg_read_scanlines(&d, &r, 1);
     }
     jpeg_finish_decompress(&d);
     jpeg_destroy_decompress(&d);
+    return out;
+}
+
+Pixels jpegrefdecode(const Bytes& file, int* w, int* h) {
+    const Bytes rgb = jpegdecodeto(file, JCS_RGB, w, h);
+    Pixels out(rgb.size() / 3);
+    for (size_t i = 0; i < out.size(); i++)
+        out[i] = 0xFF000000u | (uint32)rgb[i * 3] << 16 | (uint32)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/image/image.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ struct JpegCoding {
 };
 Bytes jpegref(const Pixels& picture, int w, int h, const JpegCoding& coding);
 Pixels jpegrefdecode(const Bytes& file, int* w, int* h);
+// libjpeg on samples of its own layout: `components` bytes a pixel, rows top to bottom, in the
+// colour space `in` (a J_COLOR_SPACE); `settings` adjusts the encoder after its defaults. Empty
+// when libjpeg fails.
+struct jpeg_compress_struct;
+Bytes jpegencode(const Bytes& samples, int w, int h, int components, int in,
+                 const std::function<void(jpeg_compress_struct&)>& settings = {});
+// libjpeg's decode to samples in the colour space `out` (a J_COLOR_SPACE), with the size and the
+// samples a pixel; empty when libjpeg fails.
+Bytes jpegdecodeto(const Bytes& file, int out, int* w = nullptr, int* h = nullptr, int* components = nullptr);
 
 // Largest and mean absolute channel difference of two pictures of one size.
 void difference(const Pixels& a, const Pixels& b, int* largest, double* mean);

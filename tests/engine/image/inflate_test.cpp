@@ -2,6 +2,7 @@
 // and the faults of bad streams.
 #include "engine/image/inflate.h"
 #include "tests/engine/image/imagefix.h"
+#include "tests/engine/image/zipfix.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,6 @@
 #include <zlib.h>
 
 namespace {
-
-Bytes deflated(const Bytes& data, int level, int strategy, bool zlib_header) {
-    z_stream s{};
-    deflateInit2(&s, level, Z_DEFLATED, zlib_header ? 15 : -15, 8, strategy);
-    Bytes out(deflateBound(&s, data.size()) + 16);
-    s.next_in = (Bytef*)data.data();
-    s.avail_in = (uInt)data.size();
-    s.next_out = out.data();
-    s.avail_out = (uInt)out.size();
-    deflate(&s, Z_FINISH);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
 
 Bytes sampledata(int kind, size_t n, std::mt19937& rng) {
     Bytes b(n);
@@ -69,7 +56,7 @@ TEST(Inflate, MatchesZlibForEveryBlockKindInAnyPieces) {
         const size_t n = trial < 5 ? (size_t)trial : 1 + rng() % 300000;
         const Bytes data = sampledata(trial % 4, n, rng);
         const bool zlib_header = trial % 2 == 0;
-        const Bytes stream = deflated(data, trial % 10, strategies[trial % 5], zlib_header);
+        const Bytes stream = zlibdeflate(data, trial % 10, strategies[trial % 5], zlib_header);
         Bytes whole(n + 1);
         EXPECT_EQ(inflatebuffer(stream.data(), (int64)stream.size(), whole.data(), (int64)whole.size(),
                                 zlib_header),
@@ -87,7 +74,7 @@ TEST(Inflate, MatchesZlibForEveryBlockKindInAnyPieces) {
 TEST(Inflate, KeepsTheWindowForReadersThatStepBack) {
     std::mt19937 rng(3);
     const Bytes data = sampledata(3, 500000, rng);
-    const Bytes stream = deflated(data, 6, Z_DEFAULT_STRATEGY, false);
+    const Bytes stream = zlibdeflate(data, 6, Z_DEFAULT_STRATEGY, false);
     std::unique_ptr<Inflate> z(new Inflate);
     inflatestart(z.get(), 0);
     inflatefeed(z.get(), stream.data(), (int32)stream.size());
@@ -189,14 +176,14 @@ TEST(Inflate, RefusesBadStreams) {
     // Output that would not fit the caller's buffer is refused too.
     std::mt19937 rng(1);
     const Bytes data = sampledata(1, 5000, rng);
-    const Bytes stream = deflated(data, 9, Z_DEFAULT_STRATEGY, true);
+    const Bytes stream = zlibdeflate(data, 9, Z_DEFAULT_STRATEGY, true);
     EXPECT_EQ(inflatebuffer(stream.data(), (int64)stream.size(), out, sizeof out, 1), -1);
 }
 
 TEST(Inflate, EveryCutOfAStreamFailsCleanly) {
     std::mt19937 rng(5);
     const Bytes data = sampledata(1, 3000, rng);
-    const Bytes stream = deflated(data, 9, Z_DEFAULT_STRATEGY, true);
+    const Bytes stream = zlibdeflate(data, 9, Z_DEFAULT_STRATEGY, true);
     Bytes out(data.size());
     for (size_t cut = 0; cut < stream.size() - 4; cut++) // the last 4 bytes are the unchecked Adler-32
         EXPECT_EQ(inflatebuffer(stream.data(), (int64)cut, out.data(), (int64)out.size(), 1), -1) << cut;

@@ -105,38 +105,14 @@ TEST(Jpeg, RestartMarkersChangeNothing) {
 
 // libjpeg with a scan script of its own: one sequential scan per component.
 Bytes separatescans(const Pixels& picture, int w, int h) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = (JDIMENSION)w;
-    c.image_height = (JDIMENSION)h;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    static jpeg_scan_info scans[3];
-    for (int i = 0; i < 3; i++) scans[i] = {1, {i}, 0, 63, 0, 0};
-    c.scan_info = scans;
-    c.num_scans = 3;
-    jpeg_start_compress(&c, TRUE);
-    Bytes row((size_t)w * 3);
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < w; x++) {
-            const uint32 p = picture[(size_t)c.next_scanline * w + x];
-            row[(size_t)x * 3] = (uint8)(p >> 16), row[(size_t)x * 3 + 1] = (uint8)(p >> 8),
-                            row[(size_t)x * 3 + 2] = (uint8)p;
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    Bytes rgb;
+    for (uint32 p : picture) rgb.insert(rgb.end(), {(uint8)(p >> 16), (uint8)(p >> 8), (uint8)p});
+    return jpegencode(rgb, w, h, 3, JCS_RGB, [](jpeg_compress_struct& c) {
+        static jpeg_scan_info scans[3];
+        for (int i = 0; i < 3; i++) scans[i] = {1, {i}, 0, 63, 0, 0};
+        c.scan_info = scans;
+        c.num_scans = 3;
+    });
 }
 
 TEST(Jpeg, OneScanPerComponentDecodesInFull) {
@@ -145,52 +121,13 @@ TEST(Jpeg, OneScanPerComponentDecodesInFull) {
 }
 
 // libjpeg writing 3 or 4 components in a colour space of its choice, with the Adobe marker that
-// names it; and libjpeg's own decode of the raw components.
+// names it.
 Bytes colourspacefile(const std::vector<uint8>& samples, int w, int h, int components, J_COLOR_SPACE in,
                       J_COLOR_SPACE stored) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = (JDIMENSION)w;
-    c.image_height = (JDIMENSION)h;
-    c.input_components = components;
-    c.in_color_space = in;
-    jpeg_set_defaults(&c);
-    jpeg_set_colorspace(&c, stored);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW r = (JSAMPROW)(samples.data() + (size_t)c.next_scanline * w * components);
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-}
-
-std::vector<uint8> rawdecode(const Bytes& file, J_COLOR_SPACE out_space) {
-    jpeg_decompress_struct d;
-    jpeg_error_mgr err;
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, file.data(), (unsigned long)file.size());
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = out_space;
-    jpeg_start_decompress(&d);
-    std::vector<uint8> out((size_t)d.output_width * d.output_height * d.output_components);
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW r = out.data() + (size_t)d.output_scanline * d.output_width * d.output_components;
-        jpeg_read_scanlines(&d, &r, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return out;
+    return jpegencode(samples, w, h, components, in, [stored](jpeg_compress_struct& c) {
+        jpeg_set_colorspace(&c, stored);
+        jpeg_set_quality(&c, 95, TRUE);
+    });
 }
 
 TEST(Jpeg, AdobeRgbCmykAndYcck) {
@@ -203,7 +140,7 @@ TEST(Jpeg, AdobeRgbCmykAndYcck) {
     }
     // RGB stored as RGB: the components are the channels.
     const Bytes rgbfile = colourspacefile(rgb, w, h, 3, JCS_RGB, JCS_RGB);
-    const std::vector<uint8> rgbref = rawdecode(rgbfile, JCS_RGB);
+    const std::vector<uint8> rgbref = jpegdecodeto(rgbfile, JCS_RGB);
     const Decoded d = decode(rgbfile);
     ASSERT_EQ(d.result, 0) << d.fault;
     int largest = 0;
@@ -215,7 +152,7 @@ TEST(Jpeg, AdobeRgbCmykAndYcck) {
     // CMYK, stored as CMYK and as YCCK: inverted inks, as Adobe writes them, so red = C * K / 255.
     for (J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
         const Bytes file = colourspacefile(cmyk, w, h, 4, JCS_CMYK, stored);
-        const std::vector<uint8> ref = rawdecode(file, JCS_CMYK);
+        const std::vector<uint8> ref = jpegdecodeto(file, JCS_CMYK);
         const Decoded got = decode(file);
         ASSERT_EQ(got.result, 0) << got.fault;
         largest = 0;

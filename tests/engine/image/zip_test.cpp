@@ -1,9 +1,10 @@
-// ZIP archives written here (zlib deflates the entries): names without case or slash
+// ZIP archives from the fixture's writer (zlib deflates the entries): names without case or slash
 // differences, the last archive winning, stored and deflated entries read in any pieces and
 // backwards, trailing comments, data descriptors, refused entries, and damaged archives.
 #include "engine/image/inflate.h"
 #include "engine/image/zip.h"
 #include "tests/engine/image/imagefix.h"
+#include "tests/engine/image/zipfix.h"
 
 #include <gtest/gtest.h>
 
@@ -11,70 +12,6 @@
 #include <zlib.h>
 
 namespace {
-
-struct ZipItem {
-    std::string name;
-    Bytes data;
-    int method = 8;          // 0 stored, 8 deflated, anything else as given
-    bool descriptor = false; // sizes only after the data (and in the central directory)
-    int flags = 0;
-};
-
-void put16(Bytes& b, uint32 v) {
-    b.push_back((uint8)v), b.push_back((uint8)(v >> 8));
-}
-void put32(Bytes& b, uint32 v) {
-    put16(b, v & 0xFFFF), put16(b, v >> 16);
-}
-
-Bytes rawdeflate(const Bytes& data) {
-    z_stream s{};
-    deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&s, data.size()) + 16);
-    s.next_in = (Bytef*)data.data();
-    s.avail_in = (uInt)data.size();
-    s.next_out = out.data();
-    s.avail_out = (uInt)out.size();
-    deflate(&s, Z_FINISH);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
-
-Bytes zipbytes(const std::vector<ZipItem>& items, const std::string& comment = "", bool end_record = true) {
-    Bytes z, central;
-    for (const ZipItem& it : items) {
-        const Bytes packed = it.method == 8 ? rawdeflate(it.data) : it.data;
-        const uint32 crc = (uint32)crc32(0, it.data.data(), (uInt)it.data.size());
-        const uint32 offset = (uint32)z.size();
-        const uint32 flags = (uint32)it.flags | (it.descriptor ? 8 : 0);
-        put32(z, 0x04034B50), put16(z, 20), put16(z, flags), put16(z, (uint32)it.method), put32(z, 0);
-        put32(z, it.descriptor ? 0 : crc), put32(z, it.descriptor ? 0 : (uint32)packed.size());
-        put32(z, it.descriptor ? 0 : (uint32)it.data.size()), put16(z, (uint32)it.name.size()), put16(z, 3);
-        z.insert(z.end(), it.name.begin(), it.name.end());
-        z.insert(z.end(), {1, 2, 3}); // an extra field to skip
-        z.insert(z.end(), packed.begin(), packed.end());
-        if (it.descriptor)
-            put32(z, 0x08074B50), put32(z, crc), put32(z, (uint32)packed.size()),
-                put32(z, (uint32)it.data.size());
-        put32(central, 0x02014B50), put16(central, 20), put16(central, 20), put16(central, flags);
-        put16(central, (uint32)it.method), put32(central, 0), put32(central, crc),
-            put32(central, (uint32)packed.size());
-        put32(central, (uint32)it.data.size()), put16(central, (uint32)it.name.size()), put16(central, 0);
-        put16(central, 2), put16(central, 0), put16(central, 0), put32(central, 0), put32(central, offset);
-        central.insert(central.end(), it.name.begin(), it.name.end());
-        central.insert(central.end(), {'c', 'm'}); // a file comment to skip
-    }
-    const uint32 at = (uint32)z.size();
-    z.insert(z.end(), central.begin(), central.end());
-    if (end_record) {
-        put32(z, 0x06054B50), put16(z, 0), put16(z, 0), put16(z, (uint32)items.size()),
-            put16(z, (uint32)items.size());
-        put32(z, (uint32)central.size()), put32(z, at), put16(z, (uint32)comment.size());
-        z.insert(z.end(), comment.begin(), comment.end());
-    }
-    return z;
-}
 
 Bytes content(size_t n, uint32 seed) {
     Bytes b(n);

@@ -16,7 +16,6 @@
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
 #include "tests/common/frame.h"
-#include "tests/engine/poly/scenefix.h"
 
 namespace {
 
@@ -106,7 +105,7 @@ TEST(PolyScene, GoldenFrames) {
             const std::string name = std::string(g.name) + (mode == RENDER_POLYFLAT ? "_flat" : "_textured");
             MapWriter m = g.map();
             TestFrame f = draw(m, g.view, mode);
-            if (goldenwrite()) scenepng(f, name);
+            goldenpng(f, name);
             const uint64_t h = framehash(f);
             std::printf("%s 0x%016llx\n", name.c_str(), (unsigned long long)h);
             EXPECT_EQ(h, mode == RENDER_POLYFLAT ? g.flat : g.textured) << name;

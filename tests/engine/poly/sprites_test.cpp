@@ -12,7 +12,7 @@
 #include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
-#include "tests/engine/poly/scenefix.h"
+#include "tests/common/frame.h"
 #include "tests/common/spritescene.h"
 
 namespace {
@@ -117,7 +117,7 @@ TEST(PolySprites, GoldenFrames) {
         for (int32 mode : {RENDER_POLYFLAT, RENDER_POLYTEXTURED}) {
             const std::string name = std::string(g.name) + (mode == RENDER_POLYFLAT ? "_flat" : "_textured");
             TestFrame f = polydraw(g.map(), g.sprites, g.view, mode);
-            if (goldenwrite()) scenepng(f, name);
+            goldenpng(f, name);
             const uint64_t h = framehash(f);
             std::printf("%s 0x%016llx\n", name.c_str(), (unsigned long long)h);
             EXPECT_EQ(h, mode == RENDER_POLYFLAT ? g.flat : g.textured) << name;

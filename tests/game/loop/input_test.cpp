@@ -21,10 +21,7 @@ class Input : public testing::Test {
         local_acc = keypad_acc = {0, 0, 0};
         roll_angle = 0;
         selected_weapon = 0;
-        connect_head = 0;
-        connect_next[0] = -1;
-        player_count = 1;
-        my_player = 0;
+        netsetplayers(1, 0);
     }
     void TearDown() override { std::memset(key_down, 0, sizeof(key_down)); }
     InputPacket sample() {

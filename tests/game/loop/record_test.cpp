@@ -90,9 +90,7 @@ TEST(Script, RawPacketsAndARecordingReadBack) {
     std::free(p);
     std::remove(raw.c_str());
 
-    connect_head = 0;
-    connect_next[0] = -1;
-    player_count = 1;
+    netsetplayers(1, 0);
     recorded_ticks = 3;
     for (int t = 0; t < 3; t++)
         record_buffer[t][0] = InputPacket{(int8)(t + 1), 0, (int8)-t, 0, (uint16)(t << 8)};

@@ -51,10 +51,7 @@ const std::vector<InputPacket>& saveroute() {
 }
 
 void saveprepare(const char* map) {
-    connect_head = 0;
-    connect_next[0] = -1;
-    player_count = 1;
-    my_player = 0;
+    netsetplayers(1, 0);
     multiplayer = 0;
     std::snprintf(map_name, sizeof(map_name), "%s", map);
     mapprepare(map);

@@ -42,10 +42,7 @@ class Leave : public testing::Test {
     void game(int32 count, int32 me, int mode) {
         net_clock_hook = clocknow;
         netshutdown();
-        player_count = count;
-        my_player = me;
-        connect_head = 0;
-        for (int32 p = 0; p < PLAYER_LIMIT; p++) connect_next[p] = p + 1 < count ? p + 1 : -1;
+        netsetplayers(count, me);
         multiplayer = 1;
         net_mode = uint8(mode);
         loopreset();

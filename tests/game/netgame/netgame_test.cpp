@@ -23,10 +23,7 @@ class Netgame : public testing::Test {
   protected:
     void game(int32 count, int32 me, int mode) {
         netshutdown(); // no player has left the transport of an earlier case
-        player_count = count;
-        my_player = me;
-        connect_head = 0;
-        for (int32 p = 0; p < PLAYER_LIMIT; p++) connect_next[p] = p + 1 < count ? p + 1 : -1;
+        netsetplayers(count, me);
         multiplayer = 1;
         net_mode = uint8(mode);
         loopreset();

@@ -168,10 +168,7 @@ int main(int argc, char** argv) {
 
     if (std::strcmp(argv[3], "--reference") == 0) {
         const int32 count = std::atoi(argv[4]);
-        player_count = count;
-        my_player = 0;
-        connect_head = 0;
-        for (int32 p = 0; p < PLAYER_LIMIT; p++) connect_next[p] = p + 1 < count ? p + 1 : -1;
+        netsetplayers(count, 0);
         mapprepare("nukeland.map");
         startplayers();
         std::vector<std::vector<InputPacket>> scripts;

@@ -317,10 +317,7 @@ TEST(ValueLimit, ALargestRoomPlays) {
     MapWriter m;
     mapaddsector(m, {{-L, -L}, {L, -L}, {L, L}, {-L, L}}, -L, L);
     ASSERT_TRUE(worldloadfile(m));
-    connect_head = 0;
-    connect_next[0] = -1;
-    player_count = 1;
-    my_player = 0;
+    netsetplayers(1, 0);
     const int32 corners[4][2] = {
         {L - 600, L - 600}, {-L + 600, L - 600}, {-L + 600, -L + 600}, {L - 600, -L + 600}};
     for (int c = 0; c < 4; c++) {

@@ -11,6 +11,7 @@
 
 #include "game/sound/soundlog.h"
 #include "platform/audio.h"
+#include "tools/gen/writers.h"
 
 std::vector<std::string> sound_messages;
 
@@ -49,16 +50,9 @@ Bytes makebank(const std::vector<TestWave>& waves, int32_t version, int32_t coun
 }
 
 Bytes makegroup(const std::vector<std::pair<std::string, Bytes>>& entries) {
-    Bytes b = {'Q', 'u', 'a', 'r', 'v', 'e', 'l', 'D', 'e', 'p', 'o', 't'};
-    put32(b, (uint32_t)entries.size());
-    for (auto& [name, bytes] : entries) {
-        char field[12] = {};
-        std::memcpy(field, name.data(), std::min<size_t>(12, name.size()));
-        b.insert(b.end(), field, field + 12);
-        put32(b, (uint32_t)bytes.size());
-    }
-    for (auto& e : entries) b.insert(b.end(), e.second.begin(), e.second.end());
-    return b;
+    std::vector<GenFile> files;
+    for (const auto& [name, bytes] : entries) files.push_back({name, bytes});
+    return grpbytes(files);
 }
 
 Bytes makeogg(int rate, int channels, double seconds, double frequency) {

@@ -22,7 +22,8 @@ using Bytes = std::vector<uint8_t>;
 // A wave bank file; `count` stores the number of waves given unless another is named.
 constexpr int32_t COUNT_OF_WAVES = INT32_MIN;
 Bytes makebank(const std::vector<TestWave>& waves, int32_t version = 0, int32_t count = COUNT_OF_WAVES);
-// A group file holding the named entries in order.
+// A group file holding the named entries in order (the generator's writer: names of 1 to 12
+// printable characters).
 Bytes makegroup(const std::vector<std::pair<std::string, Bytes>>& entries);
 // An Ogg Vorbis stream of a sine tone, encoded with libvorbisenc.
 Bytes makeogg(int rate, int channels, double seconds, double frequency);

@@ -126,6 +126,8 @@ TEST(Kolta, NamesAreLookedUpOnDiskThenInTheGroupFile) {
         {"mapinfo nukeland.map", "nukeland.map: sound"},
         {"art list tiles000.art", " tiles\n"},
         {"render nukeland.map --size 64x48 --out frame.png", "frame.png: 64x48"},
+        {"model info medkit.md2", "medkit.md2: 9552 bytes, MD2: "},
+        {"defs check tamkolta.def", "tamkolta.def: 11 models"},
     };
     for (auto& c : cases) {
         Ran r = runcommand("cd " + dir + " && " + KOLTA_BIN + " " + c.args);
@@ -139,9 +141,14 @@ TEST(Kolta, NamesAreLookedUpOnDiskThenInTheGroupFile) {
     std::fclose(f);
     Ran r = runcommand("cd " + dir + " && " + KOLTA_BIN + " voxel info voxel000.kvx");
     EXPECT_EQ(r.code, 1) << r.out;
-    r = runcommand("cd " + dir + " && " + KOLTA_BIN + " voxel info nosuch.kvx");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("cannot open nosuch.kvx (on disk or in "), std::string::npos) << r.out;
+    // Every verb that reads a named file says where it looked.
+    for (const char* verb :
+         {"voxel info", "mapinfo", "art list", "image info", "model info", "defs check", "save info"}) {
+        r = runcommand("cd " + dir + " && " + KOLTA_BIN + " " + verb + " nosuch.dat");
+        EXPECT_NE(r.code, 0) << verb;
+        EXPECT_NE(r.out.find("cannot open nosuch.dat (on disk or in "), std::string::npos) << verb << "\n"
+                                                                                           << r.out;
+    }
     ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 

@@ -24,10 +24,7 @@ std::vector<uint8_t> makewalkrecording(const char* group) {
         tilecopypiece(48, 0, 0, 64, 64, 9215, 0, 0);
         tilecopypiece(105, 0, 0, 64, 64, 9215, 0, 0);
     }
-    connect_head = 0;
-    connect_next[0] = -1;
-    player_count = 1;
-    my_player = 0;
+    netsetplayers(1, 0);
     mapprepare("nukeland.map");
     playerinit(0);
     Walker w;

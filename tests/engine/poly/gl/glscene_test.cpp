@@ -14,7 +14,7 @@
 #include "tools/pngwrite/pngwrite.h"
 #include "engine/world/tables.h"
 #include "tests/engine/poly/gl/glfix.h"
-#include "tests/engine/poly/scenefix.h"
+#include "tests/common/frame.h"
 #include "tests/common/spritescene.h"
 
 namespace {
