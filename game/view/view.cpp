@@ -392,14 +392,6 @@ void viewinstall() {
     // frame, large enough for every shape they use.
     if (!tile_pixels[ROLL_TILE]) tileallocpermanent(ROLL_TILE, 320, 320);
     procfxinit();
-    // Switches take any value, non-zero meaning on; the capture format takes any value too.
-    OsdValidator onoff = [](void* v) {
-        if (*(int32*)v != 0) *(int32*)v = 1;
-        return 0;
-    };
-    OSD_RegisterVariable("screencaptureformat", OSD_INTEGER, &screencaptureformat, 0, nullptr);
-    OSD_RegisterVariable("novoxmips", OSD_INTEGER, &novoxmips, 0, onoff);
-    OSD_RegisterVariable("usevoxels", OSD_INTEGER, &usevoxels, 0, onoff);
 }
 
 int screenshottake(int shift) {

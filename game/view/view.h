@@ -27,8 +27,7 @@ extern int32 map_start_clock;        // game_clock when the map started (the tit
 extern int32 video_message_deadline; // clockticks until which the video mode line shows
 extern char video_message[64];
 
-// The roll tile, the slime tables and the view's console variables: called once after the art
-// is loaded.
+// The roll tile and the slime tables: called once after the art is loaded.
 void viewinstall();
 void drawframe(int viewer, int32 fraction);
 // Sets the video mode from the settings and lays out the view, border and status bar.
