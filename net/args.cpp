@@ -75,6 +75,7 @@ int netparseargs(int argc, const char* const* argv, NetConfig* cfg, int (*resolv
         if (argv[i] && portword(argv[i]) > 0) cfg->local_port = portword(argv[i]);
 
     int reserved = 0, addresses = 0;
+    int32 asked = 0;
     for (int i = 0; i < argc; i++) {
         const char* w = argv[i];
         if (!w || !*w || portword(w) > 0) continue;
@@ -84,7 +85,8 @@ int netparseargs(int argc, const char* const* argv, NetConfig* cfg, int (*resolv
                 cfg->net_state = NET_MASTER_SLAVE;
                 if (w[3] == ':') {
                     int32 n = number(w + 4, w + std::strlen(w), 2);
-                    if (n >= 2 && n <= PLAYER_LIMIT) cfg->player_count = n;
+                    if (n >= 2 && n <= NET_MASTER_SLAVE_LIMIT) cfg->player_count = n;
+                    if (n > NET_MASTER_SLAVE_LIMIT) asked = n;
                 }
             } else if (w[2] == '1') {
                 cfg->net_state = NET_PEER_TO_PEER;
@@ -127,6 +129,8 @@ int netparseargs(int argc, const char* const* argv, NetConfig* cfg, int (*resolv
         cfg->player_count = 2;
     }
     if (cfg->net_state == NET_MASTER_SLAVE && addresses > 0 && cfg->player_count >= 2) cfg->my_player = 1;
+    // A slave's count comes from the master's welcome; only the master can refuse one.
+    if (cfg->net_state == NET_MASTER_SLAVE && addresses == 0 && asked) cfg->refused_count = asked;
     if (cfg->slots_filled > cfg->player_count) cfg->player_count = cfg->slots_filled;
     return (cfg->net_state == NET_MASTER_SLAVE && cfg->player_count >= 2) || cfg->player_count == 2 ? 1 : 0;
 }

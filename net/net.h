@@ -1,7 +1,9 @@
 // Network transport: reliable, in-order delivery of small messages between up to 16 players
-// over one non-blocking IPv4 UDP socket, and the hello/welcome handshake that numbers them.
-// The game sends a message to one player with netsend and takes the next in-order message of
-// any player with netreceive; the connection list below says who is playing.
+// over one non-blocking IPv4 UDP socket, and the hello/welcome handshake that numbers them and
+// hands out the game token. The game sends a message to one player with netsend and takes the
+// next in-order message of any player with netreceive; the connection list below says who is
+// playing. Once a game is under way only its players' addresses are heard, and only datagrams
+// that carry its token, so a stranger who cannot see the traffic cannot take part in it.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,9 @@ constexpr int32 PLAYER_LIMIT = 16;
 constexpr int32 NET_DEFAULT_PORT = 23513;
 constexpr int32 NET_DATAGRAM_LIMIT = 256;
 // The largest message that fits in one datagram with the header, one record and the end mark.
-constexpr int32 NET_MESSAGE_LIMIT = NET_DATAGRAM_LIMIT - 38 - 6 - 2 - 2;
+constexpr int32 NET_MESSAGE_LIMIT = NET_DATAGRAM_LIMIT - 42 - 6 - 2 - 2;
+// Master/slave games hold at most this many players (a welcome for 16 is refused).
+constexpr int32 NET_MASTER_SLAVE_LIMIT = 15;
 
 // net_state values.
 constexpr int32 NET_UNDECIDED = 255;
@@ -27,13 +31,18 @@ extern int32 player_count;
 extern int32 net_state;
 
 // Parses the network arguments (argv[0] is the "-net" word itself) and opens the socket.
-// 1 if start-up must wait for the handshake (poll netconnectpending), else 0.
+// 1 if start-up must wait for the handshake (poll netconnectpending), else 0: every game of
+// two or more players waits, the head of a peer-to-peer game only until it has answered.
 int netinit(int argc, const char* const* argv);
-// 1 while peers are missing; polls the socket and sends hellos.
+// 1 while peers are missing or a problem (netproblem) keeps the game from starting; polls the
+// socket and sends hellos.
 int netconnectpending();
-// Queues one message for a player. 0 when queued (or fewer than 2 players), -1 when refused:
-// a bad player number, a length outside 1..NET_MESSAGE_LIMIT, or 512 messages to that player
-// still unacknowledged.
+// Why the game cannot start as things stand (a refused count, a head that refused this
+// machine, command lines that disagree), for the waiting screen; null when nothing is wrong.
+const char* netproblem();
+// Queues one message for a player. 0 when queued (or fewer than 2 players, or the player has
+// left: nothing is queued to it any more), -1 when refused: a bad player number, a length
+// outside 1..NET_MESSAGE_LIMIT, or 512 messages to that player still unacknowledged.
 int netsend(int32 player, const void* bytes, int32 length);
 // Queues one message for every player this one talks to: all others in the connection list,
 // or only the head for a slave in a master/slave game. 0, or -1 if any send was refused.
@@ -41,8 +50,40 @@ int netsendall(const void* bytes, int32 length);
 // Polls the socket and resends, then returns the length of the next in-order message (0 if
 // none) and its sender in *from. buffer holds at least NET_MESSAGE_LIMIT bytes; null only polls.
 int32 netreceive(int32* from, uint8* buffer);
+// The next in-order message of one player without polling: netpeek copies it and leaves it
+// queued, netreceivefrom takes it. Its length, or 0 when none has arrived.
+int32 netpeek(int32 player, uint8* buffer);
+int32 netreceivefrom(int32 player, uint8* buffer);
 // Closes the socket and forgets every peer and queued message.
 void netshutdown();
+
+// ---- Players' presence ------------------------------------------------------------------------
+
+// The clock the transport runs on, in milliseconds (wraps).
+uint32 netclock();
+// Milliseconds since the last datagram of the game came from a player (or since netheardreset).
+int32 netsilence(int32 player);
+// Starts every player's silence afresh (the start of play).
+void netheardreset();
+// Messages queued for a player and not acknowledged yet.
+int32 netunacked(int32 player);
+// The player has left: its queued messages are forgotten, nothing more is queued or delivered
+// to or from it, and what it still sends is only acknowledged (so a player waiting for the
+// acknowledgement of its goodbye can go), with a notice that it is no longer in the game.
+void netdrop(int32 player);
+// The player that told this machine it is no longer in its game, or -1.
+int32 netdroppedby();
+
+// What the waiting screens show about a player.
+struct NetPeerInfo {
+    uint32 address; // as net/socket.h numbers them, 0 = not known
+    uint16 port;
+    int32 heard; // a datagram of this game has come from it
+    int32 gone;  // it has left (netdrop)
+};
+void netpeerinfo(int32 player, NetPeerInfo* info);
+// "a.b.c.d:port" of an address, into text (at least 22 bytes).
+void netaddresstext(uint32 address, uint16 port, char* text);
 
 // ---- Hooks (all may stay null) --------------------------------------------------------------
 

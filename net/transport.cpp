@@ -1,6 +1,6 @@
 // The transport proper: the peer table and connection list, per-peer sequence numbers with
-// acknowledgement bitmaps and resends, the hello/welcome handshake, and the endpoint records
-// that let several transports live in one process.
+// acknowledgement bitmaps and resends, the players' presence, and the endpoint records that
+// let several transports live in one process. The handshake is in handshake.cpp.
 #include "net/args.h"
 #include "net/netlocal.h"
 
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <chrono>
+#include <climits>
 
 #include "console/console.h"
 #include "platform/platform.h"
@@ -71,17 +72,20 @@ void netstdout(const char* format, ...) {
     va_end(args);
 }
 
-static int32 elapsed(uint32 now, uint32 then) {
+int32 netelapsed(uint32 now, uint32 then) {
     return int32(now - then);
 }
 
-// Due when at least ms have passed, or when the clock went backwards.
-static int due(uint32 now, uint32 then, int32 ms) {
-    int32 d = elapsed(now, then);
+int netdue(uint32 now, uint32 then, int32 ms) {
+    int32 d = netelapsed(now, then);
     return d >= ms || d < 0;
 }
 
-static void setconnectlist(int32 count) {
+uint32 netclock() {
+    return netnow();
+}
+
+void netsetconnectlist(int32 count) {
     connect_head = 0;
     for (int32 i = 0; i < PLAYER_LIMIT; i++) connect_next[i] = i + 1 < count ? i + 1 : -1;
 }
@@ -95,6 +99,7 @@ static void endpointprepare(NetEndpoint* ep) {
     ep->saved_my_player = 0;
     ep->saved_player_count = 1;
     ep->saved_net_state = NET_UNDECIDED;
+    ep->dropped_by = -1;
 }
 
 // Forgets peers, sequences and queued messages; keeps the socket and the store's memory.
@@ -103,11 +108,22 @@ static void endpointreset(NetEndpoint* ep) {
     ep->joined = 0;
     ep->last_hello = now - NET_HELLO_MS;
     ep->overrun_reported = 0;
+    ep->token = 0;
+    ep->nonce = 0;
+    ep->blocked = 0;
+    ep->dropped_by = -1;
+    ep->problem[0] = 0;
+    ep->last_refusal = now - NET_REFUSE_MS;
+    ep->refused_next = 0;
+    ep->refused_told = 0;
+    std::memset(ep->refused_address, 0, sizeof ep->refused_address);
     for (int32 p = 0; p < PLAYER_LIMIT; p++) {
         NetPeer* peer = &ep->peers[p];
         std::memset(peer, 0, sizeof *peer);
         peer->port = uint16(NET_DEFAULT_PORT);
         peer->last_send = now;
+        peer->last_heard = now;
+        peer->last_notice = now - NET_GONE_MS;
     }
     ep->store_head = 1;
     ep->held_count = 0;
@@ -135,7 +151,7 @@ void netselect(int32 k) {
     net_current = to;
 }
 
-static void senddatagram(NetEndpoint* ep, uint32 address, uint16 port, const uint8* bytes, int32 length) {
+void netsenddatagram(NetEndpoint* ep, uint32 address, uint16 port, const uint8* bytes, int32 length) {
     net_stats.datagrams_sent++;
     net_stats.bytes_sent += length;
     netfaultsend(ep, address, port, bytes, length);
@@ -147,8 +163,7 @@ static void storelost(NetEndpoint* ep) {
     netmessage("Network message store overrun: a message was lost\n");
 }
 
-// The player a datagram came from, or -1 when its address and port are in no slot.
-static int32 senderof(uint32 address, uint16 port) {
+int32 netsenderof(uint32 address, uint16 port) {
     const NetEndpoint* ep = net_current;
     for (int32 p = 0; p < player_count && p < PLAYER_LIMIT; p++)
         if (p != my_player && ep->peers[p].address == address && ep->peers[p].port == port && address)
@@ -156,12 +171,21 @@ static int32 senderof(uint32 address, uint16 port) {
     return -1;
 }
 
+static void sendacks(NetEndpoint* ep, int32 p, uint32 now) {
+    NetPeer* peer = &ep->peers[p];
+    uint8 bitmap[32] = {};
+    uint8 datagram[NET_DATAGRAM_LIMIT];
+    int32 used = netbuildbegin(datagram, peer->gone_ack, ep->token, bitmap);
+    netsenddatagram(ep, peer->address, peer->port, datagram, netbuildend(datagram, used));
+    peer->last_send = now;
+}
+
 static void netflush(int32 p) {
     NetEndpoint* ep = net_current;
     if (p < 0 || p >= PLAYER_LIMIT || p == my_player) return;
     NetPeer* peer = &ep->peers[p];
     uint32 now = netnow();
-    if (!peer->address || !due(now, peer->last_send, NET_RESEND_MS)) return;
+    if (!peer->address || peer->gone || !ep->token || !netdue(now, peer->last_send, NET_RESEND_MS)) return;
 
     uint8 bitmap[32] = {};
     for (int32 k = 0; k < NET_ACK_BITS; k++)
@@ -171,7 +195,7 @@ static void netflush(int32 p) {
 
     uint8 datagram[NET_DATAGRAM_LIMIT];
     uint8 message[NET_MESSAGE_LIMIT];
-    int32 used = netbuildbegin(datagram, peer->in_next, bitmap);
+    int32 used = netbuildbegin(datagram, peer->in_next, ep->token, bitmap);
     for (int32 s = peer->out_oldest; s < peer->out_next; s++) {
         uint64* slot = &peer->out_slot[s & (NET_SLOT_COUNT - 1)];
         if (!*slot) continue;
@@ -183,65 +207,61 @@ static void netflush(int32 p) {
         }
         if (!netrecordfits(used, n)) break;
         used = netbuildrecord(datagram, used, s, message, n);
+        if (s + 1 > peer->out_sent) peer->out_sent = s + 1;
     }
     int32 length = netbuildend(datagram, used);
-    senddatagram(ep, peer->address, peer->port, datagram, length);
+    netsenddatagram(ep, peer->address, peer->port, datagram, length);
     peer->last_send = now;
 }
 
-// Players this endpoint keeps sending to: once welcomed, as the player everyone greets, or in
-// a peer-to-peer game, where every address is known from the start.
+// Players this endpoint keeps sending to: once it holds the game's token, which the head has
+// from the start and every other player from its welcome.
 static int flushesnow() {
     const NetEndpoint* ep = net_current;
-    return ep->joined || my_player == 0 || net_state == NET_PEER_TO_PEER;
+    return ep->token != 0 && (ep->joined || my_player == 0);
 }
 
-static void handlehello(uint32 address, uint16 port) {
-    NetEndpoint* ep = net_current;
-    if (my_player != 0 || player_count < 2) return;
-    int32 slot = -1;
-    // A player already in the table gets its old slot back; a new one the first free slot.
-    for (int32 p = 1; p < player_count && slot < 0; p++)
-        if (ep->peers[p].address == address && ep->peers[p].port == port) slot = p;
-    for (int32 p = 1; p < player_count && slot < 0; p++)
-        if (!ep->peers[p].address) slot = p;
-    if (slot < 0) return;
-    ep->peers[slot].address = address;
-    ep->peers[slot].port = port;
-    uint8 datagram[NET_WELCOME_BYTES];
-    int32 length = netbuildwelcome(datagram, slot, player_count);
-    senddatagram(ep, address, port, datagram, length);
-}
-
-static int handlewelcome(const NetDatagram* d, uint32 address, uint16 port) {
-    NetEndpoint* ep = net_current;
-    // Only a player still waiting takes a welcome: a late copy must not renumber a running game.
-    if (my_player == 0 || ep->joined) return -1;
-    if (d->welcome_player < 1 || d->welcome_player >= d->welcome_count || d->welcome_count >= PLAYER_LIMIT)
-        return -1;
-    my_player = d->welcome_player;
-    player_count = d->welcome_count;
-    setconnectlist(player_count);
-    ep->peers[my_player].address = 0;
-    ep->peers[0].address = address;
-    ep->peers[0].port = port;
-    ep->joined = 1;
-    return 0;
+// A departed player is only told what has arrived, so that one waiting for the acknowledgement
+// of its goodbye can go, and that it is no longer in the game.
+static void answerdeparted(NetEndpoint* ep, const NetDatagram* d, int32 c) {
+    NetPeer* peer = &ep->peers[c];
+    for (int32 i = 0; i < d->record_count; i++)
+        if (d->records[i].sequence >= peer->gone_ack && d->records[i].sequence < INT32_MAX)
+            peer->gone_ack = d->records[i].sequence + 1;
+    uint32 now = netnow();
+    if (netdue(now, peer->last_send, NET_RESEND_MS)) sendacks(ep, c, now);
+    if (netdue(now, peer->last_notice, NET_GONE_MS)) {
+        peer->last_notice = now;
+        uint8 notice[NET_GONE_BYTES];
+        netsenddatagram(ep, peer->address, peer->port, notice, netbuildgone(notice, ep->token));
+    }
 }
 
 static int handledata(const NetDatagram* d, int32 c) {
     NetEndpoint* ep = net_current;
     NetPeer* peer = &ep->peers[c];
-    // It cannot acknowledge what was never sent.
-    if (d->ack_base > peer->out_next) return -1;
-    if (peer->out_oldest < d->ack_base) {
-        for (int32 s = peer->out_oldest; s < d->ack_base; s++) peer->out_slot[s & (NET_SLOT_COUNT - 1)] = 0;
-        peer->out_oldest = d->ack_base;
+    // Without the game's token it is not from this game, whatever its source address says.
+    if (!ep->token || d->token != ep->token) return -1;
+    peer->last_heard = netnow();
+    peer->heard_data = 1;
+    if (peer->gone) {
+        answerdeparted(ep, d, c);
+        return 0;
     }
-    for (int32 k = 0; k < NET_ACK_BITS; k++) {
-        int32 s = d->ack_base + k;
-        if (s >= peer->out_next) break;
-        if (d->bitmap[k >> 3] & (1 << (k & 7))) peer->out_slot[s & (NET_SLOT_COUNT - 1)] = 0;
+    // Acknowledgements count only for what was sent; anything beyond says nothing, and the
+    // records still count, so no datagram can make this endpoint refuse a real peer.
+    if (d->ack_base <= peer->out_sent) {
+        if (peer->out_oldest < d->ack_base) {
+            for (int32 s = peer->out_oldest; s < d->ack_base; s++)
+                peer->out_slot[s & (NET_SLOT_COUNT - 1)] = 0;
+            peer->out_oldest = d->ack_base;
+        }
+        for (int32 k = 0; k < NET_ACK_BITS; k++) {
+            int32 s = d->ack_base + k;
+            if (s >= peer->out_sent) break;
+            if (s >= peer->out_oldest && (d->bitmap[k >> 3] & (1 << (k & 7))))
+                peer->out_slot[s & (NET_SLOT_COUNT - 1)] = 0;
+        }
     }
     for (int32 i = 0; i < d->record_count; i++) {
         const NetRecord* r = &d->records[i];
@@ -259,13 +279,11 @@ void netfeed(const uint8* bytes, int32 length, uint32 address, uint16 port) {
     NetDatagram d;
     int ok = netparse(bytes, length, &d);
     if (ok == 0) {
-        int32 c = senderof(address, port);
-        if (d.kind == NET_KIND_HELLO) {
-            handlehello(address, port);
-        } else if (d.kind == NET_KIND_WELCOME) {
-            ok = handlewelcome(&d, address, port);
-        } else {
+        if (d.kind == NET_KIND_DATA) {
+            int32 c = netsenderof(address, port);
             ok = c < 0 ? -1 : handledata(&d, c);
+        } else {
+            ok = nethandlecontrol(&d, address, port);
         }
     }
     if (ok == 0) {
@@ -300,20 +318,38 @@ int32 netreceive(int32* from, uint8* buffer) {
     guard = 0;
     for (int32 p = connect_head; p >= 0 && p < PLAYER_LIMIT && guard++ < PLAYER_LIMIT; p = connect_next[p]) {
         if (p == my_player) continue;
-        NetPeer* peer = &ep->peers[p];
-        uint64* slot = &peer->in_slot[peer->in_next & (NET_SLOT_COUNT - 1)];
-        if (!*slot) continue;
-        int32 n = netstoreget(ep, *slot, buffer);
-        *slot = 0;
-        peer->in_next++;
-        if (n < 0) {
-            storelost(ep);
-            continue;
-        }
+        int32 n = netreceivefrom(p, buffer);
+        if (n <= 0) continue;
         if (from) *from = p;
         return n;
     }
     return 0;
+}
+
+// The next in-order message of p: its length, 0 when none, with take it is consumed.
+static int32 nextmessage(int32 p, uint8* buffer, int take) {
+    NetEndpoint* ep = net_current;
+    if (p < 0 || p >= PLAYER_LIMIT || p == my_player || !buffer) return 0;
+    NetPeer* peer = &ep->peers[p];
+    for (;;) {
+        if (peer->gone) return 0;
+        uint64* slot = &peer->in_slot[peer->in_next & (NET_SLOT_COUNT - 1)];
+        if (!*slot) return 0;
+        int32 n = netstoreget(ep, *slot, buffer);
+        if (n >= 0 && !take) return n;
+        *slot = 0;
+        peer->in_next++;
+        if (n >= 0) return n;
+        storelost(ep);
+    }
+}
+
+int32 netpeek(int32 player, uint8* buffer) {
+    return nextmessage(player, buffer, 0);
+}
+
+int32 netreceivefrom(int32 player, uint8* buffer) {
+    return nextmessage(player, buffer, 1);
 }
 
 int netsend(int32 player, const void* bytes, int32 length) {
@@ -324,6 +360,7 @@ int netsend(int32 player, const void* bytes, int32 length) {
         length > NET_MESSAGE_LIMIT)
         return -1;
     NetPeer* peer = &ep->peers[player];
+    if (peer->gone) return 0;
     if (peer->out_next - peer->out_oldest >= NET_SLOT_COUNT) return -1;
     uint64 position = netstoreput(ep, static_cast<const uint8*>(bytes), length);
     if (!position) return -1;
@@ -338,28 +375,10 @@ int netsendall(const void* bytes, int32 length) {
     for (int32 p = connect_head; p >= 0 && p < PLAYER_LIMIT && guard++ < PLAYER_LIMIT; p = connect_next[p]) {
         if (p == my_player) continue;
         if (net_state == NET_MASTER_SLAVE && my_player != connect_head && p != connect_head) continue;
+        if (net_current->peers[p].gone) continue;
         if (netsend(p, bytes, length) != 0) result = -1;
     }
     return result;
-}
-
-int netconnectpending() {
-    NetEndpoint* ep = net_current;
-    netreceive(nullptr, nullptr);
-    if (my_player == connect_head) {
-        for (int32 p = 1; p < player_count; p++)
-            if (!ep->peers[p].address) return 1;
-        return 0;
-    }
-    if (ep->joined) return 0;
-    uint32 now = netnow();
-    if (due(now, ep->last_hello, NET_HELLO_MS)) {
-        ep->last_hello = now;
-        uint8 datagram[NET_HELLO_BYTES];
-        int32 length = netbuildhello(datagram);
-        senddatagram(ep, ep->peers[0].address, ep->peers[0].port, datagram, length);
-    }
-    return 1;
 }
 
 // A socket bound to the local port on every local address, or NET_NO_SOCKET.
@@ -381,10 +400,18 @@ int netinit(int argc, const char* const* argv) {
     std::memset(&net_stats, 0, sizeof net_stats);
 
     NetConfig cfg;
-    int wait = netparseargs(argc, argv, &cfg, netresolve);
+    netparseargs(argc, argv, &cfg, netresolve);
+    if (cfg.refused_count) {
+        // The welcome could not number that many: say so on the waiting screen, and answer nobody.
+        std::snprintf(ep->problem, sizeof ep->problem,
+                      "A master/slave game holds at most %d players: -n0:%d refused",
+                      int(NET_MASTER_SLAVE_LIMIT), int(cfg.refused_count));
+        netmessage("%s\n", ep->problem);
+        ep->blocked = 1;
+    }
     // A game of one has nobody to talk to: no socket, so a second copy on this machine is fine.
-    if (cfg.player_count >= 2) ep->socket_id = openbound(uint16(cfg.local_port));
-    if (cfg.player_count >= 2 && ep->socket_id == NET_NO_SOCKET)
+    if (cfg.player_count >= 2 && !ep->blocked) ep->socket_id = openbound(uint16(cfg.local_port));
+    if (cfg.player_count >= 2 && !ep->blocked && ep->socket_id == NET_NO_SOCKET)
         netmessage("Network socket could not be opened on port %d\n", int(cfg.local_port));
 
     player_count = cfg.player_count;
@@ -395,7 +422,10 @@ int netinit(int argc, const char* const* argv) {
         ep->peers[p].port = cfg.port[p];
     }
     ep->peers[my_player].address = 0; // the local player's own slot is never a destination
-    setconnectlist(player_count);
+    netsetconnectlist(player_count);
+    // The head chooses the game's token; every other player learns it from its welcome.
+    ep->nonce = netrandom();
+    if (my_player == 0 && player_count >= 2) ep->token = netrandom();
 
     NetFault fault{};
     const char* text = std::getenv("KOLTA_NETFAULT");
@@ -404,7 +434,7 @@ int netinit(int argc, const char* const* argv) {
         fault = NetFault{};
     }
     netfaultset(&fault);
-    return wait;
+    return player_count >= 2 || ep->blocked ? 1 : 0;
 }
 
 void netshutdown() {
@@ -420,5 +450,5 @@ void netshutdown() {
     player_count = 1;
     my_player = 0;
     net_state = NET_UNDECIDED;
-    setconnectlist(1);
+    netsetconnectlist(1);
 }

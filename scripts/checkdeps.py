@@ -167,12 +167,15 @@ class Graph:
     def checkers(self, f, reachedby):
         """The targets whose links bound the file's own includes. A header without a source of
         its name is checked as part of the targets of its folder that include it (a test folder
-        holds several executables, each with its own links)."""
+        holds several executables, each with its own links), else of those its includers link (a
+        folder of helper libraries)."""
         named = self.byname(f)
         if named is not None:
             return named
         folder = self.byfolder(f)
-        return (folder & reachedby.get(f, set())) or folder
+        reaching = reachedby.get(f, set())
+        linked = {t for t in folder if any(t in self.scope[r] for r in reaching)}
+        return (folder & reaching) or linked or folder
 
 
 def treefiles():

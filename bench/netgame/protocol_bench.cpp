@@ -32,7 +32,8 @@ struct Player {
     InputPacket sent{};                      // last copy sent (slave, peer)
     InputPacket latest[PLAYER_LIMIT] = {};   // master: everyone's latest input
     InputPacket sent_all[PLAYER_LIMIT] = {}; // master: last copies sent
-    int32 sync_unsent = 0;
+    int32 sync_unsent = 0;                   // own sync bytes not sent yet (master, slave)
+    int32 sync_unsent_to[PLAYER_LIMIT] = {}; // the same per receiver (peer)
     uint32 next() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; }
     InputPacket sample() {
         if (hold-- <= 0) {
@@ -119,17 +120,16 @@ void run(benchmark::State& state, bool peer_to_peer) {
                 if (tick) {
                     const InputPacket in = pl.sample();
                     pl.sync_unsent++; // every machine ran one more tick
+                    for (int32& u : pl.sync_unsent_to) u++;
                     if (peer_to_peer) {
                         arrival[size_t(k)][size_t(sampled)] = Arrival{int32(ms), n - 1, 0};
                         for (int32 p = 0; p < n; p++) {
                             if (p == k) continue;
                             InputPacket s = pl.sent;
-                            // The sync partner: the head and the second player send to each other.
-                            const bool partner = (k == 0 && p == 1) || (k == 1 && p == 0);
+                            // Every peer's sync bytes go to every other peer.
                             int32 used = 0;
-                            const int32 len =
-                                msgbuildpeer(m, 0, in, &s, sync, partner ? pl.sync_unsent : 0, &used);
-                            if (partner) pl.sync_unsent -= used;
+                            const int32 len = msgbuildpeer(m, 0, in, &s, sync, pl.sync_unsent_to[p], &used);
+                            pl.sync_unsent_to[p] -= used;
                             message_bytes += len;
                             netsend(p, m, len);
                         }
@@ -149,9 +149,10 @@ void run(benchmark::State& state, bool peer_to_peer) {
                         }
                     } else {
                         InputPacket s = pl.sent;
-                        const int32 len = msgbuildslave(m, in, &s);
+                        int32 used = 0;
+                        const int32 len = msgbuildslave(m, in, &s, sync, pl.sync_unsent, &used);
                         pl.sent = in;
-                        pl.sync_unsent = 0;
+                        pl.sync_unsent -= used;
                         message_bytes += len;
                         netsend(0, m, len);
                     }

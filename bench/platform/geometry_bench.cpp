@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "engine/geometry/geometry.h"
+#include "tests/common/tables.h"
 #include "tools/mapwriter/mapwriter.h"
 
 static void loadgrid(int n) {
+    worldtables();
     MapWriter m;
     for (int j = 0; j < n; j++)
         for (int i = 0; i < n; i++)

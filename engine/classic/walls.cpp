@@ -3,6 +3,7 @@
 // part, the shaded column loop over the kernels, and masked walls for the sprite pass.
 #include "engine/classic/internal.h"
 #include "engine/classic/kernels.h"
+#include "engine/resource/cache.h"
 #include "engine/world/hooks.h"
 #include "platform/platform.h"
 
@@ -16,7 +17,7 @@ bool tileready(int tile) {
     if (tile < 0 || tile >= TILE_LIMIT || tile_width[tile] < 1 || tile_height[tile] < 1) return false;
     if (!tile_pixels[tile]) loadtile(tile);
     if (!tile_pixels[tile]) return false;
-    if (tile_lock[tile] < 200) tile_lock[tile] = 199;
+    if (tile_lock[tile] < CACHE_LOCK_HELD) tile_lock[tile] = CACHE_LOCK_NEWEST;
     seenset(tile_drawn, tile);
     return true;
 }

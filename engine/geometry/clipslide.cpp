@@ -108,7 +108,8 @@ void collectsprites(int16 sect, int32 x, int32 y, int32 z, int32 dx, int32 dy, i
     }
 }
 
-// Step 5: the sector of the new point.
+// The sector of the new point: the first of the sectors the move reached that holds it, else
+// of all sectors holding it the last whose ceiling and floor enclose z, or the nearest to z.
 void newsector(int32 x, int32 y, int32 z, int16* sector) {
     for (int i = 0; i < num_clip_sectors; i++)
         if (pointinsector(x, y, clip_sectors[i]) == 1) {

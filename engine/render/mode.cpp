@@ -23,7 +23,7 @@ int changevideomode(int32 fullscreen, int32 width, int32 height, int32 bpp) {
     mode_ready = MODE_READY;
     setviewport(0, 0, screen_width - 1, screen_height - 1);
     fillscreen(0);
-    applybrightness(brightness, nullptr, 0);
+    applybrightness(brightness, nullptr, PALETTE_ALL);
     return 0;
 }
 

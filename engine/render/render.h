@@ -70,6 +70,7 @@ void setprojection(int32 range, int32 yaspect);
 // ---- Palette and brightness ----------------------------------------------------------------
 
 // applybrightness flags.
+constexpr int32 PALETTE_ALL = 0;          // none: the level given, shown, the renderer told
 constexpr int32 PALETTE_NOSHOW = 1;       // leave the display's palette as it is
 constexpr int32 PALETTE_KEEPTEXTURES = 2; // do not tell the renderer (its textures stay)
 constexpr int32 PALETTE_KEEPLEVEL = 4;    // use the stored brightness, not the level given

@@ -1,5 +1,6 @@
 // Group files: registration, directory look-up and reads from one entry's bytes.
 #include "engine/resource/grpfile.h"
+#include "engine/resource/zipfile.h"
 #include "platform/platform.h"
 
 #include <cstdlib>
@@ -40,10 +41,11 @@ int grpinit(const char* path) {
     if (!fp) return -1;
     uint8 head[16];
     size_t got = std::fread(head, 1, 16, fp);
-    if (got >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4) {
-        // ZIP archives register through the archive reader, which is not part of this layer yet.
+    // A ZIP archive starts with a local header, or with its end record when it is empty.
+    if (got >= 4 && head[0] == 'P' && head[1] == 'K' &&
+        ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6))) {
         std::fclose(fp);
-        return -1;
+        return zipfileregister(path);
     }
     if (group_count >= GROUP_LIMIT) {
         std::fclose(fp);

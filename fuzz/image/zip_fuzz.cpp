@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 65536) return 0;
     zipshutdown();
-    if (zipregisterbytes("fuzz.zip", data, (int64)size) != 0) return 0;
+    if (zipregister("fuzz.zip", zipmemory(data, (int64)size)) != 0) return 0;
     static uint8 buffer[4096];
     for (int32 i = 0; i < zipentries() && i < 16; i++) {
         if (zipopen(zipentryname(i)) != 0) continue;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/engine/sprites/voxelbytes.h"
+#include "tests/common/voxelbytes.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

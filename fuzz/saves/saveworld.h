@@ -1,6 +1,6 @@
 // The game the saved-game fuzz target loads into, and its seeds come from: a small map of rooms
 // with a door, a moving platform, a swinging door, a train and a warp, prepared for one player
-// (the lookup tables come from tests/engine/geometry/tables_fixture.cpp).
+// (the lookup tables from their formulas, tests/common/tables.cpp).
 #pragma once
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "game/start/gamemain.h"
 #include "game/start/mapprepare.h"
 #include "net/net.h"
+#include "tests/common/tables.h"
 #include "tools/mapwriter/mapwriter.h"
 
 namespace saveworld {
@@ -55,6 +56,7 @@ inline MapWriter map() {
 // Writes the map to `path` and prepares it for play; false when it cannot be written.
 inline bool prepare(const std::string& path) {
     if (mapwrite(map(), path, 8) != 0) return false;
+    worldtables();
     num_shades = 32;
     connect_head = 0;
     connect_next[0] = -1;

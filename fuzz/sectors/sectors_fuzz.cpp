@@ -13,11 +13,13 @@
 #include "game/start/mapprepare.h"
 #include "game/player/player.h"
 #include "net/net.h"
+#include "tests/common/tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = fuzzscratch("sectors") + "/in.map";
     static bool quiet = (std::freopen("/dev/null", "w", stdout), true);
     (void)quiet;
+    worldtables();
     fuzzwrite(path, data, size);
     std::string name = path;
     int32 x, y, z;

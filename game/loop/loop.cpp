@@ -40,6 +40,9 @@ PredictEntry predict_history[FIFO_SIZE];
 
 namespace {
 
+// Timer ticks of missed samples the sampler makes up at most (half a second).
+constexpr int32 SAMPLE_CATCHUP_LIMIT = TIMER_RATE / 2;
+
 int32 chase_clock_prev;
 
 void chasecameraclock() {
@@ -54,18 +57,26 @@ void chasecameraclock() {
 }
 
 // Peer-to-peer: run ticks only while this machine is ahead of the other by more than the
-// smoothed lag, nudging the sample clock toward the master's pace.
+// smoothed lag, nudging the sample clock toward the master's pace. Players who left neither
+// pace nor hold the game.
 void runpeerticks() {
-    int32 o = connect_head;
-    if (o == my_player && connect_next[connect_head] >= 0) o = connect_next[connect_head];
+    int32 o = -1, pacer = -1;
+    for (int32 p = connect_head; p >= 0 && p < PLAYER_LIMIT; p = connect_next[p]) {
+        if (p != my_player && player_left[p]) continue;
+        if (pacer < 0) pacer = p;
+        if (p != my_player && o < 0) o = p;
+    }
+    if (o < 0) {
+        while (tickready()) tickadvance();
+        return;
+    }
     const int32 x = peer_lag[o] - fifo_end[o] + fifo_end[my_player] + 2;
     lag_smoothed[o] = (lag_smoothed[o] * 7 + ((x & 255) * 256)) >> 3;
     const int32 lead = std::max(lag_smoothed[o] >> 9, 1);
     while (((fifo_end[my_player] - fifo_done) & 255) > lead) {
         if (!tickready()) return;
-        if (my_player != connect_head) {
-            const int32 d =
-                (fifo_end[my_player] - (uint8)peer_lag[connect_head] - fifo_end[connect_head] - 128) & 255;
+        if (my_player != pacer) {
+            const int32 d = (fifo_end[my_player] - (uint8)peer_lag[pacer] - fifo_end[pacer] - 128) & 255;
             if (d > 129) sample_clock++;
             if (d < 127) sample_clock--;
         }
@@ -101,9 +112,14 @@ int32 framefraction() {
     return (int32)std::clamp<int64>(((int64)clockticks - last_sample_clock) * 21845, 0, 0x7fffffff);
 }
 
+// A peer-to-peer player who said goodbye plays idle once its own packets have run out.
+static bool padded(int32 p) {
+    return multiplayer && net_mode == 1 && p != my_player && player_left[p] == PLAYER_QUIT;
+}
+
 bool tickready() {
     for (int32 p = connect_head; p >= 0; p = connect_next[p])
-        if (fifo_end[p] == fifo_done) return false;
+        if (fifo_end[p] == fifo_done && !padded(p)) return false;
     return true;
 }
 
@@ -117,11 +133,18 @@ void fifopush() {
 
 void inputsample() {
     if (!sampling_enabled || (int64)clockticks < (int64)sample_clock + TICK_CLOCKS) return;
+    // After a long stall (a hung machine, a debugger) the samples it missed are not made up in
+    // a burst: nobody was at the keys, and the others would only wait for the burst.
+    if (multiplayer && (int64)clockticks - sample_clock > SAMPLE_CATCHUP_LIMIT)
+        sample_clock = clockticks - TICK_CLOCKS;
     sample_clock += TICK_CLOCKS;
     netprocess();
+    if (multiplayer && net_game_over) return;
+    const int32 me = my_player;
+    // The game waits for somebody: the own packets stop before they could fill the column.
+    if (((fifo_end[me] - fifo_done) & (FIFO_SIZE - 1)) >= FIFO_LEAD_LIMIT) return;
     InputPacket local;
     inputread(&local);
-    const int32 me = my_player;
     if (net_mode == 1 && multiplayer) {
         netsendinput(MSG_PEER, &local);
         last_sent_local = local;
@@ -147,6 +170,11 @@ void inputsample() {
 
 void tickadvance() {
     tick_count++;
+    for (int32 p = connect_head; p >= 0; p = connect_next[p])
+        if (fifo_end[p] == fifo_done && padded(p)) {
+            input_fifo[fifo_done][p] = InputPacket{};
+            fifo_end[p] = (fifo_done + 1) & (FIFO_SIZE - 1);
+        }
     for (int p = 0; p < PLAYER_LIMIT; p++) current_input[p] = input_fifo[fifo_done][p];
     fifo_done = (fifo_done + 1) & (FIFO_SIZE - 1);
     if (multiplayer) (syncrecord_hook ? syncrecord_hook : netsyncrecord)(statesyncbyte());
@@ -234,11 +262,14 @@ void gameloopstep() {
     if (predicting())
         while (predict_done != fifo_end[my_player]) predictstep();
     netprocess();
-    savedgamekeys();
-    if (net_mode == 1 && multiplayer)
-        runpeerticks();
-    else
-        while (tickready()) tickadvance();
+    // A game that has ended runs no more ticks; its message stays up until the program ends.
+    if (netwatch()) {
+        savedgamekeys();
+        if (net_mode == 1 && multiplayer)
+            runpeerticks();
+        else
+            while (tickready()) tickadvance();
+    }
     drawframe(view_player, framefraction());
 }
 

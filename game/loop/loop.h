@@ -10,6 +10,12 @@
 constexpr int32 TIMER_RATE = 140;
 constexpr int32 TICK_CLOCKS = 3;
 constexpr int FIFO_SIZE = 256;
+// The sampler stops taking the own input once this many own packets wait in the FIFO (about
+// 2 s of play): a player the game waits for never makes the own column wrap.
+constexpr int32 FIFO_LEAD_LIMIT = 100;
+// A column takes a received packet only while it holds fewer than this many; the rest waits in
+// the transport (peers run at most 2 * FIFO_LEAD_LIMIT ahead, so this is a safety margin).
+constexpr int32 FIFO_TAKE_LIMIT = 240;
 
 extern int32 sample_clock;      // the sampler runs when clockticks >= sample_clock + 3
 extern int32 last_sample_clock; // clockticks at the last sample (interpolation base)
@@ -47,7 +53,8 @@ extern PredictEntry predict_history[FIFO_SIZE];
 bool predicting();
 // Interpolation fraction of the frame being drawn: 65536 is a whole tick past the last sample.
 int32 framefraction();
-// Whether every player in the connection list has a packet for the next tick.
+// Whether every player in the connection list has a packet for the next tick. A player who
+// left a peer-to-peer game has one as soon as its own run out: idle (tickadvance pads it).
 bool tickready();
 void inputsample();
 void fifopush();

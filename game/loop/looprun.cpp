@@ -76,11 +76,17 @@ int gamerun() {
             return 1;
         }
         startplayers();
-        bool ok = true;
-        const uint64 h = multiplayer ? netscriptedrun(script, count, ticks, NET_SCRIPT_DEADLINE_MS, &ok)
-                                     : scriptedrun(script, count, ticks, save_at, load_at);
-        if (!ok) {
-            std::printf("The other players stopped answering after %d ticks\n", tick_count);
+        int outcome = NET_RUN_DONE;
+        const uint64 h =
+            multiplayer
+                ? netscriptedrun(NetScriptRun{script, count, ticks, NET_SCRIPT_DEADLINE_MS, 0, 0, nullptr},
+                                 &outcome)
+                : scriptedrun(script, count, ticks, save_at, load_at);
+        if (outcome != NET_RUN_DONE) {
+            if (outcome == NET_RUN_ENDED)
+                std::printf("The game ended after %d ticks: %s\n", tick_count, net_message);
+            else
+                std::printf("The other players stopped answering after %d ticks\n", tick_count);
             std::free(script);
             return 1;
         }

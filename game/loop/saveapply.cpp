@@ -58,5 +58,5 @@ void saveapply(const SaveImage& img) {
     // The recording holds the game from the start of the map; what follows a load is another game.
     record_enabled = 0;
     for (int32 p = connect_head; p >= 0; p = connect_next[p]) playerinit(p);
-    if (brightness != old_brightness) applybrightness(brightness, nullptr, 0);
+    if (brightness != old_brightness) applybrightness(brightness, nullptr, PALETTE_ALL);
 }

@@ -1,5 +1,5 @@
 // Game messages in and out: the sampler's input messages, the receiver that fills the input
-// FIFO, the sync rings and their comparison, and the hand-over of the head of the list.
+// FIFO as far as it has room, and the hand-over of the head of the list.
 #include "game/netgame/netgame.h"
 
 #include <cstdio>
@@ -13,13 +13,11 @@
 #include "platform/platform.h"
 #include "platform/keys.h"
 
-uint8 sync_history[SYNC_RING];
-uint8 peer_sync_history[SYNC_RING];
-int32 sync_write, peer_sync_write, sync_compare, sync_send;
-uint8 out_of_sync;
 uint8 ready_count[PLAYER_LIMIT];
 int32 tick_messages_applied;
 int32 inputs_applied[PLAYER_LIMIT];
+uint8 player_left[PLAYER_LIMIT];
+uint8 net_game_over;
 char net_message[CHAT_TEXT_LIMIT_BYTES];
 int32 net_message_length;
 int32 net_message_deadline;
@@ -27,6 +25,10 @@ int32 net_message_deadline;
 namespace {
 
 int32 fifo_refused_reported;
+// Master: a slave's packet came since the last tick message; a departed slave whose last packet
+// has not been played yet goes idle after the next one.
+uint8 slave_fresh[PLAYER_LIMIT];
+uint8 idle_pending[PLAYER_LIMIT];
 
 // The connection list as an array; its length (bounded, so a bent list cannot loop).
 int32 listorder(int32* order) {
@@ -46,34 +48,13 @@ bool inlist(int32 who) {
 
 uint32 send_refused_reported; // bit per player
 
-// A refused send loses an input for good: the game will drift apart, so say so once per player.
+// A refused send loses a message for good: the game will drift apart, so say so once per player.
 void sendone(int32 p, const uint8* bytes, int32 length) {
-    if (netsend(p, bytes, length) == 0 || p < 0 || p >= PLAYER_LIMIT) return;
+    if (p < 0 || p >= PLAYER_LIMIT || player_left[p]) return;
+    if (netsend(p, bytes, length) == 0) return;
     if (send_refused_reported & (1u << p)) return;
     send_refused_reported |= 1u << p;
     osdprint("Player %d is not answering: a message to it was lost\n", int(p) + 1);
-}
-
-void sendeveryone(const uint8* bytes, int32 length) {
-    int32 order[PLAYER_LIMIT];
-    const int32 n = listorder(order);
-    const bool slave = net_mode == 0 && my_player != connect_head;
-    for (int32 k = 0; k < n; k++)
-        if (order[k] != my_player && (!slave || order[k] == connect_head)) sendone(order[k], bytes, length);
-}
-
-void ringappend(uint8* ring, int32* write, const uint8* bytes, int32 n) {
-    for (int32 i = 0; i < n; i++) {
-        ring[*write] = bytes[i];
-        *write = (*write + 1) & (SYNC_RING - 1);
-    }
-}
-
-// The own sync bytes not sent yet, in order; their count.
-int32 unsentsync(uint8* out) {
-    int32 n = (sync_write - sync_send) & (SYNC_RING - 1);
-    for (int32 i = 0; i < n; i++) out[i] = sync_history[(sync_send + i) & (SYNC_RING - 1)];
-    return n;
 }
 
 InputPacket bumped(const InputPacket& p) {
@@ -85,10 +66,14 @@ InputPacket bumped(const InputPacket& p) {
     return b;
 }
 
-// A peer's packet into its own FIFO column. A column that would wrap onto the next tick to run
-// is refused: the peer is a whole FIFO ahead, which pacing never allows.
+int32 fifolead(int32 p) {
+    return (fifo_end[p] - fifo_done) & (FIFO_SIZE - 1);
+}
+
+// A peer's packet into its own FIFO column. The receiver takes a peer's message only when the
+// column has room, so this refuses only what was applied from outside the receiver.
 void peerfifopush(int32 from) {
-    if (((fifo_end[from] + 1) & (FIFO_SIZE - 1)) == fifo_done) {
+    if (fifolead(from) >= FIFO_TAKE_LIMIT) {
         if (!fifo_refused_reported)
             osdprint("Input from player %d refused: its FIFO is full\n", int(from) + 1);
         fifo_refused_reported = 1;
@@ -110,20 +95,27 @@ void showchat(const uint8* text, int32 length) {
     soundplayflat("getstuff.wav", 8192, 63, 63);
 }
 
-} // namespace
-
-void syncringsreset() {
-    std::memset(sync_history, 0, sizeof sync_history);
-    std::memset(peer_sync_history, 0, sizeof peer_sync_history);
-    sync_write = peer_sync_write = sync_compare = sync_send = 0;
+void applyquit(int32 from) {
+    char text[80];
+    if (net_mode == 0 && from == connect_head && my_player != connect_head) {
+        std::snprintf(text, sizeof text, "Player %d, the master, left the game", int(from) + 1);
+        netplayerleft(from, PLAYER_QUIT, nullptr);
+        netgameend(text);
+        return;
+    }
+    std::snprintf(text, sizeof text, "Player %d left the game", int(from) + 1);
+    netplayerleft(from, PLAYER_QUIT, text);
 }
+
+} // namespace
 
 void netgamereset() {
     syncringsreset();
-    out_of_sync = 0;
     std::memset(ready_count, 0, sizeof ready_count);
     tick_messages_applied = 0;
     std::memset(inputs_applied, 0, sizeof inputs_applied);
+    std::memset(player_left, 0, sizeof player_left);
+    net_game_over = 0;
     net_message[0] = 0;
     net_message_length = 0;
     net_message_deadline = 0;
@@ -131,6 +123,9 @@ void netgamereset() {
     chat_line_length = 0;
     fifo_refused_reported = 0;
     send_refused_reported = 0;
+    std::memset(slave_fresh, 0, sizeof slave_fresh);
+    std::memset(idle_pending, 0, sizeof idle_pending);
+    netleavereset();
 }
 
 void netmessagereset() {
@@ -146,66 +141,111 @@ void netmessagereset() {
 void netshowmessage(const char* text, int32 length, int32 ticks) {
     if (length < 0) length = 0;
     if (length > CHAT_TEXT_LIMIT) length = CHAT_TEXT_LIMIT;
-    std::memcpy(net_message, text, size_t(length));
+    std::memmove(net_message, text, size_t(length));
     net_message[length] = 0;
     net_message_length = length;
     net_message_deadline = clockticks + ticks;
 }
 
+void netslaveidle(int32 p) {
+    if (p < 0 || p >= PLAYER_LIMIT) return;
+    if (slave_fresh[p])
+        idle_pending[p] = 1;
+    else
+        latest_input[p] = InputPacket{};
+}
+
+bool netfiforoom(int32 from) {
+    if (from < 0 || from >= PLAYER_LIMIT) return true;
+    // A tick message pushes every column at once; they all stand at the same place.
+    if (net_mode == 0)
+        return connect_head < 0 || connect_head >= PLAYER_LIMIT || fifolead(connect_head) < FIFO_TAKE_LIMIT;
+    return fifolead(from) < FIFO_TAKE_LIMIT;
+}
+
 void netapply(int32 from, const uint8* bytes, int32 length) {
-    if (!bytes || length < 1 || from < 0 || from >= PLAYER_LIMIT || from == my_player || !inlist(from))
+    if (!bytes || length < 1 || from < 0 || from >= PLAYER_LIMIT || from == my_player || !inlist(from) ||
+        player_left[from])
         return;
     const bool peer_game = net_mode == 1;
     const bool head = my_player == connect_head;
     switch (bytes[0]) {
     case MSG_TICK: {
         // Only the head of a master/slave game speaks for everyone.
-        if (peer_game || head || from != connect_head) return;
+        if (peer_game || head || from != connect_head || !netfiforoom(from)) return;
         int32 order[PLAYER_LIMIT];
         const int32 n = listorder(order);
         const int32 at = msgreadtick(bytes, length, order, n, latest_input);
         if (at < 0) return;
-        ringappend(peer_sync_history, &peer_sync_write, bytes + at, length - at);
-        synccompare();
+        syncreceived(from, bytes + at, length - at);
         fifopush();
         tick_messages_applied++;
         return;
     }
-    case MSG_SLAVE:
+    case MSG_SLAVE: {
         if (peer_game || !head) return;
-        if (msgreadslave(bytes, length, &latest_input[from]) < 0) return;
+        const int32 at = msgreadslave(bytes, length, &latest_input[from]);
+        if (at < 0) return;
+        syncreceived(from, bytes + at, length - at);
         inputs_applied[from]++;
+        slave_fresh[from] = 1;
         return;
+    }
     case MSG_PEER: {
-        if (!peer_game) return;
+        if (!peer_game || !netfiforoom(from)) return;
         uint8 lag = 0;
         const int32 at = msgreadpeer(bytes, length, &lag, &latest_input[from]);
         if (at < 0) return;
         peer_lag[from] = int8(lag);
         peerfifopush(from);
-        ringappend(peer_sync_history, &peer_sync_write, bytes + at, length - at);
-        synccompare();
+        syncreceived(from, bytes + at, length - at);
         inputs_applied[from]++;
         return;
     }
     case MSG_CHAT: showchat(bytes + 1, length - 1); return;
     case MSG_PICKUP: soundplayflat("getstuff.wav", 4096, 63, 63); return;
     case MSG_READY: ready_count[from]++; return;
-    case MSG_QUIT: key_down[KEY_ESCAPE] = 1; return;
+    case MSG_LEFT: {
+        // The master's word on one of the other slaves; only the display changes here.
+        if (peer_game || head || from != connect_head || length != 2) return;
+        const int32 who = bytes[1];
+        if (who >= PLAYER_LIMIT || who == my_player || who == connect_head || !inlist(who) ||
+            player_left[who])
+            return;
+        char text[64];
+        std::snprintf(text, sizeof text, "Player %d left the game", int(who) + 1);
+        netplayerleft(who, PLAYER_QUIT, text);
+        return;
+    }
+    case MSG_QUIT: applyquit(from); return;
     default: return;
     }
 }
 
 void netprocess() {
     if (!multiplayer) return;
+    netreceive(nullptr, nullptr);
     uint8 buffer[NET_MESSAGE_LIMIT];
     const int32 before = tick_messages_applied;
-    // Bounded: a flood cannot keep the game from drawing.
-    for (int32 i = 0; i < 4096; i++) {
-        int32 from = -1;
-        const int32 n = netreceive(&from, buffer);
-        if (n <= 0) break;
-        netapply(from, buffer, n);
+    int32 order[PLAYER_LIMIT];
+    const int32 count = listorder(order);
+    // One message per player per round, bounded: a flood cannot keep the game from drawing.
+    // A message that needs FIFO room it does not have stays queued, and with it everything
+    // that player sent after it.
+    for (int32 taken = 0; taken < 4096;) {
+        bool any = false;
+        for (int32 k = 0; k < count && taken < 4096; k++) {
+            const int32 p = order[k];
+            if (p == my_player) continue;
+            const int32 n = netpeek(p, buffer);
+            if (n <= 0) continue;
+            if ((buffer[0] == MSG_TICK || buffer[0] == MSG_PEER) && !netfiforoom(p)) continue;
+            netreceivefrom(p, buffer);
+            netapply(p, buffer, n);
+            any = true;
+            taken++;
+        }
+        if (!any) break;
     }
     // A slave drifts its sample clock at random while tick messages come in pairs or not at
     // all, so that it neither runs ahead of nor falls behind the master for long.
@@ -214,66 +254,47 @@ void netprocess() {
 }
 
 void netsendinput(int kind, const InputPacket* local) {
-    if (!multiplayer || !local) return;
+    if (!multiplayer || !local || net_game_over) return;
     uint8 out[NET_MESSAGE_LIMIT];
-    uint8 sync[SYNC_RING];
+    uint8 sync[NET_MESSAGE_LIMIT];
     const int32 me = my_player;
     if (kind == MSG_SLAVE) {
         InputPacket sent = last_sent_local;
-        const int32 n = msgbuildslave(out, *local, &sent);
+        int32 used = 0;
+        const int32 unsent = syncunsent(connect_head, sync, NET_MESSAGE_LIMIT);
+        const int32 n = msgbuildslave(out, *local, &sent, sync, unsent, &used);
+        syncmarksent(connect_head, used);
         sendone(connect_head, out, n);
         return;
     }
+    int32 order[PLAYER_LIMIT];
+    const int32 count = listorder(order);
     if (kind == MSG_TICK) {
-        int32 order[PLAYER_LIMIT];
-        const int32 count = listorder(order);
+        for (int32 p = 0; p < PLAYER_LIMIT; p++)
+            if (idle_pending[p] && !slave_fresh[p]) latest_input[p] = InputPacket{}, idle_pending[p] = 0;
         int32 used = 0;
-        const int32 unsent = unsentsync(sync);
+        const int32 unsent = syncunsent(me, sync, NET_MESSAGE_LIMIT);
         const int32 n = msgbuildtick(out, order, count, latest_input, last_sent, sync, unsent, &used);
-        sync_send = (sync_send + used) & (SYNC_RING - 1);
-        sendeveryone(out, n);
+        syncmarksent(me, used);
+        for (int32 k = 0; k < count; k++)
+            if (order[k] != me) sendone(order[k], out, n);
+        std::memset(slave_fresh, 0, sizeof slave_fresh);
         return;
     }
     if (kind != MSG_PEER) return;
-    // The sync bytes go to one partner only: the head sends to the second player, the second to
-    // the head, so the check runs between the first two of the list.
-    int32 partner = -1;
-    if (me == connect_head)
-        partner = connect_next[connect_head];
-    else if (connect_head >= 0 && connect_next[connect_head] == me)
-        partner = connect_head;
-    int32 order[PLAYER_LIMIT];
-    const int32 count = listorder(order);
     // The sampler stores the new packet after this call; the lag counts it already.
     const int32 own_end = (fifo_end[me] + 1) & (FIFO_SIZE - 1);
     for (int32 k = 0; k < count; k++) {
         const int32 p = order[k];
-        if (p == me) continue;
+        if (p == me || player_left[p]) continue;
         InputPacket sent = last_sent_local;
         const uint8 lag = uint8((own_end - fifo_end[p]) & 255);
-        int32 unsent = 0, used = 0;
-        if (p == partner) unsent = unsentsync(sync);
+        int32 used = 0;
+        const int32 unsent = syncunsent(p, sync, NET_MESSAGE_LIMIT);
         const int32 n = msgbuildpeer(out, lag, *local, &sent, sync, unsent, &used);
-        if (p == partner) sync_send = (sync_send + used) & (SYNC_RING - 1);
+        syncmarksent(p, used);
         sendone(p, out, n);
     }
-}
-
-void netsyncrecord(uint8 seed_byte) {
-    ringappend(sync_history, &sync_write, &seed_byte, 1);
-}
-
-void synccompare() {
-    uint8 differ = 0;
-    int32 i = sync_compare, compared = 0;
-    while (i != sync_write && i != peer_sync_write) {
-        differ |= uint8(sync_history[i] ^ peer_sync_history[i]);
-        i = (i + 1) & (SYNC_RING - 1);
-        compared++;
-    }
-    sync_compare = i;
-    // An empty stretch says nothing either way.
-    if (compared) out_of_sync = differ;
 }
 
 void masterhandover() {
@@ -297,7 +318,8 @@ void masterhandover() {
     last_sent_local = bumped(last_sent_local);
     for (int32 p = 0; p < PLAYER_LIMIT; p++) last_sent[p] = bumped(last_sent[p]);
     sample_clock = last_sample_clock = clockticks = game_clock;
-    sync_write = peer_sync_write = sync_compare = sync_send = 0;
+    // The sync bytes keep their tick numbers: a byte sent before the hand-over and received
+    // after it still meets the right own byte.
     char text[64];
     int32 position = 1;
     for (int32 p = connect_head; p >= 0 && p != my_player && position <= PLAYER_LIMIT; p = connect_next[p])

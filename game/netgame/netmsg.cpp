@@ -1,4 +1,5 @@
-// Delta encoding of input packets and the layouts of the slave, peer and tick messages.
+// Delta encoding of input packets and the layouts of the slave, peer and tick messages, each
+// with the sync bytes at its end.
 #include "game/netgame/netmsg.h"
 
 #include <cstring>
@@ -70,9 +71,11 @@ int32 msggetinput(const uint8* in, int32 length, InputPacket* pkt) {
     return 1 + n;
 }
 
-int32 msgbuildslave(uint8* out, const InputPacket& cur, InputPacket* sent) {
+int32 msgbuildslave(uint8* out, const InputPacket& cur, InputPacket* sent, const uint8* sync,
+                    int32 sync_count, int32* sync_used) {
     out[0] = MSG_SLAVE;
-    return 1 + msgputinput(out + 1, cur, sent);
+    const int32 used = 1 + msgputinput(out + 1, cur, sent);
+    return putsync(out, used, sync, sync_count, sync_used);
 }
 
 int32 msgbuildpeer(uint8* out, uint8 lag, const InputPacket& cur, InputPacket* sent, const uint8* sync,

@@ -1,7 +1,7 @@
 // Wire form of the multiplayer game messages: input packets as field deltas against the last
 // copy sent to the same receiver (one player's input, or every player's for one tick), chat
-// text, and the one-byte ready and quit messages. Readers take untrusted bytes: they check
-// every length first and change nothing when a message does not fit.
+// text, the one-byte ready and quit messages, and the master's word that a player has left. Readers take
+// untrusted bytes: they check every length first and change nothing when a message does not fit.
 #pragma once
 
 #include "game/loop/input.h"
@@ -9,12 +9,13 @@
 
 // First byte of every message.
 constexpr uint8 MSG_TICK = 0;    // master -> every slave: every player's input for one tick, sync bytes
-constexpr uint8 MSG_SLAVE = 1;   // slave -> master: the slave's input
+constexpr uint8 MSG_SLAVE = 1;   // slave -> master: the slave's input, sync bytes
 constexpr uint8 MSG_CHAT = 2;    // any -> every other player: text, no terminator
 constexpr uint8 MSG_PICKUP = 3;  // plays the pick-up sound (accepted, never sent)
 constexpr uint8 MSG_PEER = 17;   // peer -> every other peer: lag byte, input, sync bytes
 constexpr uint8 MSG_READY = 250; // the sender is ready
-constexpr uint8 MSG_QUIT = 255;  // the sender quits (accepted, never sent)
+constexpr uint8 MSG_LEFT = 251;  // master -> every slave: that player (next byte) has left
+constexpr uint8 MSG_QUIT = 255;  // the sender quits: nothing more comes from it
 
 // Field flags of one input. In a tick message one nibble per player, bit 3 for both button
 // bytes; in slave and peer messages a whole byte, bits 3 and 4 for the low and high byte.
@@ -36,8 +37,9 @@ int32 msgputinput(uint8* out, const InputPacket& cur, InputPacket* sent);
 // read, or -1 when the flags name a field past the end. Unknown flag bits are ignored.
 int32 msggetinput(const uint8* in, int32 length, InputPacket* pkt);
 
-// Slave input: 1, flags, fields. Returns the length.
-int32 msgbuildslave(uint8* out, const InputPacket& cur, InputPacket* sent);
+// Slave input: 1, flags, fields, then sync bytes as for the peer message. Returns the length.
+int32 msgbuildslave(uint8* out, const InputPacket& cur, InputPacket* sent, const uint8* sync,
+                    int32 sync_count, int32* sync_used);
 // Peer input: 17, lag, flags, fields, then up to sync_count sync bytes as long as the message
 // stays within NET_MESSAGE_LIMIT. *sync_used says how many went in. Returns the length.
 int32 msgbuildpeer(uint8* out, uint8 lag, const InputPacket& cur, InputPacket* sent, const uint8* sync,

@@ -127,6 +127,8 @@ int gamemain(int argc, char** argv) {
 
 void gameshutdown() {
     musicstop();
+    // The other players hear that this one leaves before the network goes.
+    netgamequit(NET_QUIT_WAIT_MS);
     netshutdown();
     timershutdown();
     mouseshutdown();

@@ -324,7 +324,7 @@ void viewkeys() {
             viewlayout();
         }
     }
-    if (pressed(KEY_F11)) applybrightness(brightness ? 0 : 8, nullptr, 0);
+    if (pressed(KEY_F11)) applybrightness(brightness ? 0 : 8, nullptr, PALETTE_ALL);
     localplayerkeys();
 }
 

@@ -71,8 +71,10 @@ TEST(NetArgs, ParsesModesCountsAndAddresses) {
          {"127.0.0.9:777", "127.0.0.1:23513"}},
         // Not an address: a part above 255, or junk after the port.
         {{"-net", "-n0", "1.2.3.256", "1.2.3.4:80x"}, 1, 2, 0, NET_MASTER_SLAVE, 23513, {}},
-        // A count beyond the player limit is not taken.
+        // A count beyond what a master/slave game holds is not taken (and refused, below).
         {{"-net", "-n0:40"}, 1, 2, 0, NET_MASTER_SLAVE, 23513, {}},
+        {{"-net", "-n0:16"}, 1, 2, 0, NET_MASTER_SLAVE, 23513, {}},
+        {{"-net", "-n0:15"}, 1, 15, 0, NET_MASTER_SLAVE, 23513, {}},
     };
     for (const ArgsCase& c : cases) {
         NetConfig cfg;
@@ -90,6 +92,22 @@ TEST(NetArgs, ParsesModesCountsAndAddresses) {
         for (int i = 0; i < PLAYER_LIMIT; i++)
             EXPECT_EQ(slottext(cfg, i), i < int(c.slots.size()) ? c.slots[size_t(i)] : "")
                 << line << " slot " << i;
+    }
+}
+
+// Only the master can refuse a count: a slave's comes from the master's welcome.
+TEST(NetArgs, MasterSlaveCountsAboveFifteenAreRefusedOnTheMaster) {
+    struct Case {
+        std::vector<const char*> argv;
+        int32 refused;
+    };
+    for (const Case& c : std::vector<Case>{{{"-net", "-n0:16"}, 16},
+                                           {{"-net", "-n0:99"}, 99},
+                                           {{"-net", "-n0:15"}, 0},
+                                           {{"-net", "-n0:16", "10.0.0.1"}, 0}}) {
+        NetConfig cfg;
+        netparseargs(int(c.argv.size()), c.argv.data(), &cfg, fakeresolve);
+        EXPECT_EQ(cfg.refused_count, c.refused) << c.argv[1] << " " << c.argv.size();
     }
 }
 

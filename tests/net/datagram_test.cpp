@@ -21,7 +21,7 @@ static std::vector<uint8> datagramwith(int32 ack_base, const std::vector<std::ve
     uint8 bitmap[32] = {};
     bitmap[0] = 0x05;
     bitmap[31] = 0x80;
-    int32 used = netbuildbegin(out, ack_base, bitmap);
+    int32 used = netbuildbegin(out, ack_base, 0xC0DE1234u, bitmap);
     int32 s = first_sequence;
     for (const auto& m : messages) {
         if (!netrecordfits(used, int32(m.size()))) break;
@@ -38,6 +38,10 @@ TEST(NetDatagram, DataRoundTrip) {
     ASSERT_EQ(netparse(d.data(), int32(d.size()), &got), 0);
     EXPECT_EQ(got.kind, NET_KIND_DATA);
     EXPECT_EQ(got.ack_base, 41);
+    EXPECT_EQ(got.token, 0xC0DE1234u);
+    // Wire form: size field, ack base, the game's token, then the bitmap.
+    const uint8 head[] = {uint8(d.size() - 2), 0, 41, 0, 0, 0, 0x34, 0x12, 0xDE, 0xC0, 0x05};
+    EXPECT_EQ(std::memcmp(d.data(), head, sizeof head), 0);
     EXPECT_EQ(got.bitmap[0], 0x05);
     EXPECT_EQ(got.bitmap[31], 0x80);
     ASSERT_EQ(got.record_count, 3);
@@ -52,17 +56,30 @@ TEST(NetDatagram, DataRoundTrip) {
 TEST(NetDatagram, ControlRoundTripAndSizes) {
     uint8 out[NET_DATAGRAM_LIMIT];
     NetDatagram got;
-    ASSERT_EQ(netbuildhello(out), 9);
-    ASSERT_EQ(netparse(out, 9, &got), 0);
+    ASSERT_EQ(netbuildhello(out, 0x11223344u), 13);
+    ASSERT_EQ(netparse(out, 13, &got), 0);
     EXPECT_EQ(got.kind, NET_KIND_HELLO);
-    ASSERT_EQ(netbuildwelcome(out, 3, 7), 11);
-    ASSERT_EQ(netparse(out, 11, &got), 0);
+    EXPECT_EQ(got.nonce, 0x11223344u);
+    ASSERT_EQ(netbuildwelcome(out, 3, 7, 0x11223344u, 0xA5A5F00Du), 19);
+    // Wire form: size field 17, ack base -1, kind byte 0xAB, number, count, nonce, token.
+    const uint8 head[] = {17,   0,    0xFF, 0xFF, 0xFF, 0xFF, 0xAB, 3,   7,
+                          0x44, 0x33, 0x22, 0x11, 0x0D, 0xF0, 0xA5, 0xA5};
+    EXPECT_EQ(std::memcmp(out, head, sizeof head), 0);
+    ASSERT_EQ(netparse(out, 19, &got), 0);
     EXPECT_EQ(got.kind, NET_KIND_WELCOME);
     EXPECT_EQ(got.welcome_player, 3);
     EXPECT_EQ(got.welcome_count, 7);
-    // Wire form: size field 7, ack base -1, kind byte 0xAB, then number and count.
-    const uint8 head[] = {9, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xAB, 3, 7};
-    EXPECT_EQ(std::memcmp(out, head, sizeof head), 0);
+    EXPECT_EQ(got.nonce, 0x11223344u);
+    EXPECT_EQ(got.token, 0xA5A5F00Du);
+    ASSERT_EQ(netbuildrefuse(out, NET_REFUSED_FULL, 99), 14);
+    ASSERT_EQ(netparse(out, 14, &got), 0);
+    EXPECT_EQ(got.kind, NET_KIND_REFUSE);
+    EXPECT_EQ(got.reason, NET_REFUSED_FULL);
+    EXPECT_EQ(got.nonce, 99u);
+    ASSERT_EQ(netbuildgone(out, 0xBEEFu), 13);
+    ASSERT_EQ(netparse(out, 13, &got), 0);
+    EXPECT_EQ(got.kind, NET_KIND_GONE);
+    EXPECT_EQ(got.token, 0xBEEFu);
 }
 
 TEST(NetDatagram, LargestMessageFillsExactly256Bytes) {
@@ -92,7 +109,7 @@ TEST(NetDatagram, ReaderRefusesMalformedInput) {
     auto good = [] { return datagramwith(5, {{1, 2, 3}, {4}}); };
     std::vector<Case> cases = {
         {"empty", [] { return std::vector<uint8>(); }},
-        {"shorter than a hello", [] { return std::vector<uint8>(8, 0); }},
+        {"shorter than a hello", [] { return std::vector<uint8>(12, 0); }},
         {"257 bytes with L = 255",
          [] {
              std::vector<uint8> d(257, 0);
@@ -120,19 +137,29 @@ TEST(NetDatagram, ReaderRefusesMalformedInput) {
          }},
         {"unknown control kind",
          [] {
-             std::vector<uint8> d = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xAC, 0, 0};
+             std::vector<uint8> d = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xAF, 0, 0, 0, 0, 0, 0};
              reseal(d);
              return d;
          }},
         {"hello with a trailing byte",
          [] {
-             std::vector<uint8> d = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xAA, 0, 0, 0};
+             std::vector<uint8> d = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xAA, 0, 0, 0, 0, 0, 0, 0};
              reseal(d);
              return d;
          }},
         {"welcome cut short",
          [] {
-             std::vector<uint8> d = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xAB, 1, 0, 0};
+             std::vector<uint8> d(18, 0);
+             d[2] = d[3] = d[4] = d[5] = 0xFF;
+             d[6] = 0xAB;
+             reseal(d);
+             return d;
+         }},
+        {"a welcome of the size of a hello",
+         [] {
+             std::vector<uint8> d(13, 0);
+             d[2] = d[3] = d[4] = d[5] = 0xFF;
+             d[6] = 0xAB;
              reseal(d);
              return d;
          }},
@@ -145,21 +172,21 @@ TEST(NetDatagram, ReaderRefusesMalformedInput) {
          }},
         {"data header without an end mark",
          [] {
-             std::vector<uint8> d(40, 0);
+             std::vector<uint8> d(44, 0);
              reseal(d);
              return d;
          }},
         {"record running past the end",
          [&] {
              auto d = good();
-             d[38] = 60; // first record claims 60 bytes
+             d[42] = 60; // first record claims 60 bytes
              reseal(d);
              return d;
          }},
         {"negative sequence",
          [&] {
              auto d = good();
-             d[43] = 0xFF;
+             d[47] = 0xFF;
              reseal(d);
              return d;
          }},

@@ -6,6 +6,11 @@
 
 #include <set>
 
+static std::string printed;
+static void capture(const char* text) {
+    printed += text;
+}
+
 class NetHandshake : public ::testing::Test {
   protected:
     Cluster c;
@@ -118,7 +123,7 @@ TEST_P(NetPeerToPeer, HandshakeAndExchange) {
     // when the others are not up yet: only resends can bring it over.
     for (int32 i = 0; i < n; i++) {
         int32 k = GetParam().head_last ? n - 1 - i : i;
-        EXPECT_EQ(clusterstart(&c, k, words(k)), n == 2 ? 1 : 0);
+        EXPECT_EQ(clusterstart(&c, k, words(k)), 1) << "every peer waits for the game's token";
         EXPECT_EQ(my_player, k);
         EXPECT_EQ(player_count, n);
         const uint8 ready = 250;
@@ -154,24 +159,22 @@ INSTANTIATE_TEST_SUITE_P(Sizes, NetPeerToPeer,
                          ::testing::Values(SizeCase{2, false}, SizeCase{4, true}, SizeCase{16, true}),
                          casename);
 
-TEST_F(NetHandshake, WelcomeForSixteenIsIgnoredInMasterSlave) {
+// The welcome can number at most 15 players: a master asked for 16 says so and answers nobody.
+TEST_F(NetHandshake, SixteenInMasterSlaveIsRefusedOnTheMaster) {
     clusterprepare(&c, 2);
-    clusterstart(&c, 0, {"-n0:16"});
+    printed.clear();
+    net_print_hook = capture;
+    EXPECT_EQ(clusterstart(&c, 0, {"-n0:16"}), 1);
+    net_print_hook = nullptr;
+    ASSERT_NE(netproblem(), nullptr);
+    EXPECT_NE(std::string(netproblem()).find("at most 15 players"), std::string::npos) << netproblem();
+    EXPECT_EQ(printed, std::string(netproblem()) + "\n");
     clusterstart(&c, 1, {clusteraddress(&c, 0)});
-    auto refused = [](Cluster*) {
-        netselect(1);
-        return net_stats.datagrams_dropped > 1;
-    };
-    EXPECT_TRUE(clusterwait(&c, refused)) << "the welcomes did arrive";
+    EXPECT_FALSE(clusterrun(&c, 100, connected));
+    netselect(0);
+    EXPECT_EQ(netconnectpending(), 1);
     netselect(1);
-    EXPECT_EQ(netconnectpending(), 1) << "still waiting for a welcome it can take";
-    EXPECT_EQ(my_player, 1);
-    EXPECT_EQ(player_count, 2);
-}
-
-static std::string printed;
-static void capture(const char* text) {
-    printed += text;
+    EXPECT_EQ(net_stats.datagrams_received, 0) << "nobody answers";
 }
 
 TEST_F(NetHandshake, ASinglePlayerNeedsNoSocket) {

@@ -1,21 +1,39 @@
-// koltagen: builds the game's data from code and packs it into one group file.
-// Usage: koltagen OUT.dat [DIR]  (DIR, when given, also receives every file loose)
+// koltagen: builds the game's data from code and packs it into one group file, or a ZIP archive.
+// Usage: koltagen [OUT.dat [DIR]] [OUT.zip]  (a name ending in ".zip" is written as a ZIP archive
+// of deflated entries; DIR, when given, also receives every file loose)
 #include "tools/gen/content/content.h"
 #include "tools/gen/content/models.h"
 #include "tools/gen/nukeland.h"
 #include "tools/gen/writers.h"
+#include "tools/gen/zipwrite.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr int TILES_PER_FILE = 256;
 
+bool iszip(const char* name) {
+    const size_t n = std::strlen(name);
+    return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'z' && (name[n - 2] | 0x20) == 'i' &&
+           (name[n - 1] | 0x20) == 'p';
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: koltagen OUT.dat [DIR]\n");
+    const char* group_out = nullptr;
+    const char* loose_dir = nullptr;
+    const char* zip_out = nullptr;
+    bool usage = argc < 2;
+    for (int i = 1; i < argc; i++) {
+        const char*& slot = iszip(argv[i]) ? zip_out : !group_out ? group_out : loose_dir;
+        usage = usage || slot;
+        slot = argv[i];
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: koltagen [OUT.dat [DIR]] [OUT.zip]\n");
         return 2;
     }
     std::vector<GenFile> files;
@@ -56,19 +74,32 @@ int main(int argc, char** argv) {
     for (GenFile& f : makecontentfiles(pal)) files.push_back(f);
     for (GenFile& f : makemodelfiles(pal, tiles)) files.push_back(f);
 
-    std::vector<uint8_t> group = grpbytes(files);
-    if (group.empty()) {
-        std::fprintf(stderr, "koltagen: an entry name does not fit a group file\n");
-        return 1;
+    if (group_out) {
+        std::vector<uint8_t> group = grpbytes(files);
+        if (group.empty()) {
+            std::fprintf(stderr, "koltagen: an entry name does not fit a group file\n");
+            return 1;
+        }
+        if (writefile(group_out, group)) {
+            std::fprintf(stderr, "koltagen: cannot write %s\n", group_out);
+            return 1;
+        }
     }
-    if (writefile(argv[1], group)) {
-        std::fprintf(stderr, "koltagen: cannot write %s\n", argv[1]);
-        return 1;
+    if (zip_out) {
+        std::vector<uint8_t> zip = zipdatabytes(files);
+        if (zip.empty()) {
+            std::fprintf(stderr, "koltagen: the files do not fit a ZIP archive\n");
+            return 1;
+        }
+        if (writefile(zip_out, zip)) {
+            std::fprintf(stderr, "koltagen: cannot write %s\n", zip_out);
+            return 1;
+        }
     }
-    if (argc == 3)
+    if (loose_dir)
         for (const GenFile& f : files)
-            if (writefile(std::string(argv[2]) + "/" + f.name, f.bytes)) {
-                std::fprintf(stderr, "koltagen: cannot write %s/%s\n", argv[2], f.name.c_str());
+            if (writefile(std::string(loose_dir) + "/" + f.name, f.bytes)) {
+                std::fprintf(stderr, "koltagen: cannot write %s/%s\n", loose_dir, f.name.c_str());
                 return 1;
             }
     return 0;

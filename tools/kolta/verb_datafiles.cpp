@@ -20,6 +20,7 @@ void datamount() {
 
 void datadrop() {
     grpshutdown();
+    archiveshutdown(); // a "stuff.dat" that is a ZIP archive stays registered through grpshutdown
 }
 
 std::string notfound(const char* name) {

@@ -8,7 +8,7 @@
 
 VERB(mapinfo, "FILE", "version, counts, start position and a check of every link of a map")
 VERB(grp, "list FILE | extract FILE NAME",
-     "a group file's entries, or one entry copied into the working directory")
+     "a group file's or ZIP archive's entries, or one entry copied into the working directory")
 VERB(art, "list FILE | export FILE TILE OUT.png | sheet OUT.png",
      "an art file's tiles with sizes and animation, one tile as a PNG, or every tile on a contact sheet")
 VERB(palette, "export OUT.png", "the game palette and its shade table as a PNG")

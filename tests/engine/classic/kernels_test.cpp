@@ -7,7 +7,7 @@
 
 #include "engine/classic/kernels.h"
 #include "engine/world/tables.h"
-#include "tests/engine/classic/fixture.h"
+#include "tests/common/frame.h"
 
 namespace {
 

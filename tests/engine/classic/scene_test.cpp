@@ -2,22 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "engine/classic/scene.h"
 #include "engine/start/mapload.h"
-#include "tests/engine/classic/fixture.h"
+#include "tests/common/frame.h"
 
 namespace {
-
-// Set KOLTA_GOLDEN_WRITE=1 to rewrite the PNGs beside the tests (look at them when a hash changes).
-bool goldenwrite() {
-    const char* e = std::getenv("KOLTA_GOLDEN_WRITE");
-    return e && e[0] == '1';
-}
 
 struct View {
     int32 x, y, z, angle, pitch;
@@ -156,7 +149,7 @@ TEST(ClassicScene, GoldenFrames) {
         sky_tile_bits = 0;
         MapWriter m = g.map();
         TestFrame f = draw(m, g.view);
-        if (goldenwrite()) framepng(f, g.name);
+        goldenpng(f, g.name); // KOLTA_GOLDEN_WRITE=1 rewrites the PNGs beside this test
         uint64_t h = framehash(f);
         std::printf("%s 0x%016llx\n", g.name, (unsigned long long)h);
         EXPECT_EQ(h, g.hash) << g.name;

@@ -11,7 +11,7 @@
 #include "engine/resource/tiles.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "tests/engine/classic/fixture.h"
+#include "tests/common/frame.h"
 
 TEST(ClassicView, ViewportBoundsAndProjection) {
     fixtureinit();

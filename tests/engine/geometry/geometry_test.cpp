@@ -2,24 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "engine/geometry/geometry.h"
-#include "tools/mapwriter/mapwriter.h"
-
-// Puts the writer's records into the world tables.
-static void load(const MapWriter& m) {
-    num_sectors = (int16)m.sectors.size();
-    num_walls = (int16)m.walls.size();
-    memcpy(sectors, m.sectors.data(), m.sectors.size() * sizeof(Sector));
-    memcpy(walls, m.walls.data(), m.walls.size() * sizeof(Wall));
-}
-
-static std::vector<MapPoint> box(int32 x1, int32 y1, int32 x2, int32 y2) {
-    return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
-}
+#include "tests/common/world.h"
 
 // Exact even-odd inside test in 64-bit arithmetic, for points off every boundary.
 static bool insideref(int16 s, int64 x, int64 y) {
@@ -58,7 +45,7 @@ class Tiled : public ::testing::Test {
     void SetUp() override {
         for (int j = 0; j < 3; j++)
             for (int i = 0; i < 3; i++) {
-                std::vector<MapPoint> outer = box(i * 1024, j * 1024, i * 1024 + 1024, j * 1024 + 1024);
+                std::vector<MapPoint> outer = rectangle(i * 1024, j * 1024, i * 1024 + 1024, j * 1024 + 1024);
                 if (i == 1 && j == 1)
                     mapaddsector(m, {outer, {{1536, 1200}, {1872, 1536}, {1536, 1872}, {1200, 1536}}}, -8192,
                                  0);
@@ -70,7 +57,7 @@ class Tiled : public ::testing::Test {
         mapaddsector(m, {{3072, 0}, {4096, 1024}, {3072, 1024}}, -8192, 0);
         mapaddsector(m, {{0, 3072}, {3000, 3072}, {3000, 4000}, {2000, 3300}, {1000, 4000}, {0, 3300}}, -8192,
                      0);
-        load(m);
+        worldload(m);
     }
 };
 
@@ -143,11 +130,11 @@ TEST_F(Tiled, FindsectorSearchOrder) {
 
 TEST(Findsector, OverlapsPreferTheNeighbourThenTheHighestNumber) {
     MapWriter m;
-    mapaddsector(m, box(0, 0, 1000, 1000), -4096, 0);          // 0
-    mapaddsector(m, box(1000, 0, 2000, 1000), -4096, 0);       // 1, neighbour of 0
-    mapaddsector(m, box(1000, 0, 2000, 1000), -20000, -16000); // 2, a room above 1
-    mapaddsector(m, box(1000, 0, 2000, 1000), -40000, -36000); // 3, higher still
-    load(m);
+    mapaddsector(m, rectangle(0, 0, 1000, 1000), -4096, 0);          // 0
+    mapaddsector(m, rectangle(1000, 0, 2000, 1000), -4096, 0);       // 1, neighbour of 0
+    mapaddsector(m, rectangle(1000, 0, 2000, 1000), -20000, -16000); // 2, a room above 1
+    mapaddsector(m, rectangle(1000, 0, 2000, 1000), -40000, -36000); // 3, higher still
+    worldload(m);
     int16 s = 0;
     findsector(1500, 500, &s);
     EXPECT_EQ(s, 1); // through the walls of 0
@@ -173,7 +160,7 @@ TEST(Slopes, HeightsFollowTheFirstWallWithinRounding) {
     MapWriter m;
     mapaddsector(m, {{0, 0}, {3000, 1000}, {2500, 4000}, {-500, 2500}}, -16384, 0);
     mapaddsector(m, {{5000, 0}, {5000, 0}, {6000, 1000}, {4500, 1200}}, -16384, 0); // zero-length first wall
-    load(m);
+    worldload(m);
     std::mt19937 rng(3);
     std::uniform_int_distribution<int32> pos(-2000, 6000);
     for (int16 slope : {(int16)512, (int16)-4096, (int16)32767, (int16)-32768, (int16)1}) {
@@ -213,6 +200,7 @@ TEST(Slopes, HeightsFollowTheFirstWallWithinRounding) {
 }
 
 TEST(Angles, VecangleSpecialCasesAndSweep) {
+    worldtables();
     struct Case {
         int32 dx, dy, want;
     } cases[] = {{5, 5, 256},
@@ -244,6 +232,7 @@ TEST(Angles, VecangleSpecialCasesAndSweep) {
 }
 
 TEST(Angles, RotateaboutMatchesTheRotation) {
+    worldtables();
     int32 x, y;
     rotateabout(100, 200, 1100, 200, 512, &x, &y); // a quarter turn is exact
     EXPECT_EQ(x, 100);
@@ -265,6 +254,7 @@ TEST(Angles, RotateaboutMatchesTheRotation) {
 }
 
 TEST(Intsqrt, ExactWhenSmallCloseWhenLarge) {
+    worldtables();
     for (uint32 n = 0; n < 4096; n++) ASSERT_EQ(intsqrt(n), (uint32)std::sqrt((double)n)) << n;
     std::mt19937 rng(9);
     for (int k = 0; k < 200000; k++) {
@@ -277,8 +267,8 @@ TEST(Intsqrt, ExactWhenSmallCloseWhenLarge) {
 
 TEST(Walls, WallbeforeAndBrokenLoops) {
     MapWriter m;
-    mapaddsector(m, box(0, 0, 100, 100), -100, 0);
-    load(m);
+    mapaddsector(m, rectangle(0, 0, 100, 100), -100, 0);
+    worldload(m);
     EXPECT_EQ(wallbefore(2), 1);
     EXPECT_EQ(wallbefore(0), 3); // the loop's first wall follows its last
     walls[3].next_point = 1;     // a loop that never comes back to wall 0
@@ -289,12 +279,12 @@ TEST(Walls, WallbeforeAndBrokenLoops) {
 
 TEST(Walls, AdjacentSectorByHeight) {
     MapWriter m;
-    mapaddsector(m, box(0, 0, 300, 300), -1000, 0); // 0: neighbours on each side
-    mapaddsector(m, box(300, 0, 600, 300), -2000, 500);
-    mapaddsector(m, box(0, 300, 300, 600), -1500, 200);
-    mapaddsector(m, box(-300, 0, 0, 300), -3000, 200);
-    mapaddsector(m, box(0, -300, 300, 0), -500, -100);
-    load(m);
+    mapaddsector(m, rectangle(0, 0, 300, 300), -1000, 0); // 0: neighbours on each side
+    mapaddsector(m, rectangle(300, 0, 600, 300), -2000, 500);
+    mapaddsector(m, rectangle(0, 300, 300, 600), -1500, 200);
+    mapaddsector(m, rectangle(-300, 0, 0, 300), -3000, 200);
+    mapaddsector(m, rectangle(0, -300, 300, 0), -500, -100);
+    worldload(m);
     // Which of the equal floors at 200 is kept depends on wall order: the first in the table.
     int16 first200 = -1;
     for (int w = sectors[0].first_wall; w < sectors[0].first_wall + sectors[0].wall_count; w++) {
@@ -324,8 +314,8 @@ TEST(Walls, VertexmoveMovesEveryCoincidingEndPoint) {
     MapWriter m;
     for (int j = 0; j < 2; j++)
         for (int i = 0; i < 2; i++)
-            mapaddsector(m, box(i * 100, j * 100, i * 100 + 100, j * 100 + 100), -100, 0);
-    load(m);
+            mapaddsector(m, rectangle(i * 100, j * 100, i * 100 + 100, j * 100 + 100), -100, 0);
+    worldload(m);
     std::vector<Wall> before(walls, walls + num_walls);
     // The centre (surrounded by portals), an edge midpoint and a corner (solid on one side).
     for (MapPoint p : {MapPoint{100, 100}, MapPoint{100, 0}, MapPoint{0, 0}, MapPoint{200, 200}}) {

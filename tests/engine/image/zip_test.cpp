@@ -107,7 +107,7 @@ TEST_F(Zip, StoredAndDeflatedEntriesReadInAnyPieces) {
         {"described-stored.dat", content(5000, 4), 0, true},
     };
     const Bytes z = zipbytes(items);
-    ASSERT_EQ(zipregisterbytes("a.zip", z.data(), (int64)z.size()), 0);
+    ASSERT_EQ(zipregister("a.zip", zipmemory(z.data(), (int64)z.size())), 0);
     ASSERT_EQ(zipentries(), 5);
     EXPECT_STREQ(zipentryname(1), "textures/wall.png");
     for (const ZipItem& it : items)
@@ -118,21 +118,14 @@ TEST_F(Zip, StoredAndDeflatedEntriesReadInAnyPieces) {
             EXPECT_EQ(readall(piece), it.data) << it.name << " in pieces of " << piece;
             EXPECT_EQ(ziptell(), (int64)it.data.size());
         }
-    // Written to a file and registered from there, the same.
-    const std::string path = tempfile("a.zip");
-    writebytes(path, z);
-    zipshutdown();
-    ASSERT_EQ(zipregister(path.c_str()), 0);
-    ASSERT_EQ(zipopen("described.dat"), 0);
-    EXPECT_EQ(readall(4096), items[3].data);
 }
 
 TEST_F(Zip, NamesIgnoreCaseAndSlashesAndTheLastArchiveWins) {
     const Bytes first =
         zipbytes({{"Textures/Wall.PNG", content(100, 1), 0}, {"only/in/first", content(10, 9), 0}});
     const Bytes second = zipbytes({{"textures\\wall.png", content(200, 2), 8}});
-    ASSERT_EQ(zipregisterbytes("first.zip", first.data(), (int64)first.size()), 0);
-    ASSERT_EQ(zipregisterbytes("second.zip", second.data(), (int64)second.size()), 0);
+    ASSERT_EQ(zipregister("first.zip", zipmemory(first.data(), (int64)first.size())), 0);
+    ASSERT_EQ(zipregister("second.zip", zipmemory(second.data(), (int64)second.size())), 0);
     for (const char* name : {"textures/wall.png", "TEXTURES\\WALL.PNG", "|Textures/wall.png"}) {
         ASSERT_EQ(zipopen(name), 0) << name;
         EXPECT_EQ(readall(500), content(200, 2)) << name;
@@ -145,7 +138,7 @@ TEST_F(Zip, NamesIgnoreCaseAndSlashesAndTheLastArchiveWins) {
 TEST_F(Zip, ReadingBackwardsReinflatesOnlyFarBehind) {
     const Bytes data = content(600000, 5);
     const Bytes z = zipbytes({{"big", data, 8}});
-    ASSERT_EQ(zipregisterbytes("big.zip", z.data(), (int64)z.size()), 0);
+    ASSERT_EQ(zipregister("big.zip", zipmemory(z.data(), (int64)z.size())), 0);
     ASSERT_EQ(zipopen("big"), 0);
     Bytes tail(1000);
     ASSERT_EQ(zipseek(-1000, 2), (int64)data.size() - 1000);
@@ -171,7 +164,7 @@ TEST_F(Zip, ArchivesWithCommentsOrNoEndRecord) {
     const std::vector<ZipItem> items = {{"a", content(3000, 1), 8, true}, {"b", content(50, 2), 0}};
     for (const std::string& comment : {std::string("made by hand"), std::string(65535, 'x')}) {
         const Bytes z = zipbytes(items, comment);
-        ASSERT_EQ(zipregisterbytes("c.zip", z.data(), (int64)z.size()), 0) << comment.size();
+        ASSERT_EQ(zipregister("c.zip", zipmemory(z.data(), (int64)z.size())), 0) << comment.size();
         ASSERT_EQ(zipopen("a"), 0);
         EXPECT_EQ(readall(777), items[0].data);
         zipshutdown();
@@ -179,14 +172,13 @@ TEST_F(Zip, ArchivesWithCommentsOrNoEndRecord) {
     // No end record: the local headers are walked to the central directory.
     const std::vector<ZipItem> plain = {{"a", content(3000, 1), 8}, {"b", content(50, 2), 0}};
     const Bytes z = zipbytes(plain, "", false);
-    ASSERT_EQ(zipregisterbytes("d.zip", z.data(), (int64)z.size()), 0);
+    ASSERT_EQ(zipregister("d.zip", zipmemory(z.data(), (int64)z.size())), 0);
     ASSERT_EQ(zipentries(), 2);
     ASSERT_EQ(zipopen("b"), 0);
     EXPECT_EQ(readall(10), plain[1].data);
     zipshutdown();
     const Bytes junk = content(5000, 7);
-    EXPECT_EQ(zipregisterbytes("junk", junk.data(), (int64)junk.size()), -1);
-    EXPECT_EQ(zipregister(tempfile("absent.zip").c_str()), -1);
+    EXPECT_EQ(zipregister("junk", zipmemory(junk.data(), (int64)junk.size())), -1);
 }
 
 TEST_F(Zip, EntriesThatCannotBeReadAreRefused) {
@@ -200,7 +192,7 @@ TEST_F(Zip, EntriesThatCannotBeReadAreRefused) {
             z[i] = 0;
             break;
         }
-    ASSERT_EQ(zipregisterbytes("r.zip", z.data(), (int64)z.size()), 0);
+    ASSERT_EQ(zipregister("r.zip", zipmemory(z.data(), (int64)z.size())), 0);
     EXPECT_EQ(zipopen("bzip"), -1);
     EXPECT_EQ(zipopen("secret"), -1);
     EXPECT_EQ(zipopen("moved"), -1);
@@ -224,7 +216,7 @@ TEST_F(Zip, DamagedArchivesStayContained) {
         if (trial >= 500)
             for (int k = 0; k < 1 + (int)(rng() % 4); k++) d[rng() % d.size()] = (uint8)rng();
         zipshutdown();
-        if (zipregisterbytes("d.zip", d.data(), (int64)d.size()) != 0) continue;
+        zipregister("d.zip", zipmemory(d.data(), (int64)d.size())); // what registered is read
         for (int32 i = 0; i < zipentries() && i < 8; i++) {
             if (zipopen(zipentryname(i)) != 0) continue;
             const int64 size = zipsize();

@@ -15,7 +15,7 @@
 #include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
-#include "tests/engine/classic/fixture.h"
+#include "tests/common/frame.h"
 #include "tests/engine/poly/scenefix.h"
 
 namespace {

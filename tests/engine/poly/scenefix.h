@@ -1,10 +1,10 @@
-// Worlds and helpers of the polygonal scene tests beyond the classic fixture's: the classic
+// Worlds and helpers of the polygonal scene tests beyond the renderers' fixture: the classic
 // test views' other rooms, the golden-frame switch and PNGs written beside these tests.
 #pragma once
 
 #include <string>
 
-#include "tests/engine/classic/fixture.h"
+#include "tests/common/frame.h"
 
 // KOLTA_GOLDEN_WRITE=1 rewrites the PNGs (look at them when a hash changes).
 bool goldenwrite();

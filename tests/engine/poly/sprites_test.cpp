@@ -13,7 +13,7 @@
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
 #include "tests/engine/poly/scenefix.h"
-#include "tests/engine/sprites/scenes.h"
+#include "tests/common/spritescene.h"
 
 namespace {
 

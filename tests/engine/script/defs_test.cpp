@@ -14,7 +14,7 @@
 #include "tests/common/modelfixture.h"
 #include "tests/common/scratch.h"
 #include "tests/common/scriptmessages.h"
-#include "tests/engine/sprites/voxelbytes.h"
+#include "tests/common/voxelbytes.h"
 
 namespace {
 

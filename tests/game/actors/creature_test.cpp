@@ -7,7 +7,7 @@
 #include "game/loop/loop.h"
 #include "game/player/player.h"
 #include "tests/game/actors/scene.h"
-#include "tests/engine/rays/rayworld.h"
+#include "tests/common/world.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(Creature, GrowsFromNewbornSizeBeforeItsFirstStep) {
     sprites[born].tag_lo = 0; // slowest walker, no other genes
     int first_step = -1;
     for (int t = 1; t <= 80 && first_step < 0; t++) {
-        scenerun(1);
+        sceneticks(1);
         if (sprites[born].x != 6000 || sprites[born].y != 6000) first_step = t;
         EXPECT_EQ(sprites[born].repeat_y, std::min(38 + t, 64));
     }
@@ -46,7 +46,7 @@ TEST(Creature, BreedsInSightOfThePlayerUpToThePopulationLimit) {
     };
     scenestart(room(), {{500, 500, 0}});
     breeder(4000, 4000);
-    scenerun(400);
+    sceneticks(400);
     EXPECT_GT(scenelist(STAT_CREATURE).size(), 1u);
     // At the limit no more are born: unborn ones (below newborn size, they never act) fill the
     // population with the breeder.
@@ -56,7 +56,7 @@ TEST(Creature, BreedsInSightOfThePlayerUpToThePopulationLimit) {
         sprites[c].repeat_x = sprites[c].repeat_y = 30;
     }
     breeder(2000, 2000);
-    scenerun(400);
+    sceneticks(400);
     EXPECT_EQ(scenelist(STAT_CREATURE).size(), (size_t)CREATURE_LIMIT);
 }
 
@@ -69,7 +69,7 @@ TEST(Creature, DebrisKeepsTheGenesAndLivesAThirdOfThem) {
     EXPECT_EQ(sprites[c].tile, TILE_DEBRIS);
     EXPECT_EQ(sprites[c].tag_lo, 0x5A);
     int ticks = 0;
-    while (sprites[c].status == STAT_DEBRIS && ticks < 100) scenerun(1), ticks++;
+    while (sprites[c].status == STAT_DEBRIS && ticks < 100) sceneticks(1), ticks++;
     EXPECT_EQ(ticks, 0x5A / 3 + 1);
 }
 
@@ -81,7 +81,7 @@ TEST(Creature, PodsSwellWhenShotAndHatch) {
     const Player& pl = players[0];
     for (int shot = 0; shot < 2; shot++) {
         shoot(0, pl.x, pl.y, -2048, 0, 100, pl.sector, 1); // at the pod's height
-        for (int t = 0; t < 20 && !scenelist(STAT_PROJECTILE).empty(); t++) scenerun(1);
+        for (int t = 0; t < 20 && !scenelist(STAT_PROJECTILE).empty(); t++) sceneticks(1);
     }
     EXPECT_EQ(sprites[pod].repeat_x, 38);
     EXPECT_EQ(sprites[pod].tile, TILE_CREATURE);
@@ -100,7 +100,7 @@ TEST(Effects, LifetimesOfTheShortLivedSprites) {
         sprites[s].z = -8000;
         sprites[s].tag_lo = c.life;
         int ticks = 0;
-        while (sprites[s].status == c.status && ticks < 200) scenerun(1), ticks++;
+        while (sprites[s].status == c.status && ticks < 200) sceneticks(1), ticks++;
         EXPECT_EQ(ticks, c.ticks) << "status " << c.status;
     }
 }
@@ -110,9 +110,9 @@ TEST(Effects, WaitingPickUpsComeBack) {
     const int s = scenesprite(3000, 3000, 76, STAT_WAITING);
     sprites[s].flags = SPR_INVISIBLE;
     sprites[s].tag_extra = 30;
-    scenerun(10);
+    sceneticks(10);
     EXPECT_EQ(sprites[s].status, STAT_WAITING);
-    scenerun(1);
+    sceneticks(1);
     EXPECT_EQ(sprites[s].status, STAT_STATIC);
     EXPECT_FALSE(sprites[s].flags & SPR_INVISIBLE);
     EXPECT_EQ(sprites[s].tag_extra, -1);

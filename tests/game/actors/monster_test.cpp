@@ -11,7 +11,7 @@
 #include "game/player/player.h"
 #include "game/loop/record.h"
 #include "tests/game/actors/scene.h"
-#include "tests/engine/rays/rayworld.h"
+#include "tests/common/world.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ enum { HALL, PIT, CELL };
 bool runwatchingshots(int ticks, int owner, int32* nearest = nullptr, int monster = -1) {
     bool shot = false;
     for (int t = 0; t < ticks; t++) {
-        scenerun(1);
+        sceneticks(1);
         for (int i : scenelist(STAT_PROJECTILE)) shot |= sprites[i].owner == owner;
         if (nearest && monster >= 0) {
             const int32 d =
@@ -73,7 +73,7 @@ TEST(Monster, DormantWakesOnlyForAVisiblePlayerInFront) {
     for (const Case& c : cases) {
         scenestart(hall(), {{1000, 1000, 0}});
         const int m = scenemonster(c.x, c.y, c.angle, STAT_DORMANT);
-        scenerun(64);
+        sceneticks(64);
         EXPECT_EQ(sprites[m].status, c.wakes ? STAT_AWAKE : STAT_DORMANT) << c.what;
         if (!c.wakes) {
             EXPECT_EQ(sprites[m].x, c.x) << c.what << ": a dormant monster stands still";
@@ -89,7 +89,7 @@ TEST(Monster, NeverWalksOffALedge) {
     const int32 z = sprites[m].z, reach = 8192 + sprites[m].clip_radius * 4;
     bool turned = false;
     for (int t = 0; t < 800; t++) {
-        scenerun(1);
+        sceneticks(1);
         ASSERT_EQ(sprites[m].z, z) << "tick " << t;
         ASSERT_LE(sprites[m].x, reach) << "tick " << t;
         turned |= sprites[m].angle != 0;
@@ -104,7 +104,7 @@ TEST(Monster, SameSceneSameWorld) {
         scenemonster(6000, 6000, 1024, STAT_DORMANT);
         scenemonster(3000, 3000, 0, STAT_AWAKE);
         random_seed = seed;
-        scenerun(900, InputPacket{20, 0, 3, 0, 0});
+        sceneticks(900, InputPacket{20, 0, 3, 0, 0});
         return worldhash();
     };
     const uint64 a = play(17);

@@ -13,7 +13,7 @@
 #include "game/player/player.h"
 #include "game/sectors/effects.h"
 #include "tests/game/actors/scene.h"
-#include "tests/engine/rays/rayworld.h"
+#include "tests/common/world.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ int westwall() {
 // Runs until no projectile is left (at most `limit` ticks); the ticks it took.
 int rununtilquiet(int limit) {
     for (int t = 1; t <= limit; t++) {
-        scenerun(1);
+        sceneticks(1);
         if (scenelist(STAT_PROJECTILE).empty()) return t;
     }
     return -1;
@@ -62,7 +62,7 @@ TEST(Projectile, HeavyShotExplodesOnAWallAndHurtsWhatItSeesInRange) {
     EXPECT_EQ(sprites[far].tile, TILE_MONSTER);
     EXPECT_EQ(sprites[creature].status, STAT_DEBRIS);
     // The flash and the fragments burn out.
-    scenerun(40);
+    sceneticks(40);
     EXPECT_TRUE(scenelist(STAT_EXPLOSION).empty());
     EXPECT_TRUE(scenelist(STAT_FRAGMENT).empty());
 }
@@ -107,14 +107,14 @@ TEST(Projectile, BouncingBombExplodesOnceItHasSlowedDown) {
     s.clip_radius = 12;
     s.z = -1000;
     s.vel_x = 30; // speed squared 900: it swells and slows by one unit per step
-    scenerun(2);
+    sceneticks(2);
     EXPECT_EQ(sprites[b].repeat_x, 98304 / (900 + 2048)); // swollen by its speed
     EXPECT_EQ(sprites[b].vel_x, 29);
     // From 29 down to 22 (484 < 512), one unit every second tick, then it goes off.
     int ticks = 0;
     while (!scenelist(STAT_PROJECTILE).empty() && ticks < 100) {
         const uint8 before = sprites[b].repeat_x;
-        scenerun(1);
+        sceneticks(1);
         ticks++;
         if (!scenelist(STAT_PROJECTILE).empty()) {
             EXPECT_GE(sprites[b].repeat_x, before);
@@ -133,7 +133,7 @@ TEST(Projectile, HomingShotSteersOnlyTowardWhatItSees) {
     shoot(0, pl.x, pl.y, pl.z, 0, 100, pl.sector, 4);
     const int h = scenelist(STAT_PROJECTILE).at(0);
     const int16 vx = sprites[h].vel_x, vy = sprites[h].vel_y;
-    scenerun(6);
+    sceneticks(6);
     EXPECT_EQ(sprites[h].vel_x, vx);
     EXPECT_EQ(sprites[h].vel_y, vy);
     // A visible monster off to the side pulls it round; the speed stays about 512.
@@ -141,7 +141,7 @@ TEST(Projectile, HomingShotSteersOnlyTowardWhatItSees) {
     const int m = scenemonster(5000, 6800, 0, STAT_DORMANT); // facing away: it stays put
     shoot(0, pl.x, pl.y, sprites[m].z, 0, 100, pl.sector, 4);
     const int g = scenelist(STAT_PROJECTILE).at(0);
-    scenerun(4);
+    sceneticks(4);
     EXPECT_GT(sprites[g].vel_y, 0);
     const int64 len2 =
         (int64)sprites[g].vel_x * sprites[g].vel_x + (int64)sprites[g].vel_y * sprites[g].vel_y;
@@ -162,7 +162,7 @@ TEST(Projectile, AfterABounceAShotCanHitItsShooter) {
     EXPECT_EQ(sprites[s].owner, PLAYER_OWNER_BASE);
     bool bounced = false;
     for (int t = 0; t < 30 && !scenelist(STAT_PROJECTILE).empty(); t++) {
-        scenerun(1);
+        sceneticks(1);
         if (!scenelist(STAT_PROJECTILE).empty() && sprites[s].owner == -1) {
             bounced = true;
             EXPECT_GT(sprites[s].vel_x, 0);
@@ -196,7 +196,7 @@ TEST(Projectile, FloorsAndBumpersTurnShotsBack) {
         const int s = scenelist(STAT_PROJECTILE).at(0);
         bool bounced = false;
         for (int t = 0; t < 12 && !bounced; t++) {
-            scenerun(1);
+            sceneticks(1);
             bounced = sprites[s].status == STAT_PROJECTILE && sprites[s].owner == -1;
         }
         ASSERT_TRUE(bounced) << c.what;
@@ -236,12 +236,12 @@ TEST(Projectile, EnteringAWarpSectorWarpsIt) {
     const int s = scenelist(STAT_PROJECTILE).at(0);
     int16 landed = -1;
     for (int t = 0; t < 16 && sprites[s].x < 19456; t++) {
-        scenerun(1);
+        sceneticks(1);
         landed = sprites[s].sector;
     }
     EXPECT_EQ(landed, partner);
     EXPECT_EQ(sprites[s].y, 6000) << "in the middle of the partner pad";
-    scenerun(8);
+    sceneticks(8);
     EXPECT_EQ(sprites[s].status, STAT_PROJECTILE) << "a warped shot flies on";
     EXPECT_EQ(sprites[s].sector, far);
 }

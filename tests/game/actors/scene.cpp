@@ -1,4 +1,4 @@
-// Headless actor scenes: world, players, actors and the tick driver.
+// Headless actor scenes: tiles, world, players and actors.
 #include "tests/game/actors/scene.h"
 
 #include <cstring>
@@ -6,10 +6,8 @@
 #include "engine/geometry/geometry.h"
 #include "engine/resource/tiles.h"
 #include "game/actors/actor.h"
-#include "game/loop/loop.h"
 #include "game/player/player.h"
 #include "platform/platform.h"
-#include "tests/engine/rays/rayworld.h"
 
 void scenetiles() {
     const struct {
@@ -26,31 +24,13 @@ void scenetiles() {
     }
 }
 
-void scenestart(const MapWriter& m, const std::vector<ScenePlayer>& ps) {
+void scenestart(const MapWriter& m, const std::vector<PlayerAt>& ps) {
     std::memset(key_down, 0, sizeof(key_down));
     scenetiles();
     worldload(m);
-    spritelistsreset(); // the scenes place their own sprites
     std::memset(sector_seen, 0, sizeof(sector_seen));
     local_acc = InputAccumulators{};
-    player_count = (int32)ps.size();
-    my_player = 0;
-    connect_head = 0;
-    for (int p = 0; p < (int)ps.size(); p++) connect_next[p] = p + 1 < (int)ps.size() ? p + 1 : -1;
-    int16 s = 0;
-    findsector(ps[0].x, ps[0].y, &s);
-    playersreset(ps[0].x, ps[0].y, floorzat(s, ps[0].x, ps[0].y) - 8192, ps[0].angle, s);
-    for (int p = 1; p < (int)ps.size(); p++) {
-        Player& pl = players[p];
-        int16 q = s;
-        findsector(ps[p].x, ps[p].y, &q);
-        pl.x = pl.prev_x = ps[p].x, pl.y = pl.prev_y = ps[p].y, pl.sector = pl.prev_sector = q;
-        pl.z = pl.prev_z = floorzat(q, pl.x, pl.y) - 8192;
-        pl.angle = pl.prev_angle = ps[p].angle;
-    }
-    loopreset();
-    random_seed = 17;
-    for (int p = 0; p < (int)ps.size(); p++) playerinit(p);
+    playersstart(ps); // the scenes place their own sprites
 }
 
 int scenesprite(int32 x, int32 y, int16 tile, int16 status) {
@@ -75,15 +55,6 @@ int scenemonster(int32 x, int32 y, int16 angle, int16 status) {
     m.tag_extra = angle;
     m.tag_lo = (int16)(m.repeat_x * m.repeat_y / 32);
     return i;
-}
-
-void scenerun(int ticks, InputPacket in) {
-    for (int t = 0; t < ticks; t++) {
-        latest_input[0] = in;
-        for (int p = 1; p < player_count; p++) latest_input[p] = InputPacket{};
-        fifopush();
-        tickadvance();
-    }
 }
 
 std::vector<int> scenelist(int16 status) {

@@ -22,6 +22,7 @@ using Bytes = std::vector<uint8>;
 class Netgame : public testing::Test {
   protected:
     void game(int32 count, int32 me, int mode) {
+        netshutdown(); // no player has left the transport of an earlier case
         player_count = count;
         my_player = me;
         connect_head = 0;
@@ -47,7 +48,7 @@ TEST_F(Netgame, PeerInputFillsTheSendersColumnAndCompareFollowsTheRings) {
     EXPECT_EQ(input_fifo[0][1].move_fwd, 40);
     EXPECT_EQ(peer_lag[1], 2);
     EXPECT_EQ(out_of_sync, 0);
-    EXPECT_EQ(sync_compare, 2);
+    EXPECT_EQ(sync_compared[1], 2);
     // Unchanged fields keep the last value; a differing seed byte raises the flag...
     apply(1, {MSG_PEER, 1, 0, 9});
     EXPECT_EQ(input_fifo[1][1].move_fwd, 40);
@@ -60,6 +61,49 @@ TEST_F(Netgame, PeerInputFillsTheSendersColumnAndCompareFollowsTheRings) {
     EXPECT_EQ(out_of_sync, 0);
     EXPECT_EQ(fifo_end[1], 4);
     EXPECT_EQ(inputs_applied[1], 4);
+}
+
+// Every player's bytes are compared with the own ones by tick, whichever arrives first.
+TEST_F(Netgame, TheSyncCheckCoversEveryPlayer) {
+    struct Case {
+        int mode;
+        int32 me, from;
+        Bytes msg; // with the sync bytes 1, 2, 3 or the last one wrong (a later match clears it)
+        bool differs;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 2, {MSG_PEER, 0, 0, 1, 2, 3}, false},
+        {1, 0, 2, {MSG_PEER, 0, 0, 1, 2, 9}, true}, // the third player of a peer game
+        {1, 3, 2, {MSG_PEER, 0, 0, 1, 2, 7}, true}, // seen by the last player as well
+        {0, 0, 2, {MSG_SLAVE, 0, 1, 2, 3}, false},  // a slave's bytes at the master
+        {0, 0, 3, {MSG_SLAVE, 0, 1, 2, 4}, true},
+        {0, 1, 0, {MSG_TICK, 0, 0, 1, 2, 8}, true}, // the master's at a slave
+    };
+    for (size_t i = 0; i < cases.size(); i++) {
+        const Case& c = cases[i];
+        for (bool bytes_first : {true, false}) {
+            game(4, c.me, c.mode);
+            if (bytes_first) apply(c.from, c.msg);
+            for (uint8 b : {1, 2, 3}) netsyncrecord(b);
+            if (!bytes_first) apply(c.from, c.msg);
+            EXPECT_EQ(out_of_sync != 0, c.differs) << "case " << i << (bytes_first ? " early" : " late");
+            EXPECT_EQ(sync_differs[c.from] != 0, c.differs) << "case " << i;
+            EXPECT_EQ(sync_compared[c.from], 3) << "case " << i;
+        }
+    }
+}
+
+// Every own byte goes to every peer; a master sends its bytes once for all slaves.
+TEST_F(Netgame, OwnSyncBytesAreSentOncePerChannel) {
+    game(3, 1, 1);
+    for (uint8 b : {4, 5}) netsyncrecord(b);
+    uint8 out[8];
+    EXPECT_EQ(syncunsent(0, out, 8), 2);
+    syncmarksent(0, 1);
+    EXPECT_EQ(syncunsent(0, out, 8), 1);
+    EXPECT_EQ(out[0], 5);
+    EXPECT_EQ(syncunsent(2, out, 1), 1) << "bounded by the room";
+    EXPECT_EQ(out[0], 4);
 }
 
 TEST_F(Netgame, TickMessageFromTheMasterPushesEveryPlayer) {
@@ -125,9 +169,6 @@ TEST_F(Netgame, ChatReadyAndQuit) {
     apply(1, {MSG_READY});
     EXPECT_TRUE(readydone());
     EXPECT_EQ(ready_count[1], 1);
-    EXPECT_EQ(key_down[KEY_ESCAPE], 0);
-    apply(1, {MSG_QUIT});
-    EXPECT_EQ(key_down[KEY_ESCAPE], 1);
 }
 
 TEST_F(Netgame, HandOverNeedsExactlyOnePressInAPeerGame) {

@@ -35,7 +35,7 @@ TEST(NetMsg, SlaveDeltaCarriesOnlyChangedFields) {
     for (const Case& c : cases) {
         uint8 out[NET_MESSAGE_LIMIT];
         InputPacket sent = c.sent;
-        const int32 n = msgbuildslave(out, c.cur, &sent);
+        const int32 n = msgbuildslave(out, c.cur, &sent, nullptr, 0, nullptr);
         EXPECT_EQ(Bytes(out, out + n), c.want);
         EXPECT_TRUE(same(sent, c.cur));
         // The receiver holds what was sent last; the delta brings it to the new packet.
@@ -43,6 +43,16 @@ TEST(NetMsg, SlaveDeltaCarriesOnlyChangedFields) {
         EXPECT_EQ(msgreadslave(out, n, &got), n);
         EXPECT_TRUE(same(got, c.cur));
     }
+    // The slave's sync bytes follow its fields; the reader says where they start.
+    uint8 out[NET_MESSAGE_LIMIT];
+    InputPacket sent{};
+    const uint8 sync[3] = {7, 8, 9};
+    int32 used = 0;
+    const int32 n = msgbuildslave(out, packet(2, 0, 0, 0), &sent, sync, 3, &used);
+    EXPECT_EQ(Bytes(out, out + n), (Bytes{MSG_SLAVE, FIELD_FWD, 2, 7, 8, 9}));
+    EXPECT_EQ(used, 3);
+    InputPacket got{};
+    EXPECT_EQ(msgreadslave(out, n, &got), 3);
 }
 
 TEST(NetMsg, PeerMessageCarriesLagThenSyncBytesWithinTheLimit) {
@@ -96,7 +106,7 @@ TEST(NetMsg, ShortMessagesChangeNothing) {
     const int32 peer_n = msgbuildpeer(peer, 1, latest[0], &none, nullptr, 0, nullptr);
     uint8 slave[NET_MESSAGE_LIMIT];
     none = {};
-    const int32 slave_n = msgbuildslave(slave, latest[0], &none);
+    const int32 slave_n = msgbuildslave(slave, latest[0], &none, nullptr, 0, nullptr);
 
     const InputPacket marker = packet(-7, -7, -7, 0x7777);
     for (int32 len = 0; len < tick_n; len++) {

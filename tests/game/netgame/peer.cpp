@@ -1,10 +1,16 @@
 // One headless player of a networked test game: loads the generated first map, plays a
 // scripted input of its own (made from a seed and its player number) through the network and
 // prints the world hash. With --reference it plays every player's script on one machine
-// without a network instead, for the hash the networked players must all reach.
+// without a network instead, for the hash the networked players must all reach; "k:n" words
+// after the player count make player k idle from tick n on (a player who left).
 //   netgame_peer <ticks> <seed> <deadline ms> -net ...
-//   netgame_peer <ticks> <seed> --reference <players>
-// NETGAME_DIVERGE (below) makes one machine's sync bytes go wrong.
+//   netgame_peer <ticks> <seed> --reference <players> [k:n ...]
+// Environment: NETGAME_DIVERGE=<tick> makes this machine's sync bytes go wrong from that tick;
+// NETGAME_PACE_MS=<ms> spaces its samples; NETGAME_QUIT_AT=<samples> makes it leave after that
+// many; NETGAME_FORGE=<kind> feeds it datagrams in its players' names, as a sender that forges
+// source addresses but cannot see the game's traffic would (kinds below).
+// Exit codes: 0 the hash was reached, 2 no connection or the deadline passed, 3 the game ended
+// (the message is printed), 4 this machine left as asked.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -24,6 +30,8 @@
 #include "game/loop/record.h"
 #include "game/loop/testseams.h"
 #include "game/start/mapprepare.h"
+#include "net/datagram.h"
+#include "net/netlocal.h"
 
 namespace {
 
@@ -59,11 +67,92 @@ void startplayers() {
     for (int32 p = connect_head; p >= 0; p = connect_next[p]) playerinit(p);
 }
 
+// ---- Forged datagrams ------------------------------------------------------------------------
+// Each kind claims to come from every other player's address and port, with everything right
+// that can be known without seeing the traffic: the format, the CRC, the sequence numbers a
+// game of this length uses. The token and the hello's nonce are guessed.
+//   acks     acknowledges everything that could have been sent
+//   inputs   records of input messages for the sender's slot, and tick messages
+//   welcomes welcomes giving this machine another number
+//   gone     notices that this machine is out of the game
+//   hellos   hellos from the players' addresses with new nonces, as a restarted player's
+std::string forge_kind;
+uint32 forge_random = 12345;
+int32 forge_passes;
+
+uint32 forgeroll() {
+    forge_random = forge_random * 1664525u + 1013904223u;
+    return forge_random;
+}
+
+void forgeone(int32 p) {
+    const NetPeer& peer = net_current->peers[p];
+    if (!peer.address) return;
+    uint8 d[NET_DATAGRAM_LIMIT];
+    int32 n = 0;
+    const uint32 token = forgeroll();
+    if (forge_kind == "acks") {
+        uint8 bitmap[32];
+        std::memset(bitmap, 0xFF, sizeof bitmap);
+        n = netbuildend(d, netbuildbegin(d, int32(forgeroll() % 4096), token, bitmap));
+    } else if (forge_kind == "inputs") {
+        uint8 bitmap[32] = {};
+        int32 used = netbuildbegin(d, 0, token, bitmap);
+        const int32 base = int32(forgeroll() % 2048);
+        const uint8 slave[] = {MSG_SLAVE, FIELD_FWD | FIELD_TURN, 100, 77};
+        const uint8 peer_input[] = {MSG_PEER, 1, FIELD_FWD | FIELD_TURN, 100, 77};
+        const uint8 tick[] = {MSG_TICK, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
+        for (int32 k = 0; k < 8; k++) {
+            const uint8* m = k % 3 == 0 ? slave : k % 3 == 1 ? peer_input : tick;
+            const int32 len = k % 3 == 0 ? 4 : k % 3 == 1 ? 5 : 9;
+            used = netbuildrecord(d, used, base + k, m, len);
+        }
+        n = netbuildend(d, used);
+    } else if (forge_kind == "welcomes") {
+        n = netbuildwelcome(d, 1 + int32(forgeroll() % 3), 4, forgeroll(), token);
+    } else if (forge_kind == "gone") {
+        n = netbuildgone(d, token);
+    } else if (forge_kind == "hellos") {
+        n = netbuildhello(d, forgeroll());
+    }
+    if (n > 0) netfeed(d, n, peer.address, peer.port);
+}
+
+void forgepass() {
+    // A few hundred a second, against every slot.
+    if (++forge_passes % 4 != 0) return;
+    for (int32 p = 0; p < player_count; p++)
+        if (p != my_player) forgeone(p);
+}
+
+// Once per pass of the run: the forged datagrams, and a line every 50 ticks so that a test can
+// act in the middle of a game.
+int32 next_mark = 50;
+void eachpass() {
+    if (!forge_kind.empty()) forgepass();
+    if (tick_count >= next_mark) {
+        std::printf("at tick %d\n", int(next_mark));
+        std::fflush(stdout);
+        next_mark += 50;
+    }
+}
+
+void printline(const char* text) {
+    std::printf("net: %s", text);
+    std::fflush(stdout);
+}
+
+int32 envnumber(const char* name, int32 otherwise) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : otherwise;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::printf("usage: netgame_peer <ticks> <seed> (<deadline ms> -net ... | --reference <players>)\n");
+        std::printf("usage: netgame_peer <ticks> <seed> (<deadline ms> -net ... | --reference <players> [k:n "
+                    "...])\n");
         return 1;
     }
     const int32 ticks = std::atoi(argv[1]);
@@ -87,6 +176,11 @@ int main(int argc, char** argv) {
         startplayers();
         std::vector<std::vector<InputPacket>> scripts;
         for (int32 p = 0; p < count; p++) scripts.push_back(script(seed, p, ticks));
+        for (int i = 5; i < argc; i++) {
+            int32 who = 0, from = 0;
+            if (std::sscanf(argv[i], "%d:%d", &who, &from) == 2 && who >= 0 && who < count)
+                for (int32 t = from; t < ticks; t++) scripts[size_t(who)][size_t(t)] = InputPacket{};
+        }
         for (int32 t = 0; t < ticks; t++) {
             for (int32 p = 0; p < count; p++) latest_input[p] = scripts[size_t(p)][size_t(t)];
             fifopush();
@@ -97,11 +191,15 @@ int main(int argc, char** argv) {
     }
 
     const int32 deadline = std::atoi(argv[3]);
+    net_print_hook = printline;
     if (netinit(argc - 4, argv + 4)) {
+        std::printf("waiting to join\n");
+        std::fflush(stdout);
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline);
         while (netconnectpending()) {
             if (std::chrono::steady_clock::now() > end) {
-                std::printf("no connection\n");
+                std::printf("no connection%s%s\n", netproblem() ? ": " : "",
+                            netproblem() ? netproblem() : "");
                 return 2;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -112,19 +210,36 @@ int main(int argc, char** argv) {
         diverge_at = std::atoi(d);
         syncrecord_hook = divergingsync;
     }
+    if (const char* f = std::getenv("NETGAME_FORGE")) forge_kind = f;
     mapprepare("nukeland.map");
     startplayers();
     const std::vector<InputPacket> mine = script(seed, my_player, ticks);
-    bool ok = false;
-    const uint64 h = netscriptedrun(mine.data(), (int32)mine.size(), ticks, deadline, &ok);
+    int outcome = NET_RUN_TIMEOUT;
+    const NetScriptRun run{mine.data(),
+                           (int32)mine.size(),
+                           ticks,
+                           deadline,
+                           envnumber("NETGAME_PACE_MS", 0),
+                           envnumber("NETGAME_QUIT_AT", 0),
+                           eachpass};
+    const uint64 h = netscriptedrun(run, &outcome);
     std::printf("player %d of %d\n", int(my_player), int(player_count));
-    if (!ok) {
+    std::fflush(stdout);
+    int code = 0;
+    if (outcome == NET_RUN_DONE) {
+        std::printf("world hash %016" PRIx64 "\n", h);
+        std::printf("sync %s\n", out_of_sync ? "differs" : "agrees");
+    } else if (outcome == NET_RUN_ENDED) {
+        std::printf("game over after %d ticks: %s\n", int(tick_count), net_message);
+        code = 3;
+    } else if (outcome == NET_RUN_LEFT) {
+        std::printf("left after %d ticks\n", int(tick_count));
+        code = 4;
+    } else {
         std::printf("deadline passed after %d ticks\n", int(tick_count));
-        return 2;
+        code = 2;
     }
-    std::printf("world hash %016" PRIx64 "\n", h);
-    std::printf("sync %s\n", out_of_sync ? "differs" : "agrees");
     std::fflush(stdout);
     netshutdown();
-    return 0;
+    return code;
 }

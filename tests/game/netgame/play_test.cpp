@@ -2,145 +2,19 @@
 // the protocol and must all end with the world hash of the same inputs played on one machine,
 // in master/slave and peer-to-peer games, through a lossy network, and with the master
 // starting last. Every process has a deadline and is killed when it overstays.
-#include <gtest/gtest.h>
+#include "tests/game/netgame/procs.h"
 
-#include <arpa/inet.h>
-#include <csignal>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-constexpr int DEADLINE_MS = 60000; // each player's own
-constexpr int KILL_AFTER_MS = DEADLINE_MS + 10000;
-
-struct Proc {
-    pid_t pid = -1;
-    std::string out_path;
-    int status = -1;
-};
-
-bool portfree(int port) {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16_t(port));
-    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
-
-// UDP ports on 127.0.0.1 for one game: a block of 16 of its own per game (`block`, unique
-// among the games of this program, which ctest runs side by side), placed by the process id
-// below the kernel's range for automatic ports so that other test programs do not take them
-// between the choice and the players' start. A block with a port in use is passed over.
-std::vector<int> gameports(int block, int n) {
-    for (int attempt = 0; attempt < 64; attempt++) {
-        const int base = 10000 + ((getpid() + attempt * 7) % 80) * 256 + block * 16;
-        std::vector<int> ports;
-        for (int i = 0; i < n && portfree(base + i); i++) ports.push_back(base + i);
-        if (int(ports.size()) == n) return ports;
-    }
-    ADD_FAILURE() << "no free block of UDP ports";
-    return std::vector<int>(size_t(n), 0);
-}
-
-Proc spawn(const std::vector<std::string>& args, const std::string& out_path, const std::string& fault,
-           const std::vector<std::string>& extra_env = {}, const std::string& cwd = "") {
-    Proc p;
-    p.out_path = out_path;
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; e++)
-        if (std::string(*e).rfind("KOLTA_NETFAULT=", 0) != 0) env.emplace_back(*e);
-    if (!fault.empty()) env.push_back("KOLTA_NETFAULT=" + fault);
-    for (const std::string& e : extra_env) env.push_back(e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
-    if (posix_spawn(&p.pid, args[0].c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) p.pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return p;
-}
-
-// Waits for every process; one still running past the bound is killed (by its own id).
-void waitall(std::vector<Proc>& procs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(KILL_AFTER_MS);
-    for (;;) {
-        bool running = false;
-        for (Proc& p : procs) {
-            if (p.pid < 0 || p.status != -1) continue;
-            int st = 0;
-            if (waitpid(p.pid, &st, WNOHANG) == p.pid)
-                p.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-            else
-                running = true;
-        }
-        if (!running) return;
-        if (std::chrono::steady_clock::now() > end) {
-            for (Proc& p : procs)
-                if (p.pid > 0 && p.status == -1) {
-                    kill(p.pid, SIGKILL);
-                    waitpid(p.pid, nullptr, 0);
-                    p.status = 137;
-                }
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::string hashin(const std::string& out) {
-    const std::string key = "world hash ";
-    size_t at = out.find(key);
-    return at == std::string::npos ? "" : out.substr(at + key.size(), 16);
-}
-
-std::string tempfile(const std::string& tag) {
-    return testing::TempDir() + "netgame_" + std::to_string(getpid()) + "_" + tag + ".txt";
-}
-
-std::string reference(int ticks, int seed, int players) {
-    std::string path = tempfile("ref");
-    std::vector<Proc> procs{spawn({NETGAME_PEER_BIN, std::to_string(ticks), std::to_string(seed),
-                                   "--reference", std::to_string(players)},
-                                  path, "")};
-    waitall(procs);
-    std::string out = slurp(path);
-    std::remove(path.c_str());
-    EXPECT_EQ(procs[0].status, 0) << out;
-    return hashin(out);
-}
 
 struct PlayCase {
     const char* name;
@@ -159,24 +33,13 @@ std::ostream& operator<<(std::ostream& o, const PlayCase& c) {
 class NetgamePlay : public testing::TestWithParam<PlayCase> {
   protected:
     void SetUp() override {
-        if (!std::ifstream(std::string(KOLTA_DATA_DIR) + "/stuff.dat")) GTEST_SKIP() << "no generated data";
+        if (!havedata()) GTEST_SKIP() << "no generated data";
     }
 };
 
-// The command line of player k.
 std::vector<std::string> playerargs(const PlayCase& c, int k, const std::vector<int>& ports, int ticks,
                                     int seed) {
-    std::vector<std::string> a{NETGAME_PEER_BIN, std::to_string(ticks), std::to_string(seed),
-                               std::to_string(DEADLINE_MS), "-net"};
-    if (c.peer_to_peer) {
-        for (int i = 0; i < c.players; i++)
-            a.push_back(i == k ? "-n1" : "127.0.0.1:" + std::to_string(ports[size_t(i)]));
-    } else {
-        a.push_back("-n0:" + std::to_string(c.players));
-        if (k > 0) a.push_back("127.0.0.1:" + std::to_string(ports[0]));
-    }
-    a.push_back("-p" + std::to_string(ports[size_t(k)]));
-    return a;
+    return ::playerargs(c.peer_to_peer, c.players, k, ports, ticks, seed);
 }
 
 TEST_P(NetgamePlay, EveryPlayerReachesTheHashOfTheSameInputsOnOneMachine) {
@@ -224,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Games, NetgamePlay,
                          [](const testing::TestParamInfo<PlayCase>& i) { return std::string(i.param.name); });
 
 TEST(NetgameReference, ScriptsChangeTheWorld) {
-    if (!std::ifstream(std::string(KOLTA_DATA_DIR) + "/stuff.dat")) GTEST_SKIP() << "no generated data";
+    if (!havedata()) GTEST_SKIP() << "no generated data";
     // Seed 0 gives empty scripts: the played inputs must matter, or the hashes above prove nothing.
     EXPECT_NE(reference(80, 9, 2), reference(80, 0, 2));
 }
@@ -232,7 +95,7 @@ TEST(NetgameReference, ScriptsChangeTheWorld) {
 // One machine whose seed bytes go wrong from tick 30 on: the machine comparing with it reports
 // the difference (and keeps reporting it, as every later byte differs too).
 TEST(NetgameSync, ADriftingMachineIsReported) {
-    if (!std::ifstream(std::string(KOLTA_DATA_DIR) + "/stuff.dat")) GTEST_SKIP() << "no generated data";
+    if (!havedata()) GTEST_SKIP() << "no generated data";
     struct Case {
         bool peer;
         int drifting, reporting;
@@ -259,7 +122,7 @@ TEST(NetgameSync, ADriftingMachineIsReported) {
 // The game's own executable, headless, as two machines of a network game: each plays a
 // script file of its own and both print the same world hash.
 TEST(NetgameTamkolta, TwoGameProcessesAgree) {
-    if (!std::ifstream(std::string(KOLTA_DATA_DIR) + "/stuff.dat")) GTEST_SKIP() << "no generated data";
+    if (!havedata()) GTEST_SKIP() << "no generated data";
     const std::string base = testing::TempDir() + "netgame_tk_" + std::to_string(getpid());
     const char* scripts[2] = {"60 0 0 256 20\n0 0 80 0 15\n90 -40 0 2304 30\n0 0 0 1 5\n",
                               "-50 30 0 0 25\n0 0 -100 256 10\n70 0 20 2048 40\n"};

@@ -6,12 +6,13 @@
 
 #include "engine/geometry/clip.h"
 #include "engine/geometry/geometry.h"
+#include "engine/start/mapload.h"
 #include "game/loop/input.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
 #include "game/loop/record.h"
 #include "platform/platform.h"
-#include "tests/game/player/fixture.h"
+#include "tests/common/play.h"
 #include "platform/keys.h"
 
 namespace {
@@ -38,30 +39,12 @@ class Walk : public testing::Test {
         mapaddsector(m, {{4096, 1024}, {8192, 1024}, {8192, 3072}, {4096, 3072}}, -16384, -256);
         mapaddsector(m, {{1024, 4096}, {2048, 4096}, {2048, 6144}, {1024, 6144}}, -16384, 512);
         m.sectors[POOL].tag_lo = 4;
-        ASSERT_TRUE(loadworld(m));
-        connect_head = 0;
-        connect_next[0] = -1;
-        player_count = 1;
-        my_player = 0;
+        ASSERT_TRUE(worldloadfile(m));
         place(1024, 2048, 0);
     }
     void TearDown() override { std::memset(key_down, 0, sizeof(key_down)); }
-    void place(int32 x, int32 y, int16 angle) {
-        spritelistsreset();
-        int16 s = 0;
-        findsector(x, y, &s);
-        playersreset(x, y, floorzat(s, x, y) - 8192, angle, s);
-        loopreset();
-        random_seed = 17;
-        playerinit(0);
-    }
-    void run(InputPacket in, int ticks) {
-        for (int i = 0; i < ticks; i++) {
-            latest_input[0] = in;
-            fifopush();
-            tickadvance();
-        }
-    }
+    void place(int32 x, int32 y, int16 angle) { playersstart({{x, y, angle}}); }
+    void run(InputPacket in, int ticks) { sceneticks(ticks, in); }
     Player& pl = players[0];
 };
 
@@ -285,7 +268,7 @@ TEST_F(Walk, SwitchesWithOverlay15WorkOnceOthersKeepWorking) {
     // The player faces A's north wall, the switch; a turret far down B fires a bomb each time
     // the switch's tag 7 is activated.
     place(1024, 512, 1536);
-    const int16 switch_wall = (int16)wallat(ROOM_A, 0, true);
+    const int16 switch_wall = (int16)wallalong(ROOM_A, 0, true);
     const int turret = spawnsprite(ROOM_B, 0, 4500, 2048, -256);
     sprites[turret].tag_lo = 2, sprites[turret].tag_hi = 7, sprites[turret].angle = 0;
     struct Case {
@@ -333,7 +316,7 @@ TEST(ValueLimit, ALargestRoomPlays) {
     std::memset(key_down, 0, sizeof(key_down));
     MapWriter m;
     mapaddsector(m, {{-L, -L}, {L, -L}, {L, L}, {-L, L}}, -L, L);
-    ASSERT_TRUE(loadworld(m));
+    ASSERT_TRUE(worldloadfile(m));
     connect_head = 0;
     connect_next[0] = -1;
     player_count = 1;

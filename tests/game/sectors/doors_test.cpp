@@ -7,7 +7,7 @@
 #include "game/sectors/animvalue.h"
 #include "game/sectors/effects.h"
 #include "game/player/player.h"
-#include "tests/game/sectors/fixture.h"
+#include "tests/common/play.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_P(HeightDoorTest, OpensToTheNeighboursClosesAgainAndBlocksWhileClosed) {
     const HeightDoor k = GetParam();
     MapWriter m;
     const int d = doorcorridor(m, k.tag, k.closed_ceil, k.closed_floor);
-    scenestart(m, "heightdoor.map");
+    gamestart(m, "heightdoor.map");
     sceneticks(60, walkforward());
     EXPECT_LT(players[0].x, 2048) << "a closed door lets the player through";
     playerplace(1024, 512);
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, HeightDoorTest,
 TEST(HeightDoor, CeilingRisesAtSixAcceleratingBySixAndASecondUseReversesSilently) {
     MapWriter m;
     const int d = doorcorridor(m, 6, 0, 0);
-    scenestart(m, "tag6.map");
+    gamestart(m, "tag6.map");
     sectoractivate(d);
     for (int t = 1; t <= 4; t++) {
         scenetick();
@@ -86,7 +86,7 @@ TEST(HeightDoor, ADoorWithNothingToOpenToStaysShut) {
     const int d = room(m, 0, 0, 1024, 1024, 0, 0);
     m.sectors[(size_t)d].tag_lo = 6;
     mapsetstart(m, 512, 512, 0, 0);
-    scenestart(m, "lonedoor.map");
+    gamestart(m, "lonedoor.map");
     sectoractivate(d);
     EXPECT_EQ(animation_count, 0);
 }
@@ -120,7 +120,7 @@ TEST_P(SlidingDoorTest, HalvesSlideIntoTheJambsAndBackToTheCentre) {
         }
     }
     mapsetstart(m, 1024, 512, -8192, 0);
-    scenestart(m, "sliding.map");
+    gamestart(m, "sliding.map");
     sceneticks(60, walkforward());
     EXPECT_LT(players[0].x, 2160) << "the closed halves let the player through";
     playerplace(1024, 512);
@@ -155,8 +155,8 @@ struct SwingScene {
 
 SwingScene swingscene(MapWriter& m, int32 start_x, int32 start_y) {
     room(m, 0, 0, 2048, 1024);
-    const int d =
-        mapaddsector(m, {rect(2048, 0, 3328, 1024), rect(2064, 8, 2096, 1016)}, ROOM_CEIL, ROOM_FLOOR);
+    const int d = mapaddsector(m, {rectangle(2048, 0, 3328, 1024), rectangle(2064, 8, 2096, 1016)}, ROOM_CEIL,
+                               ROOM_FLOOR);
     room(m, 3328, 0, 5376, 1024);
     m.sectors[(size_t)d].tag_lo = 13;
     const int h = wallat(m, d, 2096, 8);
@@ -168,7 +168,7 @@ SwingScene swingscene(MapWriter& m, int32 start_x, int32 start_y) {
 TEST(SwingDoor, TurnsAQuarterTurnTwelveUnitsATickIntoItsSectorAndBack) {
     MapWriter m;
     const SwingScene sc = swingscene(m, 1024, 512);
-    scenestart(m, "swing.map");
+    gamestart(m, "swing.map");
     ASSERT_EQ(swing_door_count, 1);
     const SwingDoor& d = swing_doors[0];
     // Turning the other way would sweep the leaf into room A.
@@ -204,7 +204,7 @@ TEST(SwingDoor, TurnsAQuarterTurnTwelveUnitsATickIntoItsSectorAndBack) {
 TEST(SwingDoor, BacksOffFromAPlayerInItsWayAndShutsAgain) {
     MapWriter m;
     const SwingScene sc = swingscene(m, 2700, 600);
-    scenestart(m, "swingblock.map");
+    gamestart(m, "swingblock.map");
     const SwingDoor& d = swing_doors[0];
     sectoractivate(sc.door_sector);
     bool reversed = false;

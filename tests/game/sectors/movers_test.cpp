@@ -9,7 +9,7 @@
 #include "game/sectors/effects.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "tests/game/sectors/fixture.h"
+#include "tests/common/play.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace {
 int platformscene(MapWriter& m, int32 lead_x, int32 lead_y) {
     const std::vector<MapPoint> outline = {
         {1024, 1024}, {1536, 1024}, {2048, 1024}, {2048, 2048}, {1024, 2048}};
-    mapaddsector(m, {rect(0, 0, 4096, 4096), outline}, ROOM_CEIL, ROOM_FLOOR);
+    mapaddsector(m, {rectangle(0, 0, 4096, 4096), outline}, ROOM_CEIL, ROOM_FLOOR);
     const int p = mapaddsector(m, outline, ROOM_CEIL, -1024);
     m.sectors[(size_t)p].tag_lo = 12;
     if (lead_x >= 0) m.walls[(size_t)wallat(m, p, lead_x, lead_y)].tag_lo = 3;
@@ -37,7 +37,7 @@ TEST_P(PlatformLeadTest, TheLeadingCornerSetsTheFirstDirection) {
     const Lead k = GetParam();
     MapWriter m;
     platformscene(m, k.x, k.y);
-    scenestart(m, "lead.map");
+    gamestart(m, "lead.map");
     ASSERT_EQ(platform_count, 1);
     EXPECT_EQ(platforms[0].step_x, k.step_x);
     EXPECT_EQ(platforms[0].step_y, k.step_y);
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Corners, PlatformLeadTest,
 TEST(Platform, WithoutALeadingWallItsFirstWallsPointLeads) {
     MapWriter m;
     const int p = platformscene(m, -1, -1);
-    scenestart(m, "nolead.map");
+    gamestart(m, "nolead.map");
     const int16 fw = sectors[p].first_wall;
     const int32 x0 = walls[fw].x, y0 = walls[fw].y;
     EXPECT_EQ(platforms[0].step_x, x0 == 1024 ? -16 : x0 == 2048 ? 16 : 0);
@@ -65,7 +65,7 @@ TEST(Platform, WithoutALeadingWallItsFirstWallsPointLeads) {
 TEST(Platform, CarriesThePlayerBouncesOffTheHallAndBobs) {
     MapWriter m;
     const int p = platformscene(m, 2048, 2048);
-    scenestart(m, "lift.map");
+    gamestart(m, "lift.map");
     const Platform& pf = platforms[0];
     const int16 fw = sectors[p].first_wall;
     // Bounds keep the whole platform inside the hall's box.
@@ -105,11 +105,11 @@ TEST(RotatingSector, TurnsItsPointsAboutTheMiddleOfItsBox) {
     // An extra point on the top edge: the box's middle (2048, 2048) stays the centre.
     const std::vector<MapPoint> spinner = {
         {1536, 1536}, {1800, 1536}, {2560, 1536}, {2560, 2560}, {1536, 2560}};
-    mapaddsector(m, {rect(0, 0, 4096, 4096), spinner}, ROOM_CEIL, ROOM_FLOOR);
+    mapaddsector(m, {rectangle(0, 0, 4096, 4096), spinner}, ROOM_CEIL, ROOM_FLOOR);
     const int r = mapaddsector(m, spinner, ROOM_CEIL, ROOM_FLOOR);
     m.sectors[(size_t)r].tag_lo = 14;
     mapsetstart(m, 512, 512, -8192, 0);
-    scenestart(m, "rotate.map");
+    gamestart(m, "rotate.map");
     ASSERT_EQ(rotator_count, 1);
     EXPECT_EQ(rotators[0].centre_x, 2048);
     EXPECT_EQ(rotators[0].centre_y, 2048);
@@ -159,7 +159,7 @@ TrainScene trainscene(MapWriter& m) {
 TEST(Train, WaitsAtAStopTriggersItsTagThenCarriesItsCarsAndRiders) {
     MapWriter m;
     const TrainScene sc = trainscene(m);
-    scenestart(m, "train.map");
+    gamestart(m, "train.map");
     ASSERT_EQ(train_count, 1);
     const Train& t = trains[0];
     EXPECT_EQ(t.stop_count, 2);

@@ -6,7 +6,7 @@
 #include "game/sectors/effects.h"
 #include "game/loop/loop.h"
 #include "game/player/player.h"
-#include "tests/game/sectors/fixture.h"
+#include "tests/common/play.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ int triggerscene(MapWriter& m, int tag_lo) {
 TEST(Trigger, AOneShotSectorFiresOnceAndForgetsItsTags) {
     MapWriter m;
     const int t = triggerscene(m, 1);
-    scenestart(m, "oneshot.map");
+    gamestart(m, "oneshot.map");
     ASSERT_TRUE(walkuntil(walkforward(), 2300));
     EXPECT_EQ(statuscount(6), 1);
     EXPECT_EQ(sectors[t].tag_lo, 0);
@@ -64,7 +64,7 @@ TEST(Trigger, AOneShotSectorFiresOnceAndForgetsItsTags) {
 TEST(Trigger, AnEntrySectorFiresOnEveryEntryAndNotWhileInside) {
     MapWriter m;
     triggerscene(m, 2);
-    scenestart(m, "entry.map");
+    gamestart(m, "entry.map");
     ASSERT_TRUE(walkuntil(walkforward(), 1500));
     sceneticks(20);
     EXPECT_EQ(statuscount(6), 1);
@@ -82,7 +82,7 @@ TEST(Trigger, TagZeroLinksNothing) {
     const int d = room(m, 2048, 0, 2304, 1024, 0, 0);
     m.sectors[(size_t)d].tag_lo = 6;
     mapsetstart(m, 512, 512, -8192, 0);
-    scenestart(m, "tagzero.map");
+    gamestart(m, "tagzero.map");
     activatetag(0);
     EXPECT_EQ(animation_count, 0);
 }
@@ -99,7 +99,7 @@ TEST(Switch, UsingASwitchWorksTheDoorItNames) {
     m.walls[(size_t)sw].tag_hi = 5;
     m.walls[(size_t)sw].mask_tile = 66;
     mapsetstart(m, 512, 512, -8192, 1024);
-    scenestart(m, "switch.map");
+    gamestart(m, "switch.map");
     // The player faces the switch on the west wall, half a room away.
     InputPacket use{};
     use.buttons = IP_USE;
@@ -132,7 +132,7 @@ WarpScene warpscene(MapWriter& m) {
 TEST(Warp, EnteringAWarpLandsInTheMiddleOfTheNextFacingItsWayOutAndBack) {
     MapWriter m;
     const WarpScene sc = warpscene(m);
-    scenestart(m, "warp.map");
+    gamestart(m, "warp.map");
     ASSERT_EQ(warp_count, 3);
     int t = 0;
     while (players[0].sector != sc.w2 && t++ < 200) scenetick(walkforward());
@@ -160,7 +160,7 @@ TEST(Warp, EnteringAWarpLandsInTheMiddleOfTheNextFacingItsWayOutAndBack) {
 TEST(Warp, ALoneWarpSendsToItselfAndOtherSectorsDoNothing) {
     MapWriter m;
     const WarpScene sc = warpscene(m);
-    scenestart(m, "lonewarp.map");
+    gamestart(m, "lonewarp.map");
     int32 x = 100, y = 8300, z = 0;
     int16 angle = 7, sector = (int16)sc.w3;
     warpthrough(&x, &y, &z, &angle, &sector);
@@ -179,7 +179,7 @@ TEST(Warp, ALoneWarpSendsToItselfAndOtherSectorsDoNothing) {
 TEST(Warp, ShadePulsesWithTheClock) {
     MapWriter m;
     const WarpScene sc = warpscene(m);
-    scenestart(m, "pulse.map");
+    gamestart(m, "pulse.map");
     for (int t = 0; t < 60; t++) {
         scenetick();
         int32 d = (game_clock >> 2) & 31;
@@ -196,7 +196,7 @@ TEST(Slime, TheFloorScrollsAndAWaderSinksAndIsPushed) {
     const int s = room(m, 4096, 0, 8192, 4096);
     m.sectors[(size_t)s].tag_lo = 4;
     mapsetstart(m, 6144, 2048, -8192, 0);
-    scenestart(m, "slime.map");
+    gamestart(m, "slime.map");
     ASSERT_EQ(slime_count, 1);
     int32 x = players[0].x, y = players[0].y;
     sceneticks(60);
@@ -221,7 +221,7 @@ TEST(SurfaceAnimation, ScrollingWallsAndSpinningSprites) {
     m.sprites[(size_t)spin].tag_lo = 3;
     m.sprites[(size_t)spin].angle = 2040;
     mapsetstart(m, 1024, 1024, -8192, 0);
-    scenestart(m, "scroll.map");
+    gamestart(m, "scroll.map");
     for (int t = 1; t <= 10; t++) {
         scenetick();
         for (int w = sectors[b].first_wall; w < sectors[b].first_wall + sectors[b].wall_count; w++)
