@@ -162,7 +162,7 @@ double noise3(double x, double y, double z, uint32_t seed) {
     return v;
 }
 
-// The sky in a direction (x forward, y right, z up): a blue dome with drifting clouds over a
+// The sky in a direction (z up): a blue dome with drifting clouds over a
 // dark horizon. Every face samples the same function, so the edges meet.
 void skycolour(double x, double y, double z, uint8_t out[3]) {
     const double n = std::sqrt(x * x + y * y + z * z);
@@ -185,15 +185,29 @@ void skycolour(double x, double y, double z, uint8_t out[3]) {
     out[2] = (uint8_t)std::lround(std::fmin(255.0, std::fmax(0.0, b)));
 }
 
-// Face k (front, right, back, left, up, down) of the skybox, size x size.
+// Face k (front, right, back, left, up, down) of the sky box, size x size: each texel shows
+// the sky in the direction of the box's point the renderer draws it at. Side faces run from
+// one corner of the box to the next, (-1, -1), (1, -1), (1, 1), (-1, 1) around the eye, from
+// the top down; the caps have their texel (size / 2, size / 2) straight above or below, x to the
+// right and y towards the top of the image.
 std::vector<uint8_t> skyface(int k, int size) {
+    static const double corners[5][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
     std::vector<uint8_t> rgb;
     for (int j = 0; j < size; j++)
         for (int i = 0; i < size; i++) {
-            const double u = 2 * (i + 0.5) / size - 1, v = 2 * (j + 0.5) / size - 1;
-            double d[6][3] = {{1, u, -v}, {-u, 1, -v}, {-1, -u, -v}, {u, -1, -v}, {-v, u, 1}, {v, u, -1}};
+            const double t = (i + 0.5) / size, down = 2 * (j + 0.5) / size;
+            double d[3];
+            if (k < 4) {
+                d[0] = corners[k][0] + t * (corners[k + 1][0] - corners[k][0]);
+                d[1] = corners[k][1] + t * (corners[k + 1][1] - corners[k][1]);
+                d[2] = 1 - down;
+            } else {
+                d[0] = 2 * t - 1;
+                d[1] = 1 - down;
+                d[2] = k == 4 ? 1 : -1;
+            }
             uint8_t c[3];
-            skycolour(d[k][0], d[k][1], d[k][2], c);
+            skycolour(d[0], d[1], d[2], c);
             rgb.insert(rgb.end(), c, c + 3);
         }
     return pngdeflated(rgb.data(), size, size, 3);
