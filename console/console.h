@@ -48,8 +48,11 @@ int osdlogopen(const char* name);
 
 // Offered every key event first: 0 when the console used it, else the code back.
 int osdkeyfilter(int code, int pressed);
-// The screen size changed (pixels).
+// The screen size changed (pixels). The console lays itself out in cells of 8 pixels times the
+// scale osd_scale_hook gives for that size (1 without it).
 void osdresize(int width, int height);
+// The scale of the console's cells since the last osdresize.
+int osdscale();
 // Draw the console over the frame when it is open.
 void osddraw();
 void osdsetkey(int code);
@@ -60,8 +63,15 @@ bool osdvisible();
 // Runs at exit by itself.
 void osdshutdown();
 
-// Drawing goes through the engine's font: draw text at pixel (x, y) in a palette colour.
-extern void (*osd_text_hook)(int x, int y, const char* text, int colour);
+// Drawing goes through the engine's font: draw text at pixel (x, y) in a palette colour, each
+// glyph pixel a scale x scale block.
+extern void (*osd_text_hook)(int x, int y, const char* text, int colour, int scale);
+// Called first when the console is drawn: make the frame behind its rows (inclusive pixel
+// corners) darker, so that the text reads over it. Null leaves the frame as it is.
+extern void (*osd_backdrop_hook)(int x1, int y1, int x2, int y2);
+// The whole scale of the console's cells for a screen size; null means 1.
+extern int (*osd_scale_hook)(int width, int height);
+constexpr int OSD_SCALE_LIMIT = 16;
 // The colour to draw with (the palette's brightest entry); asked once, when first needed.
 extern int (*osd_colour_hook)();
 // Index of the entry with the largest R + G + B (first of equals) in count entries of

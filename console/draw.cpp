@@ -1,13 +1,16 @@
-// Drawing the open console over the finished frame through the engine's font hook:
-// the newest text rows at the bottom, then the input line with its markers and cursor.
+// Drawing the open console over the finished frame through the engine's hooks: the frame
+// darkened behind it, the newest text rows at the bottom, then the input line with its markers
+// and cursor, in cells of 8 pixels times the console's scale.
 #include "console/osdstate.h"
 #include "platform/platform.h"
 
 #include <algorithm>
 #include <cstring>
 
-void (*osd_text_hook)(int x, int y, const char* text, int colour) = nullptr;
+void (*osd_text_hook)(int x, int y, const char* text, int colour, int scale) = nullptr;
 int (*osd_colour_hook)() = nullptr;
+void (*osd_backdrop_hook)(int x1, int y1, int x2, int y2) = nullptr;
+int (*osd_scale_hook)(int width, int height) = nullptr;
 
 namespace {
 
@@ -19,7 +22,8 @@ void drawat(int column, int row, const char* text, int length, int colour) {
     length = std::clamp(length, 0, OSD_PRINT_LIMIT);
     std::memcpy(cut, text, length);
     cut[length] = 0;
-    osd_text_hook(8 * column, 8 * row, cut, colour);
+    const int s = osdscale();
+    osd_text_hook(8 * s * column, 8 * s * row, cut, colour, s);
 }
 
 } // namespace
@@ -52,6 +56,11 @@ void osddraw() {
     if (osd.colour < 0 && osd_colour_hook) osd.colour = osd_colour_hook();
     int colour = osd.colour < 0 ? FALLBACK_COLOUR : osd.colour;
     int rows = (int)osd.rows;
+    // The text rows and the input row, with a quarter of a cell below so that the input line
+    // does not end on the view.
+    const int cell = 8 * osdscale();
+    const int right = std::max(osd.screen_width, cell * (osd.columns + 1)) - 1;
+    if (osd_backdrop_hook) osd_backdrop_hook(0, 0, right, cell * (rows + 1) + cell / 4 - 1);
     int shown = std::min(osd.lines_used - osd.scroll, rows);
     for (int k = 0; k < shown; k++) {
         drawat(0, rows - 1 - k, osd.text + (size_t)(osd.scroll + k) * osd.columns, osd.columns, colour);

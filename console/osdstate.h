@@ -43,6 +43,8 @@ struct OsdState {
     int scroll;
     uint32_t rows; // the "osdrows" variable
     int max_rows;
+    int scale;        // cells are 8 * scale pixels square
+    int screen_width; // pixels, from the last osdresize
     // Input line.
     char input[OSD_LINE_LIMIT + 1];
     int input_length;

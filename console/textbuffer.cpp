@@ -29,6 +29,8 @@ void osdresettext() {
     osd.scroll = 0;
     osd.rows = 20;
     osd.max_rows = 20;
+    osd.scale = 1;
+    osd.screen_width = 0;
     osd.input_width = osd.columns - 4;
 }
 
@@ -71,8 +73,11 @@ int osdlogopen(const char* name) {
 
 void osdresize(int width, int height) {
     osdinit();
+    osd.screen_width = std::max(width, 0);
+    osd.scale = std::clamp(osd_scale_hook ? osd_scale_hook(width, height) : 1, 1, OSD_SCALE_LIMIT);
+    const int cell = 8 * osd.scale;
     // Tiny or huge screens still leave a usable buffer: at least one column and one row.
-    int columns = std::clamp(width / 8 - 1, 1, OSD_COLUMN_LIMIT);
+    int columns = std::clamp(width / cell - 1, 1, OSD_COLUMN_LIMIT);
     int capacity = OSD_TEXT_BYTES / columns;
     static char fresh[OSD_TEXT_BYTES];
     std::memset(fresh, ' ', sizeof fresh);
@@ -85,11 +90,15 @@ void osdresize(int width, int height) {
     osd.columns = columns;
     osd.capacity = capacity;
     osd.lines_used = std::min(osd.lines_used, capacity);
-    osd.max_rows = std::max(height / 8 - 2, 1);
+    osd.max_rows = std::max(height / cell - 2, 1);
     if ((int)osd.rows > osd.max_rows || (int)osd.rows < 1) osd.rows = osd.max_rows;
     osd.write_column = 0;
     osd.scroll = 0;
     osd.input_scroll = 0;
     osd.input_width = std::max(columns - 4, 1);
     osdinputview(); // a narrower view may have left the cursor outside it
+}
+
+int osdscale() {
+    return osd.scale < 1 ? 1 : osd.scale;
 }

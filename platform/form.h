@@ -15,7 +15,7 @@ struct DisplayMode {
 
 // The sizes offered when the display cannot list its modes, largest first (video.cpp); the
 // in-memory display offers them by default.
-constexpr int STANDARD_SIZE_COUNT = 12;
+constexpr int STANDARD_SIZE_COUNT = 23;
 extern const int32 standard_sizes[STANDARD_SIZE_COUNT][2];
 
 // What a form's canrun says, asked in table order at platformstart.
@@ -48,6 +48,10 @@ struct PlatformForm {
     int (*glstart)(const char* library);
     AudioForm* audio; // the sound output that goes with this form
     int32 in_memory;  // the in-memory form: platform_headless is 1 while it serves
+    // 1: the driver is loaded (and glstart called) when an OpenGL mode is first asked for, not
+    // at platformstart, so that 8-bit play never pays for it; the mode list offers OpenGL modes
+    // until a load has failed.
+    int32 gl_when_asked;
 };
 
 // Input devices a form opens apart from its window's events (DirectInput on Windows): inputinit
@@ -96,7 +100,14 @@ void platformautorepeat();    // after the events of one pump
 void platformtimersample();   // advances clockticks; the pump's last work
 void platformmousereleased(); // mouse state cleared on a release
 void platformvideoshutdown();
+// The back buffer may differ from the frame the display shows: a framelock has run since the last
+// showframe, or the buffer was made anew for a mode.
+extern int32 frame_drawn_since_shown;
 // The form makes OpenGL contexts but no driver could be loaded for it: no deeper mode is listed.
 extern int32 gl_modes_unavailable;
+// Loads the OpenGL driver (KOLTA_GLDRV, else the system's) and has the form make contexts with
+// it, once; a failure logs the message, marks OpenGL modes unavailable and returns -1. 0 when it
+// is loaded, or when the form needs no driver for its deep modes.
+int platformglready();
 extern int32 mouse_taken;     // the pointer is captured
 extern int32 mouse_reporting; // mouseinit has run

@@ -11,6 +11,7 @@
 const PlatformForm* platform_form;
 static int32 platform_started;
 int32 gl_modes_unavailable;
+static int32 gl_ready;
 static int32 pumping;
 
 static int maxrefreshfreqcommand(int argc, const char* const* argv) {
@@ -26,6 +27,20 @@ static int maxrefreshfreqcommand(int argc, const char* const* argv) {
     if (end == argv[0] || v < 0 || v > 100000) return 1;
     max_refresh_freq = (int32)v;
     videoinvalidate();
+    return 0;
+}
+
+int platformglready() {
+    if (gl_ready || !platform_form || !platform_form->glstart) return 0;
+    if (gl_modes_unavailable) return -1;
+    // OpenGL modes need every entry point of the driver and a form that makes contexts with it.
+    if (glload(getenv("KOLTA_GLDRV")) != 0 || platform_form->glstart(gllibraryname()) != 0) {
+        glunload();
+        gl_modes_unavailable = 1;
+        logprintf("Failed loading OpenGL driver. GL modes will be unavailable.\n");
+        return -1;
+    }
+    gl_ready = 1;
     return 0;
 }
 
@@ -68,14 +83,7 @@ int platformstart() {
     if (platform_form) {
         platform_form->desktop(&desktop_width, &desktop_height, &desktop_bpp);
         if (platform_form->settitle) platform_form->settitle(app_title);
-        // OpenGL modes need every entry point of the driver and a form that makes contexts with it.
-        if (platform_form->glstart) {
-            if (glload(getenv("KOLTA_GLDRV")) != 0 || platform_form->glstart(gllibraryname()) != 0) {
-                glunload();
-                gl_modes_unavailable = 1;
-                logprintf("Failed loading OpenGL driver. GL modes will be unavailable.\n");
-            }
-        }
+        if (!platform_form->gl_when_asked) platformglready();
     }
     if (command_hook)
         command_hook(
@@ -93,6 +101,7 @@ void platformshutdown() {
     platformvideoshutdown();
     if (platform_form) platform_form->shutdown();
     glunload();
+    gl_ready = 0;
     gl_modes_unavailable = 0;
     platform_form = nullptr;
     platform_started = 0;

@@ -38,6 +38,10 @@ extern int32 video_mode_changed;
 // fills it; videosetpalette makes entries current on the display.
 extern uint8 palette_fade[256][4];
 
+// The largest mode the platform sets (and lists): 3840 x 2160.
+constexpr int32 VIDEO_WIDTH_LIMIT = 3840;
+constexpr int32 VIDEO_HEIGHT_LIMIT = 2160;
+
 // Video mode list, filled once by videomodesdetect.
 constexpr int VIDEO_MODE_LIMIT = 256;
 struct VideoMode {

@@ -6,13 +6,32 @@
 #include "platform/form.h"
 #include "platform/startform.h"
 
-const int32 standard_sizes[STANDARD_SIZE_COUNT][2] = {{1280, 1024}, {1280, 960}, {1152, 864}, {1024, 768},
-                                                      {800, 600},   {640, 480},  {640, 400},  {512, 384},
-                                                      {480, 360},   {400, 300},  {320, 240},  {320, 200}};
+// The widescreen sizes of today's displays first, then the classic ones.
+const int32 standard_sizes[STANDARD_SIZE_COUNT][2] = {
+    {3840, 2160}, {3440, 1440}, {2560, 1440}, {1920, 1200}, {1920, 1080}, {1680, 1050},
+    {1600, 1200}, {1600, 900},  {1440, 900},  {1280, 1024}, {1280, 960},  {1280, 800},
+    {1280, 720},  {1152, 864},  {1024, 768},  {800, 600},   {640, 480},   {640, 400},
+    {512, 384},   {480, 360},   {400, 300},   {320, 240},   {320, 200}};
 
-constexpr int32 PITCH_LIMIT = 1608;
-constexpr int32 HEIGHT_LIMIT = 1200;
-static uint8 back_buffer[PITCH_LIMIT * (HEIGHT_LIMIT + 1)];
+// The back buffer, sized for the mode (with the pitch's padding and one spare row).
+static uint8* back_buffer;
+static size_t back_buffer_size;
+
+int32 frame_drawn_since_shown = 1;
+
+static int backbufferfit(int32 pitch, int32 height) {
+    frame_drawn_since_shown = 1;
+    const size_t need = (size_t)pitch * (size_t)(height + 1);
+    if (need > back_buffer_size) {
+        uint8* p = (uint8*)realloc(back_buffer, need);
+        if (!p) return -1;
+        if (frame_base == back_buffer && !offscreen_rendering) frame_base = p;
+        back_buffer = p;
+        back_buffer_size = need;
+    }
+    memset(back_buffer, 0, need);
+    return 0;
+}
 
 static int32 modes_detected;
 static int32 invalidate_pending;
@@ -63,13 +82,13 @@ int videomodesdetect() {
             for (const auto& s : standard_sizes) addmode(s[0], s[1], depths[d], 1, -1);
     } else {
         for (int i = 0; i < n; i++)
-            if (dm[i].bpp == 8 && dm[i].width < 1600 && dm[i].height < 1200 &&
+            if (dm[i].bpp == 8 && dm[i].width <= VIDEO_WIDTH_LIMIT && dm[i].height <= VIDEO_HEIGHT_LIMIT &&
                 !listed(dm[i].width, dm[i].height, 8, 1))
                 addmode(dm[i].width, dm[i].height, 8, 1, -1);
         for (int i = 0; i < n; i++) {
             const DisplayMode& a = dm[i];
-            if (a.bpp <= 8 || gl_modes_unavailable || a.width >= 1600 || a.height >= 1200 ||
-                listed(a.width, a.height, a.bpp, 1))
+            if (a.bpp <= 8 || gl_modes_unavailable || a.width > VIDEO_WIDTH_LIMIT ||
+                a.height > VIDEO_HEIGHT_LIMIT || listed(a.width, a.height, a.bpp, 1))
                 continue;
             // Highest rate within the limit among the same size and depth; else the first seen.
             int32 rate = a.refresh, best = -1;
@@ -107,10 +126,15 @@ int videomodeset(int32 width, int32 height, int32 bpp, int32 fullscreen) {
     if (!invalidate_pending && video_mode_index != VIDEO_MODE_NONE && width == video_width &&
         height == video_height && bpp == video_bpp && fullscreen == video_fullscreen)
         return 0;
+    // The first OpenGL mode asked for loads the driver; without one the deep modes leave the list.
+    if (bpp > 8 && platformglready() != 0) {
+        modes_detected = 0;
+        return -1;
+    }
     videomodesdetect();
-    width = width < 320 ? 320 : width > 1600 ? 1600 : width;
+    width = width < 320 ? 320 : width > VIDEO_WIDTH_LIMIT ? VIDEO_WIDTH_LIMIT : width;
     width &= ~7;
-    height = height < 200 ? 200 : height > 1200 ? 1200 : height;
+    height = height < 200 ? 200 : height > VIDEO_HEIGHT_LIMIT ? VIDEO_HEIGHT_LIMIT : height;
 
     int exact = -1, candidate = -1, anydepth = 0;
     int32 bestdx = 9999, bestdy = 9999;
@@ -144,7 +168,9 @@ int videomodeset(int32 width, int32 height, int32 bpp, int32 fullscreen) {
     } else {
         return -1;
     }
-    if (width > PITCH_LIMIT - 8 || height > HEIGHT_LIMIT) return -1; // a listed mode past the buffer
+    // A listed mode past the limits, or no memory for its frame.
+    if (width > VIDEO_WIDTH_LIMIT || height > VIDEO_HEIGHT_LIMIT) return -1;
+    if (bpp <= 8 && backbufferfit(pitchfor(width, fullscreen), height) != 0) return -1;
 
     int32 retake = mouse_taken;
     if (mouse_taken && platform_form && platform_form->grab) platform_form->grab(0);
@@ -168,7 +194,6 @@ int videomodeset(int32 width, int32 height, int32 bpp, int32 fullscreen) {
     video_pages = bpp > 8 ? 2 : 1;
     frame_lock_count = 0;
     if (!offscreen_rendering) frame_base = nullptr;
-    memset(back_buffer, 0, sizeof back_buffer);
     video_mode_changed = 1;
     invalidate_pending = 0;
     if (bpp > 8 && glreset_hook) glreset_hook();
@@ -184,7 +209,10 @@ void framelock() {
         }
         return;
     }
-    if (frame_lock_count++ == 0 && !offscreen_rendering) frame_base = back_buffer;
+    if (frame_lock_count++ == 0 && !offscreen_rendering) {
+        frame_base = back_buffer;
+        frame_drawn_since_shown = 1;
+    }
     // While drawing into a tile the tile's row table stays; the pitch is rebuilt afterwards.
     if (video_mode_changed && !offscreen_rendering) {
         bytes_per_line = pitchfor(video_width, video_fullscreen);
@@ -220,8 +248,10 @@ void showframe() {
         frame_lock_count = 0;
         frame_base = nullptr;
     }
-    if (platform_form && video_mode_index != VIDEO_MODE_NONE)
+    if (platform_form && video_mode_index != VIDEO_MODE_NONE) {
+        frame_drawn_since_shown = 0;
         platform_form->present(back_buffer, pitchfor(video_width, video_fullscreen));
+    }
 }
 
 int videosetpalette(int32 first, int32 count) {
@@ -232,6 +262,11 @@ int videosetpalette(int32 first, int32 count) {
 }
 
 void platformvideoshutdown() {
+    if (frame_base == back_buffer && !offscreen_rendering) frame_base = nullptr;
+    free(back_buffer);
+    back_buffer = nullptr;
+    back_buffer_size = 0;
+    frame_drawn_since_shown = 1;
     modes_detected = 0;
     invalidate_pending = 0;
     num_video_modes = 0;

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 sh scripts/deps.sh
 JOBS=$(nproc)
 export SDL_AUDIODRIVER=dummy
+# The OpenGL tests fail here instead of skipping when they find no OpenGL.
+export KOLTA_REQUIRE_GL=1
 # Tests that need a window run under this Xvfb display; the others ignore it.
 if [ -z "$DISPLAY" ]; then
   # Xvfb picks a free display number and writes it to the file once it accepts clients.
@@ -41,6 +43,15 @@ for kind in release asan; do
   echo "== ctest ($kind)"
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 LSAN_OPTIONS=suppressions=$(pwd)/scripts/lsan.supp:fast_unwind_on_malloc=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir $dir -j "$JOBS" --output-on-failure --timeout 600 || status=1
+  # The classic renderer drawn from every place a player can stand on the demo level leaves no
+  # pixel undrawn (minutes of drawing, so the optimised build only): every view at 321x201, and
+  # at 1600x1200 three horizons of each place and angle (`sh scripts/sweep.sh DIR` sweeps all
+  # eleven at both sizes, about half an hour of one core).
+  if [ $kind = release ]; then
+    echo "== sweep"
+    JOBS=$JOBS sh scripts/sweep.sh $dir --size 321x201 || status=1
+    JOBS=$JOBS sh scripts/sweep.sh $dir --size 1600x1200 --horizon-step 250 || status=1
+  fi
 done
 # The Windows build under wine: its programs, the scripted and networked hashes, the window,
 # full-screen and OpenGL frames against the release build's (scripts/windows.sh).

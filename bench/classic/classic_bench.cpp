@@ -1,5 +1,6 @@
-// Classic renderer speed: whole frames of the generated "nukeland.map" at three sizes, and the
-// column and span kernels on their own (pixels per second).
+// Classic renderer speed: whole frames of the generated "nukeland.map" at the classic sizes and
+// the widescreen ones (with the game's wider view on wide screens), and the column and span
+// kernels on their own (pixels per second).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -26,6 +27,7 @@ void Frame(benchmark::State& state) {
     const int32 w = (int32)state.range(0), h = (int32)state.range(1);
     const ViewPoint& v = views[state.range(2)];
     std::vector<uint8> frame((size_t)w * h);
+    widescreen = 1;
     renderersregister();
     viewsetbuffer(frame.data(), w, h, w);
     for (auto _ : state) {
@@ -44,6 +46,8 @@ BENCHMARK(Frame)
     ->Args({1600, 1200, 0})
     ->Args({1600, 1200, 1})
     ->Args({1600, 1200, 2})
+    ->ArgsProduct({{1920}, {1080}, {0, 1, 2}})
+    ->ArgsProduct({{3840}, {2160}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 constexpr int W = 1600, H = 1200;

@@ -1,7 +1,6 @@
 // Cost of turning the 8-bit frame into window pixels: palette lookup and whole-factor or
 // aspect-keeping enlargement, for the common mode and window sizes; and the whole presentation
-// of a frame by the window form (conversion, the copy kept for palette changes and the upload)
-// on SDL's software-only dummy driver.
+// of a frame by the window form (conversion and upload) on SDL's software-only dummy driver.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,6 +32,9 @@ BENCHMARK(BM_ScaleFrame)
     ->Args({640, 480, 1440, 1080})
     ->Args({1024, 768, 1920, 1080})
     ->Args({1600, 1200, 1600, 1200})
+    ->Args({1920, 1080, 1920, 1080})
+    ->Args({1920, 1080, 3840, 2160})
+    ->Args({3840, 2160, 3840, 2160})
     ->Unit(benchmark::kMicrosecond);
 
 static void BM_ShowFrame(benchmark::State& state) {
@@ -49,4 +51,8 @@ static void BM_ShowFrame(benchmark::State& state) {
     for (auto _ : state) showframe();
     state.SetItemsProcessed(state.iterations() * (int64)w * h);
 }
-BENCHMARK(BM_ShowFrame)->Args({640, 480})->Args({1600, 1200})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowFrame)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMicrosecond);

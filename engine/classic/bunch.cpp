@@ -8,6 +8,20 @@ void drawbunch(int bunch);
 namespace {
 
 int16 part_top[VIEW_WIDTH_LIMIT], part_bottom[VIEW_WIDTH_LIMIT];
+int16 open_top[VIEW_WIDTH_LIMIT], open_bottom[VIEW_WIDTH_LIMIT];
+
+// Whether the sector's ceiling (0) or floor (1) faces the camera and so is drawn: a sky always,
+// a flat surface from its own side or its plane, a sloped one only from its own side.
+bool surfacefaces(int s, int which) {
+    const Sector& sec = sectors[s];
+    const int16 flags = which ? sec.floor_flags : sec.ceil_flags;
+    if (flags & SURF_SKY) return true;
+    if ((flags & 3) == SURF_SLOPED) {
+        const int32 z = surfacezat(s, cam_x, cam_y, which);
+        return which ? z > cam_z : z < cam_z;
+    }
+    return which ? sec.floor_z >= cam_z : sec.ceil_z <= cam_z;
+}
 
 void recordwall(int vw, int kind, int32 saved) {
     if (num_drawn_walls >= DRAWN_WALL_LIMIT) return;
@@ -93,6 +107,18 @@ void drawbunch(int bunch) {
             drawfloor(s, bx1, bx2);
     }
 
+    // Beyond the camera's sector a surface narrows the columns only where it is drawn: one that
+    // faces away from the camera (or is seen edge-on, as a sloped surface whose plane passes
+    // through the eye) leaves its rows to what lies beyond, and the walls reach to the open
+    // rows' edge instead. The camera's own sector follows ceiling_visible and floor_visible.
+    const bool own = s == cam_sector;
+    const bool ceil_drawn = own || surfacefaces(s, 0), floor_drawn = own || surfacefaces(s, 1);
+    const int16* ceil_edge = ceil_drawn ? ceiling_line : open_top;
+    const int16* floor_edge = floor_drawn ? floor_line : open_bottom;
+    for (int32 x = bx1; x <= bx2; x++) {
+        open_top[x] = 0;
+        open_bottom[x] = (int16)view_height;
+    }
     const int32 factor = sectorfactor(frame_wall_factor, sec.vis_factor);
     for (int z = first; z >= 0; z = vw_next[z]) {
         const int32 x1 = vw_x1[z], x2 = vw_x2[z];
@@ -130,10 +156,10 @@ void drawbunch(int bunch) {
                     int32 zref = (wall.flags & WALL_ALIGNOTHER) ? sec.ceil_z : nsec.ceil_z;
                     if (walltexture(tileshown(wall.tile), wall.shade, wall.palette, wall.pan_x, wall.pan_y,
                                     wall.repeat_y, zref, wall.flags & WALL_FLIPY, factor))
-                        wallcolumns(x1, x2, ceiling_line, part_bottom, false);
+                        wallcolumns(x1, x2, ceil_edge, part_bottom, false);
                     for (int32 x = x1; x <= x2; x++)
-                        settop(x, part_bottom[x] > ceiling_line[x] ? part_bottom[x] : ceiling_line[x]);
-                } else if (ceiling_visible) {
+                        settop(x, part_bottom[x] > ceil_edge[x] ? part_bottom[x] : ceil_edge[x]);
+                } else if (ceiling_visible && ceil_drawn) {
                     for (int32 x = x1; x <= x2; x++) settop(x, ceiling_line[x]);
                 }
             }
@@ -149,10 +175,10 @@ void drawbunch(int bunch) {
                     int32 zref = (src->flags & WALL_ALIGNOTHER) ? sec.ceil_z : nsec.floor_z;
                     if (walltexture(tileshown(src->tile), src->shade, src->palette, src->pan_x, src->pan_y,
                                     wall.repeat_y, zref, src->flags & WALL_FLIPY, factor))
-                        wallcolumns(x1, x2, part_top, floor_line, false);
+                        wallcolumns(x1, x2, part_top, floor_edge, false);
                     for (int32 x = x1; x <= x2; x++)
-                        setbottom(x, part_top[x] < floor_line[x] ? part_top[x] : floor_line[x]);
-                } else if (floor_visible) {
+                        setbottom(x, part_top[x] < floor_edge[x] ? part_top[x] : floor_edge[x]);
+                } else if (floor_visible && floor_drawn) {
                     for (int32 x = x1; x <= x2; x++) setbottom(x, floor_line[x]);
                 }
             }
@@ -189,7 +215,7 @@ void drawbunch(int bunch) {
             }
             if (walltexture(tileshown(tile), wall.shade, wall.palette, wall.pan_x, wall.pan_y, wall.repeat_y,
                             zref, wall.flags & WALL_FLIPY, factor))
-                wallcolumns(x1, x2, ceiling_line, floor_line, false);
+                wallcolumns(x1, x2, ceil_edge, floor_edge, false);
             closecolumns(x1, x2);
             recordwall(z, DRAWN_SOLID, -1);
         }

@@ -27,4 +27,5 @@ const Renderer classic_renderer = {
     .endrendertotile = classicendtile,
     .capture = classiccapture,
     .present = nullptr,
+    .shade = classicshade,
 };

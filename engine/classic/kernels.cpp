@@ -1,9 +1,13 @@
 // Column and span kernels of the classic renderer: step a texture coordinate, fetch, shade,
 // store. Shifts go through 64 bits so that a texture one texel high or wide (shift 32) is legal.
+// The spans, quads and sloped columns hand over to their x86-64 forms (kernels_x86.cpp) while
+// those are on and the texture's shifts suit them.
 #include "engine/classic/kernels.h"
 
+#include <cstdlib>
 #include <cstring>
 
+#include "engine/classic/kernels_x86.h"
 #include "engine/world/tables.h"
 
 uintptr_t kernel_reg_a;
@@ -20,12 +24,31 @@ int32 slope_gy;
 
 namespace {
 
+#if KOLTA_KERNELS_X86
+// KOLTA_NOP6=TRUE (any case) keeps the portable forms; enginestartup says so and sets it again.
+bool processordefault() {
+    const char* v = std::getenv("KOLTA_NOP6");
+    if (!v) return true;
+    const char* t = "TRUE";
+    for (; *v && *t; v++, t++)
+        if ((*v >= 'a' && *v <= 'z' ? *v - 32 : *v) != *t) return true;
+    return *v || *t;
+}
+
+bool processor_forms = processordefault();
+#else
+bool processor_forms = false;
+#endif
+
 int32 pitch_bytes = 320;
 const uint8* shade_base;
 const uint8* blend_table;
 bool source_first = true;
 
 uint32 span_xshift = 32, span_yshift = 32, span_ybits;
+// The index as ((x >> a) & m) | (y >> yshift), when both shifts are below 32.
+uint32 span_ashift, span_mask;
+bool span_vector;
 const uint8* span_texture;
 uint32 span_xstep, span_ystep;
 uint32 masked_xshift = 32, masked_yshift = 32, masked_ybits;
@@ -36,6 +59,8 @@ const uint8* pair_shade1;
 const uint8* pair_shade2;
 
 uint32 sloped_xshift = 32, sloped_yshift = 32, sloped_ybits;
+uint32 sloped_ashift, sloped_mask;
+bool sloped_vector;
 const uint8* sloped_texture;
 int32 sloped_pitch = -320;
 
@@ -59,7 +84,27 @@ inline uint8 blend(uint8 shaded, uint8 frame) {
     return source_first ? blend_table[shaded * 256 + frame] : blend_table[frame * 256 + shaded];
 }
 
+// Whether a texture of 2^xbits x 2^ybits takes the one-mask index, and its shift and mask.
+bool maskedindex(int32 xbits, int32 ybits, uint32& a, uint32& m) {
+    if (ybits < 1 || xbits < 0 || xbits + ybits > 32) return false;
+    a = (uint32)(32 - xbits - ybits);
+    m = (uint32)((((uint64)1 << xbits) - 1) << ybits);
+    return true;
+}
+
 } // namespace
+
+void kernelsetprocessor(bool on) {
+#if KOLTA_KERNELS_X86
+    processor_forms = on;
+#else
+    (void)on;
+#endif
+}
+
+bool kernelprocessor() {
+    return processor_forms;
+}
 
 void kernelsetpitch(int32 pitch) {
     pitch_bytes = pitch;
@@ -83,6 +128,7 @@ void spansetup(int32 xbits, int32 ybits, const uint8* texture) {
     span_yshift = 32 - ybits;
     span_ybits = ybits;
     span_texture = texture;
+    span_vector = maskedindex(xbits, ybits, span_ashift, span_mask);
 }
 void spansetsteps(uint32 xstep, uint32 ystep) {
     span_xstep = xstep;
@@ -118,6 +164,7 @@ void slopedcolumnsetup(int32 sizebits, const uint8* texture, int32 negpitch) {
     sloped_yshift = 32 - ybits;
     sloped_ybits = ybits;
     sloped_texture = texture;
+    sloped_vector = maskedindex(xbits, ybits, sloped_ashift, sloped_mask);
     sloped_pitch = negpitch;
     float step = (float)(int32)(uint32)kernel_reg_a;
     uint32 bits;
@@ -170,6 +217,12 @@ uint32 columnblend(uint32 step, const uint8* shade, int32 count, uint32 coord, c
 void column4opaque(int32 rows, uint8* dest) {
     const uint32 s = column_shift;
     const int32 p = pitch_bytes;
+#if KOLTA_KERNELS_X86
+    if (processor_forms && s < 32) {
+        column4opaquex86(rows, dest, s, p);
+        return;
+    }
+#endif
     uint32 c0 = quad_coord[0], c1 = quad_coord[1], c2 = quad_coord[2], c3 = quad_coord[3];
     const uint32 s0 = quad_step[0], s1 = quad_step[1], s2 = quad_step[2], s3 = quad_step[3];
     const uint8 *t0 = quad_texture[0], *t1 = quad_texture[1], *t2 = quad_texture[2], *t3 = quad_texture[3];
@@ -244,6 +297,12 @@ void spanopaque(int32 count, int32 stepsource, int32 shadeoffset, uint32 y, uint
     }
     const uint8* base = shade_base + shadeoffset;
     const uint8* tex = span_texture;
+#if KOLTA_KERNELS_X86
+    if (processor_forms && span_vector) {
+        spanopaquex86(count, xs, ys, y, x, dest, base, tex, span_ashift, span_mask, span_yshift);
+        return;
+    }
+#endif
     const uint32 xsh = span_xshift, ysh = span_yshift, yb = span_ybits;
     for (int32 i = 0; i <= count; i++) {
         *dest-- = base[tex[spanindex(x, y, xsh, ysh, yb)]];
@@ -296,6 +355,13 @@ void slopedcolumn(uint8* dest, int32 r0, const uint8* const* shades, int32 count
     const uint32 xsh = sloped_xshift, ysh = sloped_yshift, yb = sloped_ybits;
     const uint8* tex = sloped_texture;
     const int32 p = sloped_pitch;
+#if KOLTA_KERNELS_X86
+    if (processor_forms && sloped_vector) {
+        slopedcolumnx86(dest, r0, shades, count, x, y, d, step, gx, gy, tex, sloped_ashift, sloped_mask, ysh,
+                        p);
+        return;
+    }
+#endif
     while (count > 0) {
         int32 r1 = slopereciprocal(d);
         uint32 dr = (uint32)r1 - (uint32)r0;

@@ -23,6 +23,12 @@ extern const uint8* quad_shade[4];
 extern int32 slope_gx;
 extern int32 slope_gy;
 
+// Whether the processor-specific forms of the kernels run (x86-64 vector code; both forms give
+// the same pixels): on where the processor has them, unless KOLTA_NOP6 is TRUE (enginestartup
+// sets it from there too).
+void kernelsetprocessor(bool on);
+bool kernelprocessor();
+
 void kernelsetpitch(int32 pitch);
 void kernelsetshadebase(const uint8* base);
 void kernelsetblendtable(const uint8* table);

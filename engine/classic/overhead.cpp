@@ -65,8 +65,8 @@ void setpixelmap(int32 cx, int32 cy, int32 zoom, int16 angle) {
     pm.yx = (c << 32) / z;
     pm.xy = (int64)(-((int128)c << 48) / zy);
     pm.yy = (int64)(-((int128)s << 48) / zy);
-    pm.x0 = ((1 - (int64)screen_width) * pm.xx + (1 - (int64)screen_height) * pm.xy) / 2;
-    pm.y0 = ((1 - (int64)screen_width) * pm.yx + (1 - (int64)screen_height) * pm.yy) / 2;
+    pm.x0 = ((1 - (int64)mapcentrex2()) * pm.xx + (1 - (int64)mapcentrey2()) * pm.xy) / 2;
+    pm.y0 = ((1 - (int64)mapcentrex2()) * pm.yx + (1 - (int64)mapcentrey2()) * pm.yy) / 2;
 }
 
 // World point -> screen (1/4096 pixels), kept far inside 64 bits.
@@ -79,8 +79,8 @@ void toscreen(int64 x, int64 y, int64& sx, int64& sy) {
     const int128 lim = (int128)1 << 40;
     a = std::clamp<int128>(a, -lim, lim);
     b = std::clamp<int128>(b, -lim, lim);
-    sx = (int64)screen_width * 2048 + (int64)a;
-    sy = (int64)screen_height * 2048 - (int64)b;
+    sx = (int64)mapcentrex2() * 2048 + (int64)a;
+    sy = (int64)mapcentrey2() * 2048 - (int64)b;
 }
 
 inline uint8 texel(const Fill& f, uint64 u, uint64 v, bool& inside) {

@@ -7,10 +7,11 @@
 #include "engine/classic/view.h"
 #include "engine/world/world.h"
 
-constexpr int BUNCH_LIMIT = 2048;
-constexpr int DRAWN_WALL_LIMIT = 2048;
+constexpr int BUNCH_LIMIT = 4096;
+constexpr int DRAWN_WALL_LIMIT = 4096;
 constexpr int SECTOR_STACK_LIMIT = 256;
-constexpr int SAVED_BOUNDS_LIMIT = 204800;
+// Room for the bounds of 128 walls across the widest view.
+constexpr int SAVED_BOUNDS_LIMIT = 128 * VIEW_WIDTH_LIMIT;
 
 // False when the camera is above its sector's ceiling (below its floor): that surface then does
 // not narrow the columns.

@@ -1,5 +1,5 @@
 // The classic renderer's 2D layer on the 8-bit frame: the drawing step of screen sprites, text
-// with the built-in fonts, clipped lines, the textured overhead map and the screen capture.
+// with the built-in fonts, darkened areas, clipped lines, the textured overhead map and the screen capture.
 // Internal to the classic renderer.
 #pragma once
 
@@ -7,7 +7,10 @@
 
 void classicscreensprite(const QueuedScreenSprite* entry);
 // Pixels off the screen are dropped.
-void classictext(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small);
+void classictext(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small,
+                 int32 scale);
+// Each pixel of the rectangle through palette 0's shade table at that shade.
+void classicshade(int32 x1, int32 y1, int32 x2, int32 y2, int32 shade);
 void classicline(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour);
 // Nothing when the frame is drawn by OpenGL.
 void classicoverheadmap(int32 cx, int32 cy, int32 zoom, int16 angle);

@@ -1,4 +1,5 @@
-// Text drawing with the two built-in bitmap fonts and clipped lines on the 8-bit frame.
+// Text drawing with the two built-in bitmap fonts at any whole scale, darkened areas and clipped
+// lines on the 8-bit frame.
 #include <algorithm>
 #include <cstdlib>
 
@@ -6,7 +7,8 @@
 #include "engine/classic/screen.h"
 #include "platform/platform.h"
 
-void classictext(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small) {
+void classictext(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small,
+                 int32 scale) {
     if (!text) return;
     framelock();
     if (!frame_base) {
@@ -14,25 +16,41 @@ void classictext(int32 x, int32 y, int32 colour, int32 background, const char* t
         return;
     }
     const FontTable& font = small ? font_small : font_large;
-    const int32 width = small ? 4 : 8, first = small ? -1 : 0;
+    const int32 s = std::clamp<int32>(scale, 1, TEXT_SCALE_LIMIT);
+    const int32 width = small ? 4 : 8, first = small ? -s : 0;
     const uint8 fg = (uint8)colour, bg = (uint8)background;
     // Callers keep their text on the screen; pixels beyond it are dropped all the same, so that
     // a long line cannot write past the frame.
-    for (const unsigned char* p = (const unsigned char*)text; *p; p++, x += width) {
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++, x += width * s) {
         if (x + first >= screen_width) break;
         const uint8* rows = font.glyph[*p];
-        for (int r = 0; r < 8; r++) {
+        for (int32 r = 0; r < 8 * s; r++) {
             if (y + r < 0 || y + r >= screen_height) continue;
             uint8* dest = frame_base + row_offset[y + r];
-            const uint8 bits = small ? (uint8)(rows[r] << 1) : rows[r];
-            for (int i = 0; i < width; i++) {
+            const uint8 bits = small ? (uint8)(rows[r / s] << 1) : rows[r / s];
+            for (int32 i = 0; i < width * s; i++) {
                 const int32 px = x + first + i;
                 if (px < 0 || px >= screen_width) continue;
-                if (bits & (0x80 >> i))
+                if (bits & (0x80 >> (i / s)))
                     dest[px] = fg;
                 else if (background >= 0)
                     dest[px] = bg;
             }
+        }
+    }
+    frameunlock();
+}
+
+void classicshade(int32 x1, int32 y1, int32 x2, int32 y2, int32 shade) {
+    if (!palette_lookups[0] || num_shades <= 0) return;
+    const uint8* table = palette_lookups[0] + 256 * std::clamp<int32>(shade, 0, num_shades - 1);
+    framelock();
+    if (frame_base) {
+        x2 = std::min(x2, std::min(screen_width, bytes_per_line) - 1);
+        y2 = std::min(y2, screen_height - 1);
+        for (int32 y = std::max(y1, 0); y <= y2; y++) {
+            uint8* row = frame_base + row_offset[y];
+            for (int32 x = std::max(x1, 0); x <= x2; x++) row[x] = table[row[x]];
         }
     }
     frameunlock();

@@ -24,6 +24,42 @@ int32 tablerecip(int64 v) {
 
 const uint8* shade_rows[4096];
 
+// Fills shade_rows[f..m] with shades + 256 * at(y). Along a column whose depth keeps one sign the
+// shade only ever grows or only shrinks (depth, the table reciprocal and the clamp are all
+// monotonic), so each run of equal shades is found by galloping and halving: a few reciprocals
+// a run instead of one a pixel, with exactly the shades one a pixel gives.
+template <typename Shade> void shaderuns(int32 f, int32 m, bool monotonic, const uint8* shades, Shade at) {
+    if (!monotonic) {
+        for (int32 y = f; y <= m; y++) shade_rows[y] = shades + 256 * at(y);
+        return;
+    }
+    int32 y = f, s = at(f);
+    while (y <= m) {
+        // Rows y..lo have shade s; hi is the first row known to differ (or m + 1).
+        int32 lo = y, hi = m + 1, hs = 0;
+        for (int32 step = 1; lo < m; step *= 2) {
+            const int32 t = lo + step < m ? lo + step : m;
+            const int32 ts = at(t);
+            if (ts != s) {
+                hi = t, hs = ts;
+                break;
+            }
+            lo = t;
+        }
+        while (hi - lo > 1) {
+            const int32 mid = lo + (hi - lo) / 2, ms = at(mid);
+            if (ms == s)
+                lo = mid;
+            else
+                hi = mid, hs = ms;
+        }
+        const uint8* row = shades + 256 * s;
+        for (int32 r = y; r <= lo; r++) shade_rows[r] = row;
+        y = lo + 1;
+        s = hs;
+    }
+}
+
 } // namespace
 
 void drawsloped(int sector, int32 x1, int32 x2, int which) {
@@ -119,11 +155,9 @@ void drawsloped(int sector, int32 x1, int32 x2, int which) {
         if (flags & SURF_FLIPY) gv = -gv;
         int64 D = (((1 - horizon_row) * DZ) >> 10) - ((hx * s - hy * q) >> 17);
         auto depth = [&](int32 y) { return (D >> 6) + ((y * DZ) >> 16); };
-        for (int32 y = f; y <= m; y++) {
-            int64 r = tablerecip(depth(y));
-            shade_rows[y] = shades + 256 * clampshade(shade + ((r * F) >> 32));
-        }
-        int64 dm = depth(m);
+        const int64 df = depth(f), dm = depth(m);
+        shaderuns(f, m, (df > 0 && dm > 0) || (df < 0 && dm < 0), shades,
+                  [&](int32 y) { return clampshade(shade + (((int64)tablerecip(depth(y)) * F) >> 32)); });
         kernel_reg_c = (uintptr_t)(uint32)(int32)dm;
         slope_gx = (int32)(shl(gu, sx) >> 10);
         slope_gy = (int32)(shl(gv, sy) >> 10);

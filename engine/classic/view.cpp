@@ -14,7 +14,8 @@ int32* row_distance;
 int32 row_block_height;
 int32* row_distance_scaled;
 int32 column_angle[VIEW_WIDTH_LIMIT];
-int32 distance_recip[65536];
+uint32 distance_recip[65536];
+static_assert(((uint64)VIEW_WIDTH_LIMIT << 20) <= 0xffffffffull);
 int32 voxel_near_bound, voxel_far_bound;
 
 namespace {
@@ -78,7 +79,7 @@ void viewtablesrebuild() {
     }
 
     distance_recip[0] = 0;
-    for (int32 i = 1; i < 65536; i++) distance_recip[i] = (int32)(((int64)view_width << 20) / i);
+    for (int32 i = 1; i < 65536; i++) distance_recip[i] = (uint32)(((int64)view_width << 20) / i);
     voxel_near_bound = view_width * 2100;
     voxel_far_bound = 0x3FF00000;
 }

@@ -9,7 +9,7 @@ extern int32 row_block_height;     // rows the two row tables were built for (at
 extern int32* row_distance;        // 4 * row_block_height entries, centre 2 * row_block_height
 extern int32* row_distance_scaled; // the same rows, scaled for the floor mapping
 extern int32 column_angle[VIEW_WIDTH_LIMIT];
-extern int32 distance_recip[65536]; // view_width * 2^20 / i
+extern uint32 distance_recip[65536]; // view_width * 2^20 / i (unsigned: 3840 columns need 32 bits)
 extern int32 voxel_near_bound, voxel_far_bound;
 
 // Rebuilds what is stale; every classic scene starts with it.

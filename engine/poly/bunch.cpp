@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/geometry/geometry.h"
+#include "engine/poly/polygl.h"
 #include "engine/poly/scene.h"
 #include "engine/poly/visible.h"
 #include "engine/resource/tiles.h"
@@ -39,6 +40,7 @@ void polybunch(int bunch) {
     const int s = vw_sector[first];
     if (s < 0 || s >= num_sectors) return;
     const Sector& sec = sectors[s];
+    polyglfog(s);
     const SurfacePlane ceil_plane = surfaceplane(s, 0), floor_plane = surfaceplane(s, 1);
     for (int z = first, guard = 0; z >= 0 && guard < VISIBLE_WALL_LIMIT; z = vw_next[z], guard++) {
         const int w = vw_wall[z];

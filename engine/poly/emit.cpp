@@ -1,7 +1,8 @@
-// Polygon submission: the orientation test, the surface's tile and shade table, the tilt of the
-// vertices by the view's pitch and roll, the planes every pixel samples, and the software
-// rasterisation (textured or flat-shaded, with the depth buffer). Polygons that cannot be drawn
-// safely (non-finite or absurd coordinates, too many points) are dropped.
+// Polygon submission: the orientation test, the surface's tile and shade table, then either the
+// OpenGL form's submission or, in software, the tilt of the vertices by the view's pitch and
+// roll, the planes every pixel samples and the rasterisation (textured or flat-shaded, with the
+// depth buffer). Polygons that cannot be drawn safely (non-finite or absurd coordinates, too many
+// points) are dropped.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "engine/poly/lines.h"
+#include "engine/poly/polygl.h"
 #include "engine/poly/raster.h"
+#include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
 
@@ -67,10 +70,13 @@ void emitpolygon(const double* xs, const double* ys, int count, int method) {
     const uint8* shades = palette_lookups[poly_surface.palette];
     if (!shades) shades = palette_lookups[0];
     if (!tile_pixels[tile]) loadtile(tile);
-    // The hardware form submits its polygons here; the software forms follow.
+    const int32 tw = tile_width[tile], th = tile_height[tile];
+    if (poly_target.mode == RENDER_POLYGL) {
+        polyglsubmit(xs, ys, count, method, tile, tile_pixels[tile] && tw > 0 && th > 0);
+        return;
+    }
     const PolyTarget& t = poly_target;
     if (t.mode != 1 && t.mode != 2) return;
-    const int32 tw = tile_width[tile], th = tile_height[tile];
     if (!t.frame || t.width <= 0 || t.height <= 0) return;
     // A surface with nothing to show still hides what lies behind it (a mirror's empty tile).
     const bool drawable = tile_pixels[tile] && tw > 0 && th > 0 && shades;

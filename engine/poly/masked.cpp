@@ -3,6 +3,7 @@
 // behind and hidden by what lies in front through the depth buffer.
 #include <algorithm>
 
+#include "engine/poly/polygl.h"
 #include "engine/poly/raster.h"
 #include "engine/poly/renderer.h"
 #include "engine/poly/scene.h"
@@ -62,6 +63,10 @@ void polymaskedwall(int index) {
     if (!polytargetview()) {
         frameunlock();
         return;
+    }
+    if (poly_target.mode == RENDER_POLYGL) {
+        polygl3d();
+        polyglfog(s);
     }
     polyviewcompute(view_width, view_height, horizon_row, poly_scene_mirror);
     const Sector& a = sectors[s];

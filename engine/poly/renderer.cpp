@@ -4,6 +4,7 @@
 #include "engine/poly/renderer.h"
 
 #include "engine/poly/poly.h"
+#include "engine/poly/polygl.h"
 #include "engine/poly/scene.h"
 #include "platform/platform.h"
 
@@ -54,6 +55,13 @@ void polyregister() {
 bool polytargetview() {
     PolyTarget& t = poly_target;
     t = PolyTarget{};
+    if (rendermode == RENDER_POLYGL) {
+        // OpenGL draws the view itself: no frame buffer to address.
+        t.width = view_width;
+        t.height = view_height;
+        t.mode = RENDER_POLYGL;
+        return polyglready() && t.width > 0 && t.height > 0;
+    }
     if (!frame_base || bytes_per_line <= 0 || screen_height <= 0) return false;
     t.frame = frame_base;
     t.pitch = bytes_per_line;

@@ -1,10 +1,11 @@
-// The polygonal scene: the frame's projection and camera factors, the view polygon that seeds
-// the occlusion list, the walk from the camera's sector, and the bunches drawn nearest first
-// until the view is closed.
+// The polygonal scene: the frame's projection and camera factors (and in OpenGL its set-up and
+// depth passes), the view polygon that seeds the occlusion list, the walk from the camera's
+// sector, and the bunches drawn nearest first until the view is closed.
 #include "engine/poly/scene.h"
 
 #include <cmath>
 
+#include "engine/poly/polygl.h"
 #include "engine/poly/raster.h"
 #include "engine/poly/renderer.h"
 #include "engine/poly/visible.h"
@@ -111,11 +112,18 @@ void renderscenepoly() {
     poly_num_bunches = 0;
     const bool mirror = mirror_armed;
     mirror_armed = false;
-    if (rendermode != RENDER_POLYFLAT && rendermode != RENDER_POLYTEXTURED) return;
+    const bool opengl = rendermode == RENDER_POLYGL;
+    if (rendermode != RENDER_POLYFLAT && rendermode != RENDER_POLYTEXTURED && !opengl) return;
     framelock();
     if (!polytargetview()) {
         frameunlock();
         return;
+    }
+    if (opengl) {
+        polyglprepare();
+        polyglworldpass(true);
+        // The red-blue views move the camera before anything is projected.
+        polyglredblue();
     }
     poly_scene_mirror = mirror;
     polyviewcompute(view_width, view_height, horizon_row, mirror);
@@ -123,11 +131,12 @@ void renderscenepoly() {
     seedview();
     // renderscene has taken 4096 off a sector given as is; it must still be one of the map's.
     if (cam_sector < 0 || cam_sector >= num_sectors) {
+        if (opengl) polyglworldpass(false);
         frameunlock();
         return;
     }
     poly_target.world = true;
-    depthdeferreset();
+    if (!opengl) depthdeferreset();
     polyvisitedclear();
     polygathersector(cam_sector);
     if (mirror && poly_num_bunches > 0) {
@@ -141,5 +150,6 @@ void renderscenepoly() {
         if (!spanvisible(-1e30, 1e30)) break;
     }
     poly_target.world = false;
+    if (opengl) polyglworldpass(false);
     frameunlock();
 }

@@ -1,9 +1,13 @@
 // Screen sprites in the polygonal renderer: a tile placed on the screen at any zoom and angle as a
 // parallelogram with an affine mapping, clipped to its rectangle, drawn over the whole screen
 // with no depth. The 2D layer stays textured in the flat-shaded mode, so the status bar and the
-// weapon read as they should.
+// weapon read as they should. In OpenGL a model may stand in for a tile with a HUD placement.
 #include <algorithm>
 
+#include "engine/poly/glsettings.h"
+#include "engine/poly/model/model.h"
+#include "engine/poly/modeldraw.h"
+#include "engine/poly/polygl.h"
 #include "engine/poly/raster.h"
 #include "engine/poly/renderer.h"
 #include "engine/resource/tiles.h"
@@ -13,22 +17,33 @@
 void polyscreensprite(int32 x, int32 y, int32 zoom, int32 angle, int tile, int32 shade, int palette,
                       int32 flags, int32 clip_x1, int32 clip_y1, int32 clip_x2, int32 clip_y2,
                       int32 identity) {
-    (void)identity; // selects a screen sprite's model state in the hardware form
     if (tile < 0 || tile >= TILE_LIMIT || clip_x2 < clip_x1 || clip_y2 < clip_y1) return;
     const int t = tileanimated(tile);
+    const bool opengl = rendermode == RENDER_POLYGL;
+    if (opengl && usemodels && model_hud[(flags & SS_FLIPY) ? 1 : 0][t].angle != 0 &&
+        tile_model[t].model >= 0 && tile_model[t].frame >= 0 &&
+        polymodelhud(x, y, zoom, angle, t, shade, palette, flags, identity))
+        return;
     const double w = tile_width[t], h = tile_height[t];
     if (w < 1 || h < 1) return;
     framelock();
-    if (!frame_base || bytes_per_line <= 0 || screen_width <= 0 || screen_height <= 0) {
+    if (opengl ? !polyglready() || screen_width <= 0 || screen_height <= 0
+               : !frame_base || bytes_per_line <= 0 || screen_width <= 0 || screen_height <= 0) {
         frameunlock();
         return;
     }
     const PolyView saved_view = poly_view;
     const PolyTarget saved_target = poly_target;
     const double saved_xscale = poly_xscale;
-    poly_target = PolyTarget{
-        frame_base,    bytes_per_line, screen_height, 0,   0, std::min(screen_width, bytes_per_line),
-        screen_height, rendermode,     false,         true};
+    if (opengl) {
+        polyglscreen();
+        poly_target = PolyTarget{nullptr,       0,     screen_height, 0, 0, screen_width, screen_height,
+                                 RENDER_POLYGL, false, true};
+    } else {
+        poly_target = PolyTarget{
+            frame_base,    bytes_per_line, screen_height, 0,   0, std::min(screen_width, bytes_per_line),
+            screen_height, rendermode,     false,         true};
+    }
     poly_view = PolyView{(double)(screen_width >> 1), (double)(screen_height >> 1), 0, 1, 1, 0, 1.0 / 1024};
     poly_xscale = poly_view.vertex_scale;
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/poly/polygl.h"
 #include "engine/poly/scene.h"
 #include "engine/poly/visible.h"
 #include "engine/resource/tiles.h"
@@ -63,6 +64,9 @@ void polysky(int sector, int which, double x0, double y0, double x1, double y1) 
         return;
     }
     const int bits = std::clamp<int>(sky_tile_bits, 0, 8);
+    // Pieces of differing tiles must not wrap into each other when filtered.
+    bool differing = false;
+    for (int i = 1; i < (1 << bits); i++) differing |= sky_tile_offsets[i] != sky_tile_offsets[0];
     const double pw = (double)(1 << sideexponent(tw)) * (1 << bits);
     int32 ph = 1 << sideexponent(th);
     if (ph != th) ph *= 2;
@@ -80,9 +84,11 @@ void polysky(int sector, int which, double x0, double y0, double x1, double y1) 
     poly_surface.palette = which ? sec.floor_palette : sec.ceil_palette;
     poly_surface.shade = which ? sec.floor_shade : sec.ceil_shade;
     poly_surface.wrap_split = false;
-    poly_surface.force_clamp = false;
+    poly_surface.force_clamp = differing;
     poly_surface.sky_face = 0;
     paint_method = POLY_OPAQUE;
+    // The sky is infinitely far: no fog.
+    polyglfogenable(false);
 
     // Beyond the band: one texel row, reciprocal depth growing away from the horizon.
     const double rr = view_range * (double)y_aspect_recip * 2.9103830456733704e-10 / 262144.0; // R / 2^18
@@ -116,4 +122,5 @@ void polysky(int sector, int which, double x0, double y0, double x1, double y1) 
             paintedge(xe, ye, xs, ys);
         xs = xe;
     }
+    polyglfogenable(true);
 }

@@ -1,11 +1,16 @@
 // Render sprites in the polygonal renderer: the surface and method of a sprite, camera-facing
 // sprites cut at their sector's ceiling and floor, wall-aligned cards and floor-aligned ones,
-// each hidden by the world through the depth buffer. A voxel-kind sprite shows the picture of a
-// tile whose voxel it is (the voxel objects themselves are the classic renderer's).
+// each hidden by the world through the depth buffer; in OpenGL a model may stand in for the
+// picture. A voxel-kind sprite shows the picture of a tile whose voxel it is (the voxel objects
+// themselves are the classic renderer's).
 #include <algorithm>
 #include <cmath>
 
 #include "engine/geometry/geometry.h"
+#include "engine/poly/glsettings.h"
+#include "engine/poly/model/model.h"
+#include "engine/poly/modeldraw.h"
+#include "engine/poly/polygl.h"
 #include "engine/poly/renderer.h"
 #include "engine/poly/scene.h"
 #include "engine/resource/tiles.h"
@@ -44,9 +49,11 @@ void facesprite(const Sprite& s, const Card& c) {
     const double ua = x0 - 0.001, ub = x1 + 0.001, va = top - 0.001, vb = bottom + 0.001;
     const double k = poly_camera.k / d;
     double udx = c.width / (ub - ua), u0 = -ua * udx;
-    if (s.flags & SPR_FLIPX) udx = -udx, u0 = c.width - ub * udx;
+    // Flipped: 0 at the right edge, the width at the left (not past it, where a clamped
+    // texture has nothing).
+    if (s.flags & SPR_FLIPX) udx = -udx, u0 = -ub * udx;
     double vdy = c.height / (vb - va), v0 = -va * vdy;
-    if (s.flags & SPR_FLIPY) vdy = -vdy, v0 = c.height - vb * vdy;
+    if (s.flags & SPR_FLIPY) vdy = -vdy, v0 = -vb * vdy;
     poly_mapping = PolyMapping{0, 0, k, k * udx, 0, k * u0, 0, k * vdy, k * v0};
     if (s.sector >= 0 && s.sector < num_sectors) {
         const Sector& sec = sectors[s.sector];
@@ -148,6 +155,19 @@ void polysprite(int index) {
         return;
     }
     if (mark_seen && s.owner < SPRITE_LIMIT) seenset(sprite_seen, s.owner);
+    const bool opengl = poly_target.mode == RENDER_POLYGL;
+    if (opengl) {
+        polygl3d();
+        polyglfog(s.sector);
+        // A model stands in for the picture of face and wall sprites.
+        const ModelTile& mt = tile_model[tile];
+        const bool never = s.owner < SPRITEEXTRA_LIMIT && (sprite_extra[s.owner].extra_flags & 1);
+        if (usemodels && kind != SPR_FLOOR && !never && mt.model >= 0 && mt.frame >= 0 &&
+            polymodelsprite(s, tile)) {
+            frameunlock();
+            return;
+        }
+    }
     polyviewcompute(view_width, view_height, horizon_row, poly_scene_mirror);
     poly_surface = PolySurface{(int16)tile, s.palette, s.shade, false, false, 0};
     Card c{tile,

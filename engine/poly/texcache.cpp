@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/poly/model/model.h"
+#include "engine/poly/polygl.h"
 #include "engine/poly/replacement/replacement.h"
 #include "engine/render/render.h"
 #include "engine/resource/tiles.h"
@@ -28,7 +29,7 @@ constexpr size_t WORK_LIMIT = (size_t)256 << 20;
 
 // Fills `e` with the texture of its tile and palette; a new entry (gl_name 0) gets a fresh name.
 // False when the memory for the image is not there.
-bool texturefromtile(TextureEntry* e, int tile, int palette, int clamp) {
+bool texturefromtile(TextureEntry* e, int tile, int palette, int clamp, bool solid) {
     const uint8* src = tile_pixels[tile];
     int32 w = tile_width[tile], h = tile_height[tile];
     const bool missing = !src || w <= 0 || h <= 0;
@@ -57,7 +58,7 @@ bool texturefromtile(TextureEntry* e, int tile, int palette, int clamp) {
                 // The padding of a repeating texture repeats the tile from its start.
                 const int32 sx = x >= w ? x - w : x, sy = y >= h ? y - h : y;
                 const uint8 c = src[(size_t)sx * h + sy];
-                if (c == 255) {
+                if (c == 255 && !solid) {
                     t[0] = palette_rgb[255][0], t[1] = palette_rgb[255][1], t[2] = palette_rgb[255][2];
                     t[3] = 0;
                     alpha = true;
@@ -75,6 +76,7 @@ bool texturefromtile(TextureEntry* e, int tile, int palette, int clamp) {
         e->gl_name == 0 || e->stored_width != pw || e->stored_height != ph || e->stored_format != format;
     if (e->gl_name == 0) gl.glGenTextures(1, &e->gl_name);
     gl.glBindTexture(GL_TEXTURE_2D, e->gl_name);
+    glstatetextureforget();
     if (alpha) texturebleed(img, pw, ph, w, h, clamp);
     textureupload(pw, ph, isnew, format, GL_RGBA, img, w, h, clamp ? 4 : 0);
     texture_uploads++;
@@ -84,7 +86,8 @@ bool texturefromtile(TextureEntry* e, int tile, int palette, int clamp) {
     e->tile = (int16)tile;
     e->palette = (uint8)palette;
     e->effects = 0;
-    e->flags = (uint8)((clamp ? TEX_CLAMPED : 0) | (alpha ? TEX_ALPHA : 0) | (missing ? TEX_PLACEHOLDER : 0));
+    e->flags = (uint8)((clamp ? TEX_CLAMPED : 0) | (alpha ? TEX_ALPHA : 0) | (missing ? TEX_PLACEHOLDER : 0) |
+                       (solid ? TEX_SOLID : 0));
     e->face = 0;
     e->replacement = nullptr;
     e->replacement_serial = 0;
@@ -99,6 +102,7 @@ bool texturefromtile(TextureEntry* e, int tile, int palette, int clamp) {
 void skinfilter(uint32* texture, void*) {
     if (!*texture) return;
     gl.glBindTexture(GL_TEXTURE_2D, *texture);
+    glstatetextureforget();
     texturefiltersset();
 }
 
@@ -130,22 +134,24 @@ TextureEntry* texturefetch(int tile, int palette, int method, int face) {
     if (tile < 0 || tile >= TILE_LIMIT) tile = 0;
     palette &= 255;
     const int clamp = (method & 4) ? 1 : 0;
-    if (usehightile)
+    const bool solid = method & TEXTURE_SOLID;
+    if (usehightile && !solid)
         if (const ReplacementRecord* r = replacementfind(tile, palette, face))
             if (TextureEntry* e = texturereplacement(r, tile, palette, clamp, face)) return e;
     // Skybox faces come from replacement images only.
     if (face) return nullptr;
     TextureEntry*& head = texture_buckets[tile & (TEXTURE_BUCKETS - 1)];
     for (TextureEntry* e = head; e; e = e->next) {
-        if (e->tile != tile || e->palette != palette || (e->flags & (TEX_CLAMPED | TEX_REPLACEMENT)) != clamp)
+        if (e->tile != tile || e->palette != palette ||
+            (e->flags & (TEX_CLAMPED | TEX_REPLACEMENT | TEX_SOLID)) != (clamp | (solid ? TEX_SOLID : 0)))
             continue;
         const bool stale = (e->flags & TEX_INVALID) || ((e->flags & TEX_PLACEHOLDER) && tile_pixels[tile]);
         if (!stale) return e;
-        return texturefromtile(e, tile, palette, clamp) ? e : nullptr;
+        return texturefromtile(e, tile, palette, clamp, solid) ? e : nullptr;
     }
     TextureEntry* e = new (std::nothrow) TextureEntry{};
     if (!e) return nullptr;
-    if (!texturefromtile(e, tile, palette, clamp)) {
+    if (!texturefromtile(e, tile, palette, clamp, solid)) {
         if (e->gl_name) gl.glDeleteTextures(1, &e->gl_name);
         delete e;
         return nullptr;
@@ -153,6 +159,16 @@ TextureEntry* texturefetch(int tile, int palette, int method, int face) {
     e->next = head;
     head = e;
     return e;
+}
+
+bool textureopaquereplacement(int tile, int palette) {
+    if (tile < 0 || tile >= TILE_LIMIT) return false;
+    for (const TextureEntry* e = texture_buckets[tile & (TEXTURE_BUCKETS - 1)]; e; e = e->next)
+        if (e->tile == tile &&
+            (e->flags & (TEX_REPLACEMENT | TEX_SKYFACE | TEX_ALPHA | TEX_INVALID)) == TEX_REPLACEMENT &&
+            (e->palette == (palette & 255) || e->palette == 0))
+            return true;
+    return false;
 }
 
 void textureinvalidate(int tile, int palette, int clamp) {
@@ -184,6 +200,7 @@ void texturefilterapply() {
     for (TextureEntry* head : texture_buckets)
         for (TextureEntry* e = head; e; e = e->next) {
             gl.glBindTexture(GL_TEXTURE_2D, e->gl_name);
+            glstatetextureforget();
             texturefiltersset();
         }
     modeltextures(skinfilter, nullptr);

@@ -16,6 +16,7 @@ constexpr uint8 TEX_CLAMPED = 1;
 constexpr uint8 TEX_REPLACEMENT = 2;  // made from a replacement image
 constexpr uint8 TEX_SKYFACE = 4;      // a skybox face
 constexpr uint8 TEX_ALPHA = 8;        // has transparent texels
+constexpr uint8 TEX_SOLID = 16;       // drawn opaque: index 255 keeps its colour, nothing is see-through
 constexpr uint8 TEX_PLACEHOLDER = 64; // the tile had no pixels: made again once it has
 constexpr uint8 TEX_INVALID = 128;    // rebuilt before its next use
 
@@ -52,8 +53,13 @@ extern int64 texture_uploads;
 // Image files decoded for replacements and skins since start.
 extern int64 texture_decodes;
 
-// The texture for a tile in a palette, clamped when method bit 2 is set; face 1..6 asks for a
-// skybox face (none without a replacement). Null when it cannot be made.
+// texturefetch method bit: the tile drawn opaque (a tile with see-through texels drawn without
+// masking shows their colour, as the software forms do).
+constexpr int TEXTURE_SOLID = 8;
+
+// The texture for a tile in a palette, clamped when method bit 2 is set, solid with
+// TEXTURE_SOLID; face 1..6 asks for a skybox face (none without a replacement). Null when it
+// cannot be made.
 TextureEntry* texturefetch(int tile, int palette, int method, int face);
 // The texture of a replacement image registered for a tile (face 0) or a skybox face; null when
 // it cannot be made (the fetch then falls back to the tile, except for skybox faces).
@@ -62,6 +68,9 @@ TextureEntry* texturereplacement(const ReplacementRecord* r, int tile, int palet
 // in), made on first use; 0 when the model has none or its image cannot be had, which is
 // reported once and never tried again.
 uint32 modelskin(Model* m, int32 skin, int32 palette);
+// A replacement texture without transparency is loaded for the tile (under the palette or
+// palette 0): such tiles are drawn before the sorted sprite pass.
+bool textureopaquereplacement(int tile, int palette);
 // Marks the entries of (tile, palette) with this clamping for rebuilding.
 void textureinvalidate(int tile, int palette, int clamp);
 // A tile's pixels changed: palette < 0 means all palettes; which bit 0 the repeating texture,

@@ -8,7 +8,9 @@ int changevideomode(int32 fullscreen, int32 width, int32 height, int32 bpp) {
     if (mode_ready == MODE_READY && !videoinvalidatepending() && fullscreen == screen_fullscreen &&
         width == screen_width && height == screen_height && bpp == screen_bpp)
         return 0;
-    const bool wasdeep = deepvideomode();
+    const bool wasdeep = deepvideomode(), wasready = mode_ready == MODE_READY;
+    const int32 old_fullscreen = screen_fullscreen, old_width = screen_width, old_height = screen_height,
+                old_bpp = screen_bpp;
     if (videomodeset(width, height, bpp, fullscreen) != 0) return -1;
     if (bpp > 8)
         rendermode = RENDER_POLYGL;
@@ -19,7 +21,15 @@ int changevideomode(int32 fullscreen, int32 width, int32 height, int32 bpp) {
     screen_height = video_height > 0 ? video_height : height;
     screen_bpp = bpp;
     screen_fullscreen = (uint8)(fullscreen != 0);
-    if (renderersreset() != 0) return -1;
+    if (renderersreset() != 0) {
+        // A renderer that cannot draw the new mode (no OpenGL context for a deep one) leaves the
+        // game in the mode it had, rather than in one nothing draws.
+        mode_ready = 0;
+        if (wasready && !(old_width == screen_width && old_height == screen_height && old_bpp == screen_bpp &&
+                          old_fullscreen == screen_fullscreen))
+            changevideomode(old_fullscreen, old_width, old_height, old_bpp);
+        return -1;
+    }
     mode_ready = MODE_READY;
     setviewport(0, 0, screen_width - 1, screen_height - 1);
     fillscreen(0);

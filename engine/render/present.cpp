@@ -4,14 +4,22 @@
 #include "engine/render/table.h"
 #include "engine/resource/cache.h"
 #include "engine/world/hooks.h"
+#include "engine/world/tables.h"
 #include "platform/platform.h"
 
 namespace {
 
-void texthook(int x, int y, const char* text, int colour) {
-    // The console lays itself out in 8-pixel cells; rows off the screen are not drawn.
-    if (y < 0 || y + 8 > screen_height || x < 0) return;
-    drawtext8(x, y, colour, -1, text, 0);
+void texthook(int x, int y, const char* text, int colour, int scale) {
+    // The console lays itself out in cells of 8 pixels times its scale; rows off the screen are
+    // not drawn.
+    if (y < 0 || y + 8 * scale > screen_height || x < 0) return;
+    drawtextscaled(x, y, colour, -1, text, 0, scale);
+}
+
+// The frame behind the open console, darkened five eighths of the way down the shade table so
+// that its text reads over any view while the view still shows through.
+void backdrophook(int x1, int y1, int x2, int y2) {
+    shadearea(x1, y1, x2, y2, num_shades * 5 / 8);
 }
 
 int colourhook() {
@@ -23,6 +31,7 @@ int colourhook() {
 void consoleoverlay() {
     if (!osd_text_hook) osd_text_hook = texthook;
     if (!osd_colour_hook) osd_colour_hook = colourhook;
+    if (!osd_backdrop_hook) osd_backdrop_hook = backdrophook;
     osddraw();
 }
 

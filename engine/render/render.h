@@ -29,7 +29,10 @@ extern int32 rendermode;
 
 // ---- Video mode and drawing target ---------------------------------------------------------
 
-constexpr int VIEW_WIDTH_LIMIT = 1600;
+// Widest view and tallest screen the renderers draw (3840 x 2160); every per-column array has
+// VIEW_WIDTH_LIMIT entries.
+constexpr int VIEW_WIDTH_LIMIT = 3840;
+constexpr int SCREEN_HEIGHT_LIMIT = 2160;
 constexpr int32 MODE_READY = 200;
 
 extern int32 screen_width, screen_height;
@@ -62,8 +65,14 @@ extern int32 view_range, view_range_recip; // 65536 = the standard 90-degree vie
 extern int32 y_aspect, y_aspect_recip;     // 65536 = square pixels at 320 x 200
 extern int32 y_scale_by_width, x_scale;
 
-// Sets the window (inclusive corners), its derived values, the standard projection for the
-// screen's shape and the start bounds.
+// 1: a screen wider than 4:3 keeps the vertical field of view a 4:3 screen of its height has and
+// sees further to the sides (view_range grows with the width, y_aspect stays at its 4:3 value),
+// so that walls and sprites keep their proportions. 0 (the engine's default): every shape shows
+// the standard 90 degrees across, stretched to the screen's shape.
+extern int32 widescreen;
+
+// Sets the window (inclusive corners), its derived values, the projection for the screen's shape
+// (see widescreen) and the start bounds.
 void setviewport(int32 x1, int32 y1, int32 x2, int32 y2);
 void setprojection(int32 range, int32 yaspect);
 
@@ -98,8 +107,9 @@ extern int32 frame_wall_factor, frame_sky_factor;
 // The scene fills them; rendermasks consumes the masked walls and the render sprites. The game
 // may change the render sprite copies in between.
 
-constexpr int VISIBLE_WALL_LIMIT = 2048;
-constexpr int MASKED_WALL_LIMIT = 2048;
+// Room for the walls of a wide view (a 32:9 screen sees half as far again to the sides).
+constexpr int VISIBLE_WALL_LIMIT = 4096;
+constexpr int MASKED_WALL_LIMIT = 4096;
 constexpr int RENDER_SPRITE_LIMIT = 1024;
 
 // Visible walls: wall, its sector, the next wall of the same bunch (-1 at the end), and the
@@ -126,6 +136,15 @@ extern bool mark_seen;
 extern bool mirror_armed;
 // Sectors whose floor the last drawoverheadmap filled.
 extern uint8 map_visited[(SECTOR_LIMIT + 7) >> 3];
+// The screen point the overhead maps put their centre at, in half pixels; 0 is the screen's
+// centre. The game moves it to the centre of a split-screen cell while it draws that cell.
+extern int32 map_centre_x2, map_centre_y2;
+inline int32 mapcentrex2() {
+    return map_centre_x2 > 0 ? map_centre_x2 : screen_width;
+}
+inline int32 mapcentrey2() {
+    return map_centre_y2 > 0 ? map_centre_y2 : screen_height;
+}
 
 // ---- Sky and shading settings ---------------------------------------------------------------
 
@@ -212,7 +231,9 @@ struct Renderer {
     void (*drawmaskedwall)(int index);
     // The drawing step of a screen sprite (drawscreensprite and the queue).
     void (*screensprite)(const QueuedScreenSprite* entry);
-    void (*text)(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small);
+    // Text with each glyph pixel drawn as a scale x scale block (scale 1 to TEXT_SCALE_LIMIT).
+    void (*text)(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small,
+                 int32 scale);
     void (*line)(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour);
     void (*overheadmap)(int32 cx, int32 cy, int32 zoom, int16 angle);
     // Makes the whole screen the target of 2D drawing after a 3D view.
@@ -226,6 +247,9 @@ struct Renderer {
     int (*capture)(const char* templ, uint8 option);
     // At the end of presentframe, just before the frame is shown.
     void (*present)();
+    // Darkens a screen rectangle (inclusive corners, already inside the screen) by a shade of
+    // palette 0's table: what lies there stays visible, dimmer.
+    void (*shade)(int32 x1, int32 y1, int32 x2, int32 y2, int32 shade);
 };
 
 // Registers a record for one mode (null withdraws it); the record must outlive its use.
@@ -280,6 +304,14 @@ void drawqueuedsprite(const QueuedScreenSprite* entry);
 void queuereset();
 // background -1 leaves the unset pixels alone; small 0 the large font, 1 the small one.
 void drawtext8(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small);
+// The same text with every glyph pixel a scale x scale block: a glyph takes 8 scale pixels (4 in
+// the small font) across and down. The scale is clamped to 1 .. TEXT_SCALE_LIMIT.
+constexpr int32 TEXT_SCALE_LIMIT = 16;
+void drawtextscaled(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small,
+                    int32 scale);
+// Darkens the rectangle (inclusive, clipped to the screen) by shade rows of palette 0's table
+// (clamped to the rows it has); shade 0 leaves it as it is.
+void shadearea(int32 x1, int32 y1, int32 x2, int32 y2, int32 shade);
 // End points in 20.12 screen pixels, clipped to the view window and its column bounds.
 void drawline(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour);
 void drawoverheadmap(int32 cx, int32 cy, int32 zoom, int16 angle);

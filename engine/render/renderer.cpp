@@ -78,8 +78,24 @@ void drawqueuedsprite(const QueuedScreenSprite* entry) {
 }
 
 void drawtext8(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small) {
+    drawtextscaled(x, y, colour, background, text, small, 1);
+}
+
+void drawtextscaled(int32 x, int32 y, int32 colour, int32 background, const char* text, int32 small,
+                    int32 scale) {
     if (!text) return;
-    if (auto f = renderslot(&Renderer::text)) f(x, y, colour, background, text, small);
+    scale = scale < 1 ? 1 : scale > TEXT_SCALE_LIMIT ? TEXT_SCALE_LIMIT : scale;
+    if (auto f = renderslot(&Renderer::text)) f(x, y, colour, background, text, small, scale);
+}
+
+void shadearea(int32 x1, int32 y1, int32 x2, int32 y2, int32 shade) {
+    if (mode_ready != MODE_READY || shade <= 0) return;
+    x1 = x1 < 0 ? 0 : x1;
+    y1 = y1 < 0 ? 0 : y1;
+    x2 = x2 > screen_width - 1 ? screen_width - 1 : x2;
+    y2 = y2 > screen_height - 1 ? screen_height - 1 : y2;
+    if (x2 < x1 || y2 < y1) return;
+    if (auto f = renderslot(&Renderer::shade)) f(x1, y1, x2, y2, shade);
 }
 
 void drawline(int32 x1, int32 y1, int32 x2, int32 y2, int32 colour) {

@@ -17,6 +17,7 @@ int16 start_top[VIEW_WIDTH_LIMIT];
 int16 start_bottom[VIEW_WIDTH_LIMIT];
 
 int32 view_range, view_range_recip;
+int32 widescreen;
 int32 y_aspect, y_aspect_recip;
 int32 y_scale_by_width, x_scale;
 
@@ -43,6 +44,7 @@ int32 sprite_screen_x[RENDER_SPRITE_LIMIT];
 bool mark_seen;
 bool mirror_armed;
 uint8 map_visited[(SECTOR_LIMIT + 7) >> 3];
+int32 map_centre_x2, map_centre_y2;
 
 int16 sky_tile_bits = 0;
 int16 sky_tile_offsets[SKY_TILE_OFFSET_LIMIT];
@@ -72,6 +74,7 @@ void renderdefaults() {
     vis_level = 512;
     mark_seen = false;
     mirror_armed = false;
+    map_centre_x2 = map_centre_y2 = 0;
     num_visible_walls = num_masked_walls = num_render_sprites = 0;
     queuereset();
 }

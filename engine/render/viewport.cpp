@@ -1,6 +1,10 @@
 // The view window with its start bounds and the projection scale factors.
 #include "engine/render/render.h"
 
+#include "platform/platform.h"
+
+static_assert(VIEW_WIDTH_LIMIT >= VIDEO_WIDTH_LIMIT, "a view spans the widest mode");
+
 namespace {
 
 int32 recip32(int64 v) {
@@ -33,7 +37,10 @@ void setviewport(int32 x1, int32 y1, int32 x2, int32 y2) {
     view_bounds_fixed[2] = (x2 + 1) << 12;
     view_bounds_fixed[3] = (y2 + 1) << 12;
     int32 sw = screen_width > 0 ? screen_width : x2 + 1, sh = screen_height > 0 ? screen_height : y2 + 1;
-    setprojection(65536, (int32)(((int64)sh * 320 * 65536) / ((int64)sw * 200)));
+    int64 range = 65536;
+    // Wider than 4:3: the range grows as the width does, and the vertical scale with it.
+    if (widescreen && (int64)sw * 3 > (int64)sh * 4) range = ((int64)sw * 3 * 65536) / ((int64)sh * 4);
+    setprojection((int32)range, (int32)(((int64)sh * 320 * range) / ((int64)sw * 200)));
     for (int x = 0; x < VIEW_WIDTH_LIMIT; x++) {
         if (x >= x1 && x <= x2) {
             start_top[x] = (int16)y1;

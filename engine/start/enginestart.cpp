@@ -1,5 +1,6 @@
 // Engine start-up and shutdown: the platform, the lookup tables, the palette and the
 // engine state that every map and frame starts from.
+#include "engine/classic/kernels.h"
 #include "engine/poly/model/model.h"
 #include "engine/poly/replacement/replacement.h"
 #include "engine/render/render.h"
@@ -38,7 +39,7 @@ int enginestartup() {
         std::printf("Disabling P6 optimizations.\n");
         processor_kernels_enabled = false;
     }
-    // The processor-specific kernel set-up runs here when the classic kernels provide one.
+    kernelsetprocessor(processor_kernels_enabled);
 
     if (tablesload()) return 1;
 

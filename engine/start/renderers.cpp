@@ -6,4 +6,5 @@
 void renderersregister() {
     renderregister(RENDER_CLASSIC, &classic_renderer);
     polyregister();
+    polyglregister();
 }

@@ -27,7 +27,7 @@ int echo(const OsdParams* p) {
     return p->arg_count == 3 ? OSD_USAGE : 0;
 }
 
-void drawcheck(int x, int y, const char* text, int) {
+void drawcheck(int x, int y, const char* text, int, int) {
     require(x >= 0 && y >= 0, "drawing off the screen");
     require(std::strlen(text) <= OSD_PRINT_LIMIT, "overlong string");
 }

@@ -307,9 +307,5 @@ int configread(const char* path) {
     r.number("maxrefreshfreq", &config_maxrefreshfreq);
     for (int i = 0; i < KEY_BINDING_COUNT; i++) r.key(i);
     r.real("mousesensitivity", &config_mousesensitivity);
-    if (configwantsopengl())
-        osdprint("%s: %d bits per pixel needs the OpenGL renderer, which this build lacks; the game runs in "
-                 "an 8-bit mode\n",
-                 path, (int)config_bpp);
     return 0;
 }

@@ -270,7 +270,7 @@ void gameloopstep() {
         else
             while (tickready()) tickadvance();
     }
-    drawframe(view_player, framefraction());
+    if (framedue()) drawframe(view_player, framefraction());
 }
 
 void gameloop() {

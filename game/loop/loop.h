@@ -70,3 +70,8 @@ void gameloop();
 // frame and runs the loop (or the scripted run when its environment asks for one). Returns the
 // exit code.
 int gamerun();
+// Plays a recording (a script file as KOLTA_SCRIPT takes, on disk or in the game's data) one
+// frame a tick as fast as frames are drawn, then prints the ticks, frames, seconds, frames per
+// second and the world hash; Escape or a close request ends it early. 0, or 1 when the file
+// cannot be read.
+int timedemorun(const char* path);

@@ -100,11 +100,16 @@ int gamerun() {
         return 0;
     }
 
-    // The classic renderer draws 8-bit modes only, whatever depth the settings ask for.
-    if (mode_ready != MODE_READY && changevideomode(config_fullscreen, config_xdim3d, config_ydim3d, 8) != 0)
+    if (mode_ready != MODE_READY && gamevideomodeset() != 0)
         logprintf("The video mode could not be set; the game runs without a view.\n");
     startplayers();
+    if (const char* demo = std::getenv("KOLTA_TIMEDEMO"); demo && *demo) {
+        if (mode_ready == MODE_READY) return timedemorun(demo);
+        std::printf("The timedemo needs a video mode\n");
+        return 1;
+    }
     drawframe(view_player, 65536);
+    fogtablesbuild();
     sampling_enabled = 1;
     // Long loading and drawing loops sample input through this, so slow frames never stall it.
     inputsample_hook = inputsample;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/geometry/geometry.h"
+#include "engine/resource/file.h"
 #include "game/start/gamemain.h"
 #include "game/loop/loop.h"
 #include "game/loop/saveload.h"
@@ -112,23 +113,25 @@ int scriptload(const char* path, InputPacket** out, int32* count) {
     constexpr size_t SCRIPT_LIMIT = 1u << 20;
     *out = nullptr;
     *count = 0;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
+    // On disk, else in the game's data (the shipped recordings).
+    const int f = fileopen(path, 0);
+    if (f < 0) {
         std::printf("Cannot open the input script %s\n", path);
         return -1;
     }
-    std::vector<uint8> bytes;
-    uint8 buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) {
-        bytes.insert(bytes.end(), buf, buf + n);
-        if (bytes.size() > SCRIPT_LIMIT * 12 + 10) {
-            std::fclose(f);
-            std::printf("%s: longer than any script the game reads\n", path);
-            return -1;
-        }
+    const int size = filesize(f);
+    if (size < 0 || (size_t)size > SCRIPT_LIMIT * 12 + 10) {
+        fileclose(f);
+        std::printf("%s: longer than any script the game reads\n", path);
+        return -1;
     }
-    std::fclose(f);
+    std::vector<uint8> bytes((size_t)size);
+    const bool whole = size == 0 || fileread(f, bytes.data(), size) == size;
+    fileclose(f);
+    if (!whole) {
+        std::printf("Cannot read the input script %s\n", path);
+        return -1;
+    }
     std::vector<InputPacket> packets;
     if (bytes.size() >= 10 && std::memcmp(bytes.data(), "KREC", 4) == 0) {
         const uint32 players_n = bytes[4] | (uint32)bytes[5] << 8;

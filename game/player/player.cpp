@@ -22,6 +22,7 @@
 Player players[PLAYER_LIMIT];
 int32 clip_ceil_z, clip_ceil_hit, clip_floor_z, clip_floor_hit;
 int16 near_sector = -1, near_wall = -1, near_sprite = -1;
+void (*shot_hook)(int player, int weapon);
 int32 near_distance;
 
 namespace {
@@ -166,7 +167,9 @@ void fireaction(int p, uint16 buttons) {
         break;
     default: break;
     }
-    if (fire) shoot(p, pl.x, pl.y, pl.z, pl.angle, pl.horizon, pl.sector, weapon);
+    if (!fire) return;
+    shoot(p, pl.x, pl.y, pl.z, pl.angle, pl.horizon, pl.sector, weapon);
+    if (shot_hook) shot_hook(p, weapon);
 }
 
 } // namespace

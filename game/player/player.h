@@ -61,6 +61,9 @@ void ammochangem(int p, int amount);
 void ammochangeg(int p, int amount);
 // A random free place to respawn; the outputs stay unchanged when none is found.
 void respawnpoint(int32* x, int32* y, int16* sector);
+// Told of every shot a player fires (the weapon 0..4), after it is fired; the view registers it
+// for the weapon's recoil. It must not change the game.
+extern void (*shot_hook)(int player, int weapon);
 // Fires one shot of a weapon 0..4 from a shooter (player or sprite number).
 void shoot(int shooter, int32 x, int32 y, int32 z, int16 angle, int32 horizon, int16 sector, int weapon);
 

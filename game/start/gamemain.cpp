@@ -32,9 +32,6 @@ void buildshadelookups() {
     uint8 remap[256];
     for (int i = 0; i < 256; i++) remap[i] = (uint8)(i + 32);
     shadelookupmake(16, remap, 0, 0, 0, 1);
-    for (int i = 0; i < 256; i++) remap[i] = (uint8)i;
-    shadelookupmake(17, remap, 24, 24, 24, 1);
-    shadelookupmake(18, remap, 8, 8, 48, 1);
 }
 
 void printmapsummary() {
@@ -49,6 +46,13 @@ void printmapsummary() {
 }
 
 } // namespace
+
+void fogtablesbuild() {
+    uint8 remap[256];
+    for (int i = 0; i < 256; i++) remap[i] = (uint8)i;
+    shadelookupmake(17, remap, 24, 24, 24, 1);
+    shadelookupmake(18, remap, 8, 8, 48, 1);
+}
 
 int gamemain(int argc, char** argv) {
     // The engine's commands and variables come first: "game.cfg" may set the render mode.
@@ -73,6 +77,8 @@ int gamemain(int argc, char** argv) {
         logprintf("There was a problem initialising the engine.\n");
         return -1;
     }
+    // Wide screens show more to the sides rather than stretch the view ("widescreen" 0 stretches).
+    widescreen = 1;
     // The video-mode choice; when the player chooses to quit, start-up ends with -1 before
     // "game.cfg" is written.
     if (modedialog(1)) return -1;

@@ -30,3 +30,8 @@ void startuppictureshow();
 
 int gamemain(int argc, char** argv);
 void gameshutdown();
+// The mirror's and the water reflection's shade tables (17 and 18), toward grey and toward blue.
+// Matching every shade of every colour takes a few milliseconds, and no frame uses them before
+// it has seen a mirror or water in the frame before, so the game builds them just after its
+// first frame is shown.
+void fogtablesbuild();

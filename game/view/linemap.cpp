@@ -28,8 +28,8 @@ inline int32 sh16(int64 a, int64 b) {
 
 void toscreen(int64 x, int64 y, int32& sx, int32& sy) {
     const int64 dx = x - tf.cx, dy = y - tf.cy;
-    sx = (int32)((int64)screen_width * 2048 + (int32)((dx * tf.xv - dy * tf.yv) >> 16));
-    sy = (int32)((int64)screen_height * 2048 + (int32)((dx * tf.yv2 + dy * tf.xv2) >> 16));
+    sx = (int32)((int64)mapcentrex2() * 2048 + (int32)((dx * tf.xv - dy * tf.yv) >> 16));
+    sy = (int32)((int64)mapcentrey2() * 2048 + (int32)((dx * tf.yv2 + dy * tf.xv2) >> 16));
 }
 
 void worldline(int64 x1, int64 y1, int64 x2, int64 y2, int32 colour) {
@@ -84,8 +84,8 @@ void spriteposition(int i, int32 fraction, int32& x, int32& y) {
     y = interpvalue(sprite_prev[i].y, sp.y, f);
 }
 
-void spritelines(int mode, int32 zoom, int16 angle, int32 fraction) {
-    const int own = view_player >= 0 && view_player < PLAYER_LIMIT ? players[view_player].body : -1;
+void spritelines(int viewer, int mode, int32 zoom, int16 angle, int32 fraction) {
+    const int own = viewer >= 0 && viewer < PLAYER_LIMIT ? players[viewer].body : -1;
     for (int s = 0; s < num_sectors; s++) {
         int guard = 0;
         for (int i = sector_sprite_head[s]; i >= 0 && i < SPRITE_LIMIT && guard < SPRITE_LIMIT;
@@ -115,8 +115,8 @@ void spritelines(int mode, int32 zoom, int16 angle, int32 fraction) {
                     int32 cx, cy;
                     int16 a = (int16)((sp.angle - angle) & 2047);
                     if (i == own) {
-                        cx = screen_width * 2048;
-                        cy = screen_height * 2048;
+                        cx = mapcentrex2() * 2048;
+                        cy = mapcentrey2() * 2048;
                         a = 0;
                     } else {
                         toscreen(x, y, cx, cy);
@@ -181,6 +181,7 @@ void solidwalls() {
 }
 
 int32 linemap_fraction = 65536;
+int linemap_viewer = -1;
 
 } // namespace
 
@@ -189,8 +190,13 @@ void linemapfraction(int32 fraction) {
     linemap_fraction = fraction;
 }
 
+void linemapviewer(int p) {
+    linemap_viewer = p;
+}
+
 void drawlinemap(int32 cx, int32 cy, int32 zoom, int16 angle) {
-    const int mode = view_player >= 0 && view_player < PLAYER_LIMIT ? players[view_player].view_mode : 1;
+    const int viewer = linemap_viewer >= 0 ? linemap_viewer : view_player;
+    const int mode = viewer >= 0 && viewer < PLAYER_LIMIT ? players[viewer].view_mode : 1;
     tf.cx = cx;
     tf.cy = cy;
     tf.xv = (int64)sine_table[(-angle) & 2047] * zoom;
@@ -198,6 +204,6 @@ void drawlinemap(int32 cx, int32 cy, int32 zoom, int16 angle) {
     tf.xv2 = (tf.xv * y_aspect) >> 16;
     tf.yv2 = (tf.yv * y_aspect) >> 16;
     edges(mode);
-    spritelines(mode, zoom, angle, linemap_fraction);
+    spritelines(viewer, mode, zoom, angle, linemap_fraction);
     solidwalls();
 }

@@ -10,9 +10,15 @@
 namespace {
 
 int restartvid(const OsdParams*) {
+    const bool ready = mode_ready == MODE_READY;
+    const int32 width = ready ? screen_width : video_width, height = ready ? screen_height : video_height;
+    const int32 bpp = ready ? screen_bpp : video_bpp,
+                fullscreen = ready ? screen_fullscreen : video_fullscreen;
     videoinvalidate();
-    if (videomodeset(video_width, video_height, video_bpp, video_fullscreen) < 0)
-        osdprint("restartvid: Reset failed...\n");
+    // Through the renderer like any mode change: the new mode starts cleared, so the next frame
+    // draws the border and the status bar again.
+    if (changevideomode(fullscreen, width, height, bpp) < 0) osdprint("restartvid: Reset failed...\n");
+    game_view_width = 1 << 30;
     return 0;
 }
 

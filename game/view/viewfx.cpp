@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/geometry/geometry.h"
 #include "engine/geometry/ray.h"
+#include "engine/poly/glpixels.h"
 #include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
@@ -93,7 +95,51 @@ void procfxstep() {
     std::memcpy(p, smoothed, sizeof smoothed);
 }
 
+namespace {
+
+// The same flip on the colours OpenGL drew: each row toward the water's fog colour (black
+// without its table) as far as the table's shade of that row would take it.
+void reflectionflipgl(int32 horizon) {
+    static std::vector<uint8> rgb, top_copy, bottom_copy;
+    if (!glviewread(rgb)) return;
+    const int32 width = view_width, height = view_height;
+    const uint8* fog = palette_lookups[18] ? palette_fog[18] : palette_fog[0];
+    const int32 shades = num_shades > 0 ? num_shades : 32;
+    const int32 h = (view_y1 + view_y2) / 2 + (horizon - 100) * (view_x2 - view_x1) / 320 - view_y1;
+    top_copy.resize((size_t)width * 3);
+    bottom_copy.resize((size_t)width * 3);
+    auto shaded = [&](uint8* out, const uint8* in, int32 row, int32 shift) {
+        const int32 level = std::min(std::abs(row - h) >> 2, std::min(31, shades - 1));
+        for (int32 x = 0; x < width; x++) {
+            const uint8* c = &in[std::clamp(x + shift, 0, width - 1) * 3];
+            for (int k = 0; k < 3; k++) {
+                const int32 f = fog[k] * 255 / 63;
+                out[x * 3 + k] = (uint8)(c[k] + (f - c[k]) * level / shades);
+            }
+        }
+    };
+    for (int32 t = 0, b = height - 1; t < b; t++, b--) {
+        const int32 sb = b + view_y1;
+        const int32 r =
+            (sine_table[((clockticks + sb) * 64) & 2047] + sine_table[((sb - clockticks) * 128) & 2047]) >>
+            14;
+        uint8* top = &rgb[(size_t)t * width * 3];
+        uint8* bottom = &rgb[(size_t)b * width * 3];
+        std::memcpy(top_copy.data(), top, (size_t)width * 3);
+        std::memcpy(bottom_copy.data(), bottom, (size_t)width * 3);
+        shaded(top, bottom_copy.data(), t, r);
+        shaded(bottom, top_copy.data(), b, -r);
+    }
+    glviewwrite(rgb.data());
+}
+
+} // namespace
+
 void reflectionflip(int32 horizon) {
+    if (openglframe()) {
+        reflectionflipgl(horizon);
+        return;
+    }
     const uint8* base = palette_lookups[18] ? palette_lookups[18] : palette_lookups[0];
     if (!base) return;
     framelock();

@@ -258,8 +258,12 @@ void hsetpalette(int32 first, int32 count) {
     memcpy(shown_palette[first], palette_fade[first], (size_t)count * 4);
 }
 
+// The hand-moved time, plus the machine's time since the start when the clock is real (a test
+// may still move it on by hand).
 uint64 hclock() {
-    return clock_us;
+    if (clock_mode != CLOCK_REAL) return clock_us;
+    const auto elapsed = std::chrono::steady_clock::now() - clock_origin;
+    return clock_us + (uint64)std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
 }
 
 void hpoll() {
@@ -324,7 +328,7 @@ int hcanrun() {
 
 const PlatformForm headless_form = {
     "headless",  hcanrun, hstart, hshutdown,  hdesktop, hdisplaymodes, hswitchmode, hpresent,        hswap,
-    hsetpalette, hpoll,   hclock, hfrequency, hgrab,    hsettitle,     nullptr,     &headless_audio, 1,
+    hsetpalette, hpoll,   hclock, hfrequency, hgrab,    hsettitle,     nullptr,     &headless_audio, 1, 0,
 };
 
 void headlesskey(int code, int pressed) {

@@ -5,7 +5,8 @@
 // by setting platform_headless_fallback for tools that must run without a display.
 //
 // Injected events queue up and take effect at the next pumpevents, in the order given, as
-// device events would. The clock starts at 0 and advances only through headlessadvance.
+// device events would. The clock starts at 0 and advances only through headlessadvance (unless
+// KOLTA_HEADLESS_CLOCK, below, asks for another clock).
 //
 // Scripted runs of the game (KOLTA_HEADLESS=1 tamkolta <map>) set two more variables:
 //   KOLTA_HEADLESS_CLOCK  "manual" (default), "real" (the machine's monotonic clock), or a

@@ -2,7 +2,6 @@
 // window, full-screen and OpenGL modes, keyboard, mouse and window events, the clock.
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/sdl/sdlform.h"
 
@@ -16,8 +15,9 @@ int32 focused = 1, minimised;
 uint32 palette_map[256]; // palette_fade in the window surface's pixel format
 uint32 mapped_format;    // surface format palette_map was built for (0 = rebuild)
 int32 clear_borders = 1;
-// The last frame shown, so that a palette change shows at once, as on an 8-bit display.
-std::vector<uint8> last_frame;
+// The frame last shown (the platform's back buffer), so that a palette change shows at once, as
+// on an 8-bit display, while nothing has been drawn into it since.
+const uint8* last_frame;
 int32 last_pitch;
 
 int32 desktopdepth(uint32 format) {
@@ -44,6 +44,7 @@ int sstart() {
 }
 
 void sshutdown() {
+    last_frame = nullptr;
     sdlglstop();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
@@ -71,11 +72,23 @@ int sdisplaymodes(DisplayMode* out, int limit) {
     int n = SDL_GetNumDisplayModes(0), count = 0;
     if (n < 1) return -1;
     // Any size the display offers can show the 8-bit frame (converted when shown).
+    int32 widest = 0, tallest = 0;
     for (int i = 0; i < n && count + 1 < limit; i++) {
         SDL_DisplayMode m;
-        if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
+        if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w < 1 || m.h < 1) continue;
         out[count++] = {m.w, m.h, 8, m.refresh_rate};
-        if (gl_loaded) out[count++] = {m.w, m.h, desktopdepth(m.format), m.refresh_rate};
+        if (!gl_modes_unavailable) out[count++] = {m.w, m.h, desktopdepth(m.format), m.refresh_rate};
+        widest = m.w > widest ? m.w : widest;
+        tallest = m.h > tallest ? m.h : tallest;
+    }
+    // The 8-bit frame is scaled onto the desktop in full screen, so every standard size the
+    // display can hold is a full-screen 8-bit mode too, whatever modes the display lists itself.
+    for (const auto& s : standard_sizes) {
+        if (s[0] > widest || s[1] > tallest || count >= limit) continue;
+        bool listed = false;
+        for (int i = 0; i < count; i++)
+            listed |= out[i].bpp == 8 && out[i].width == s[0] && out[i].height == s[1];
+        if (!listed) out[count++] = {s[0], s[1], 8, 0};
     }
     return count;
 }
@@ -132,7 +145,15 @@ int sswitchmode(int32 w, int32 h, int32 bpp, int32 fullscreen, int32 refresh) {
         m.refresh_rate = refresh > 0 ? refresh : 0;
         SDL_DisplayMode closest;
         if (SDL_GetClosestDisplayMode(0, &m, &closest)) SDL_SetWindowDisplayMode(window, &closest);
-        SDL_SetWindowSize(window, w, h);
+        // An 8-bit frame of any size fills the desktop; without a window manager to do it, the
+        // window is made that large itself.
+        SDL_Rect desk;
+        if (!wantgl && SDL_GetDisplayBounds(0, &desk) == 0) {
+            SDL_SetWindowSize(window, desk.w, desk.h);
+            SDL_SetWindowPosition(window, desk.x, desk.y);
+        } else {
+            SDL_SetWindowSize(window, w, h);
+        }
         // The 8-bit frame is scaled onto the desktop; OpenGL modes change the display mode.
         if (SDL_SetWindowFullscreen(window, wantgl ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP) !=
             0) {
@@ -147,7 +168,7 @@ int sswitchmode(int32 w, int32 h, int32 bpp, int32 fullscreen, int32 refresh) {
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     if (wantgl && sdlglstart(window) != 0) return -1;
-    last_frame.clear();
+    last_frame = nullptr;
     mapped_format = 0;
     clear_borders = 1;
     return 0;
@@ -161,10 +182,8 @@ void buildpalettemap(const SDL_PixelFormat* f) {
 
 void spresent(const uint8* frame, int32 pitch) {
     if (!window) return;
-    if (frame != last_frame.data()) {
-        last_frame.assign(frame, frame + (size_t)pitch * (size_t)video_height);
-        last_pitch = pitch;
-    }
+    last_frame = frame;
+    last_pitch = pitch;
     SDL_Surface* s = SDL_GetWindowSurface(window);
     if (!s) return;
     if (mapped_format != s->format->format) buildpalettemap(s->format);
@@ -179,8 +198,9 @@ void spresent(const uint8* frame, int32 pitch) {
     if (dw < 1 || dh < 1) return;
     int32 dx0 = (s->w - dw) / 2, dy0 = (s->h - dh) / 2;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    // Borders only where the frame leaves some.
     if (clear_borders) {
-        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        if (dw != s->w || dh != s->h) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
         clear_borders = 0;
     }
     int bytes = s->format->BytesPerPixel;
@@ -196,9 +216,8 @@ void sswap() {
 
 void ssetpalette(int32, int32) {
     mapped_format = 0;
-    if (window && !window_gl && !last_frame.empty() &&
-        last_frame.size() == (size_t)last_pitch * (size_t)video_height)
-        spresent(last_frame.data(), last_pitch);
+    // Once the next frame is being drawn, it shows the new colours when it is presented.
+    if (window && !window_gl && last_frame && !frame_drawn_since_shown) spresent(last_frame, last_pitch);
 }
 
 void activity() {
@@ -370,6 +389,7 @@ static int scanrun() {
 }
 
 const PlatformForm sdl_form = {
-    "sdl",       scanrun, sstart, sshutdown,  sdesktop, sdisplaymodes, sswitchmode, spresent,   sswap,
-    ssetpalette, spoll,   sclock, sfrequency, sgrab,    ssettitle,     sglstart,    &sdl_audio, 0,
+    "sdl",     scanrun,  sstart,      sshutdown, sdesktop, sdisplaymodes, sswitchmode,
+    spresent,  sswap,    ssetpalette, spoll,     sclock,   sfrequency,    sgrab,
+    ssettitle, sglstart, &sdl_audio,  0,         1,
 };

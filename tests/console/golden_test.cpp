@@ -17,7 +17,7 @@ uint8_t palette[256][3];
 
 // A stand-in font: each glyph is a pattern of 6x6 pixels chosen by the character code, so
 // that a changed character, position or colour changes the frame. Spaces draw nothing.
-void testfont(int x, int y, const char* text, int colour) {
+void testfont(int x, int y, const char* text, int colour, int) {
     for (; *text; text++, x += 8) {
         uint32_t bits = (uint8_t)*text * 2654435761u;
         if (*text == ' ') continue;
@@ -128,6 +128,74 @@ TEST_F(Golden, OpenConsoleOverTheFrame) {
             pngwrite(KOLTA_SOURCE_DIR "/tests/console/golden/console_open.png", rgb.data(), 320, 200, 3), 0);
     }
     EXPECT_EQ(fnv1a(frame, 320 * 200), 0x43005d09085780e5ull) << std::hex << fnv1a(frame, 320 * 200);
+}
+
+} // namespace
+
+namespace {
+
+struct DrawnText {
+    int x, y, scale;
+    std::string text;
+};
+std::vector<DrawnText> drawn;
+int backdrop[4];
+int asked_scale;
+
+class ScaledConsole : public ConsoleTest {
+  protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        drawn.clear();
+        backdrop[0] = backdrop[1] = backdrop[2] = backdrop[3] = -1;
+        osd_text_hook = [](int x, int y, const char* text, int, int scale) {
+            drawn.push_back({x, y, scale, text});
+        };
+        osd_backdrop_hook = [](int x1, int y1, int x2, int y2) {
+            ASSERT_TRUE(drawn.empty()) << "the backdrop comes before the text";
+            backdrop[0] = x1, backdrop[1] = y1, backdrop[2] = x2, backdrop[3] = y2;
+        };
+        osd_scale_hook = [](int, int) { return asked_scale; };
+    }
+    void TearDown() override {
+        osd_text_hook = nullptr;
+        osd_backdrop_hook = nullptr;
+        osd_scale_hook = nullptr;
+        ConsoleTest::TearDown();
+    }
+};
+
+// With a scale of 3 the console lays itself out for a screen a third the size and draws its
+// cells three times as large, over a darkened backdrop the width of the screen.
+TEST_F(ScaledConsole, CellsGrowWithTheScaleOverTheBackdrop) {
+    asked_scale = 3;
+    osdresize(970, 600);
+    EXPECT_EQ(osdscale(), 3);
+    EXPECT_EQ(osd.columns, 39); // 970 / 24 - 1
+    EXPECT_EQ(osd.max_rows, 23);
+    osdexecute("osdrows 5");
+    osdprint("\nnewest");
+    open();
+    drawn.clear();
+    osddraw();
+    EXPECT_EQ(backdrop[0], 0);
+    EXPECT_EQ(backdrop[1], 0);
+    EXPECT_EQ(backdrop[2], 969);
+    EXPECT_EQ(backdrop[3], 24 * 6 + 6 - 1); // five rows, the input row and a quarter cell
+    bool newest = false, prompt = false;
+    for (const DrawnText& d : drawn) {
+        EXPECT_EQ(d.scale, 3);
+        if (d.text.rfind("newest ", 0) == 0) newest = d.x == 0 && d.y == 24 * 4;
+        if (d.text == ">") prompt = d.x == 2 * 24 && d.y == 24 * 5;
+    }
+    EXPECT_TRUE(newest);
+    EXPECT_TRUE(prompt);
+    // The hook's answer is kept within 1 .. OSD_SCALE_LIMIT.
+    for (int asked : {0, -4, 99}) {
+        asked_scale = asked;
+        osdresize(970, 600);
+        EXPECT_EQ(osdscale(), asked > 0 ? OSD_SCALE_LIMIT : 1) << asked;
+    }
 }
 
 } // namespace

@@ -1,6 +1,12 @@
 // The platform contract run against the in-memory form: timer, frame lock, characters,
 // keys and repeat, mouse, the mode list and its matching rules, the log's lines.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tests/platform/fixture.h"
 #include "platform/keys.h"
@@ -235,7 +241,7 @@ class Modes : public Headless {
         static const DisplayMode display[] = {
             {1600, 1200, 8, 60}, {1024, 768, 8, 60},   {800, 600, 8, 60},   {640, 480, 8, 60},
             {1024, 768, 32, 60}, {1024, 768, 32, 85},  {1024, 768, 32, 75}, {800, 600, 32, 100},
-            {800, 600, 32, 120}, {1920, 1080, 32, 60},
+            {800, 600, 32, 120}, {1920, 1080, 32, 60}, {4096, 2160, 8, 60}, {3840, 2400, 32, 60},
         };
         headlesssetdesktop(1024, 768, 32);
         headlesssetdisplaymodes(display, (int)(sizeof display / sizeof display[0]));
@@ -255,9 +261,10 @@ TEST_F(Modes, DetectionFollowsTheListRules) {
     int n = videomodesdetect();
     EXPECT_TRUE(logged("Detecting video modes:"));
     EXPECT_TRUE(logged("  - 1024x768 32-bit fullscreen"));
-    EXPECT_EQ(find(1600, 1200, 8, 1), -1); // too wide
-    EXPECT_EQ(find(1920, 1080, 32, 1), -1);
-    EXPECT_EQ(video_modes[0].width, 1024); // display order kept
+    EXPECT_EQ(find(4096, 2160, 8, 1), -1);  // too wide
+    EXPECT_EQ(find(3840, 2400, 32, 1), -1); // too tall
+    EXPECT_GE(find(1920, 1080, 32, 1), 0);
+    EXPECT_EQ(video_modes[0].width, 1600); // display order kept
     ASSERT_GE(find(1024, 768, 32, 1), 0);
     EXPECT_EQ(video_modes[find(1024, 768, 32, 1)].refresh, 75); // highest within the limit
     EXPECT_EQ(video_modes[find(800, 600, 32, 1)].refresh, 100); // none within: the first seen
@@ -269,6 +276,33 @@ TEST_F(Modes, DetectionFollowsTheListRules) {
     EXPECT_EQ(videomodesdetect(), n); // once only
 }
 
+// The widescreen sizes of today's displays are offered as windows where the desktop has room.
+TEST(ModeSizes, WindowsOfTheWidescreenSizesFitTheDesktop) {
+    setenv("KOLTA_HEADLESS", "1", 1);
+    headlesslogecho(0);
+    headlesssetdesktop(2560, 1440, 32);
+    ASSERT_EQ(platformstart(), 0);
+    videomodesdetect();
+    auto windowed = [](int32 w, int32 h) {
+        for (int i = 0; i < num_video_modes; i++)
+            if (video_modes[i].width == w && video_modes[i].height == h && video_modes[i].bpp == 8 &&
+                !video_modes[i].fullscreen)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(windowed(1920, 1080));
+    EXPECT_TRUE(windowed(1920, 1200));
+    EXPECT_FALSE(windowed(2560, 1440)); // the desktop's own size
+    EXPECT_FALSE(windowed(3840, 2160));
+    ASSERT_EQ(videomodeset(1920, 1080, 8, 0), 0);
+    EXPECT_NE(video_mode_index, VIDEO_MODE_CUSTOM);
+    framelock();
+    frame_base[row_offset[1079] + 1919] = 7; // the whole frame is there
+    frameunlock();
+    platformshutdown();
+    headlessdefaultdisplay();
+}
+
 TEST_F(Modes, MatchingRules) {
     struct Case {
         int32 w, h, bpp, fs;
@@ -276,13 +310,13 @@ TEST_F(Modes, MatchingRules) {
         int32 gotw, goth;
         bool custom;
     } cases[] = {
-        {1000, 700, 8, 0, 0, 1000, 700, true},   // windowed custom size
-        {1000, 700, 8, 1, 0, 1024, 768, false},  // nearest listed full-screen mode
-        {645, 480, 8, 1, 0, 640, 480, false},    // 645 becomes 640 before matching
-        {645, 480, 8, 0, 0, 640, 480, false},    // and matches the listed window exactly
-        {100, 50, 8, 0, 0, 320, 200, false},     // clamped up to 320x200
-        {3000, 3000, 8, 1, 0, 1024, 768, false}, // clamped, then the nearest
-        {640, 480, 16, 0, -1, 0, 0, false},      // no entry of this depth
+        {1000, 700, 8, 0, 0, 1000, 700, true},    // windowed custom size
+        {1000, 700, 8, 1, 0, 1024, 768, false},   // nearest listed full-screen mode
+        {645, 480, 8, 1, 0, 640, 480, false},     // 645 becomes 640 before matching
+        {645, 480, 8, 0, 0, 640, 480, false},     // and matches the listed window exactly
+        {100, 50, 8, 0, 0, 320, 200, false},      // clamped up to 320x200
+        {5000, 3000, 8, 1, 0, 1600, 1200, false}, // clamped to 3840x2160, then the nearest
+        {640, 480, 16, 0, -1, 0, 0, false},       // no entry of this depth
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.bpp << " fs " << c.fs);
@@ -313,8 +347,8 @@ TEST_F(Modes, UnlistableDisplayUsesTheStandardSizes) {
     headlesssetdisplaymodes(nullptr, -1);
     videomodesdetect();
     EXPECT_TRUE(logged("Unable to enumerate fullscreen modes. Using default list."));
-    EXPECT_EQ(video_modes[0].width, 1280);
-    EXPECT_EQ(video_modes[0].height, 1024);
+    EXPECT_EQ(video_modes[0].width, 3840);
+    EXPECT_EQ(video_modes[0].height, 2160);
     EXPECT_GE(find(320, 200, 32, 1), 0);
 }
 
@@ -395,6 +429,7 @@ TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
     unsetenv("KOLTA_HEADLESS_SCRIPT");
     inputinit();
     timerinit(140);
+    const uint32 base = msclock(); // the timer counts from here
     ASSERT_EQ(videomodeset(320, 200, 8, 0), 0);
     palette_fade[4][0] = 200, palette_fade[4][1] = 100, palette_fade[4][2] = 50;
     videosetpalette(0, 256);
@@ -423,7 +458,8 @@ TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
     int n = 0;
     while (!pumpevents() && n < 100) n++;
     EXPECT_EQ(msclock() / 10, 106u); // the close request at 1060 ms
-    EXPECT_EQ(clockticks - ticks0, (int32)(msclock() * 140 / 1000) - (int32)(t0 * 140 / 1000));
+    EXPECT_EQ(clockticks - ticks0,
+              (int32)((msclock() - base) * 140 / 1000) - (int32)((t0 - base) * 140 / 1000));
 
     f = fopen(shot.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -444,6 +480,37 @@ TEST(HeadlessScript, StepClockAndScriptedInputDriveARun) {
     EXPECT_TRUE(complained);
     platformshutdown();
     quit_requested = 0;
+}
+
+// The real clock follows the machine's time: the timer ticks and a script line runs once its
+// time has come, never before.
+TEST(HeadlessScript, RealClockAdvancesAndRunsTheScript) {
+    std::string script = testing::TempDir() + "/real_input_" + std::to_string(getpid()) + ".txt";
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "50 key 0x1e 1\n");
+    fclose(f);
+    setenv("KOLTA_HEADLESS", "1", 1);
+    setenv("KOLTA_HEADLESS_CLOCK", "real", 1);
+    setenv("KOLTA_HEADLESS_SCRIPT", script.c_str(), 1);
+    headlesslogecho(0);
+    ASSERT_EQ(platformstart(), 0);
+    unsetenv("KOLTA_HEADLESS_CLOCK");
+    unsetenv("KOLTA_HEADLESS_SCRIPT");
+    inputinit();
+    timerinit(140);
+    const int32 ticks0 = clockticks;
+    // Generous: a loaded machine may be slow, but the clock must get there.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!key_down[KEY_A] && std::chrono::steady_clock::now() < give_up) {
+        pumpevents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(key_down[KEY_A], 1);
+    EXPECT_GE(msclock(), 50u);
+    EXPECT_GE(clockticks - ticks0, 7);
+    platformshutdown();
+    std::remove(script.c_str());
 }
 
 static int32 pitches_seen, last_pitch, resized_w, resized_h;

@@ -8,7 +8,9 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/form.h"
 #include "platform/gl.h"
@@ -104,6 +106,47 @@ TEST_F(SdlForm, ShowsTheFrameScaledThroughThePalette) {
     ASSERT_EQ(videosetpalette(1, 1), 0);
     XSync(x, False);
     EXPECT_TRUE(pumpuntil([&] { return pixel(w / 4, h / 4) == 0x0000FFul; }));
+    // Once the next frame is being drawn, a change waits for it to be shown: the window never
+    // shows a frame half drawn.
+    framelock();
+    for (int y = 0; y < 100; y++) memset(frame_base + row_offset[y], 2, 160);
+    frameunlock();
+    palette_fade[1][0] = 255, palette_fade[1][1] = 255, palette_fade[1][2] = 255;
+    ASSERT_EQ(videosetpalette(1, 1), 0);
+    for (int i = 0; i < 5; i++) pumpevents();
+    XSync(x, False);
+    EXPECT_EQ(pixel(w / 4, h / 4), 0x0000FFul);
+    showframe();
+    XSync(x, False);
+    EXPECT_TRUE(pumpuntil([&] { return pixel(w / 4, h / 4) == 0x00FF00ul; }));
+}
+
+// Nearest-neighbour conversion at the frame's own size, whole and odd enlargements, and 2, 3 and
+// 4 bytes a pixel, against the plain formula.
+TEST(SdlConvert, ScalesThroughTheMapAtEverySize) {
+    const int32 w = 37, h = 11, pitch = 41;
+    std::vector<uint8> frame((size_t)pitch * h);
+    for (size_t i = 0; i < frame.size(); i++) frame[i] = (uint8)(i * 29 + i / 7);
+    uint32 map[256];
+    for (int i = 0; i < 256; i++) map[i] = 0x9E3779B9u * (uint32)(i + 1);
+    struct Case {
+        int32 dw, dh;
+        int bytes;
+    } cases[] = {{37, 11, 4}, {74, 22, 4}, {111, 33, 4}, {50, 19, 4}, {20, 7, 4}, {74, 22, 2}, {60, 13, 3}};
+    for (const Case& c : cases) {
+        const int32 dpitch = c.dw * c.bytes + 12;
+        std::vector<uint8> out((size_t)dpitch * c.dh, 0xEE);
+        sdlscaleframe(frame.data(), pitch, w, h, map, out.data(), dpitch, c.dw, c.dh, c.bytes);
+        for (int32 y = 0; y < c.dh; y++)
+            for (int32 x = 0; x < c.dw; x++) {
+                const uint32 want = map[frame[(size_t)(y * h / c.dh) * pitch + x * w / c.dw]];
+                uint32 got = 0;
+                memcpy(&got, &out[(size_t)y * dpitch + (size_t)x * c.bytes], (size_t)c.bytes);
+                ASSERT_EQ(got, c.bytes == 4 ? want : want & ((1u << (8 * c.bytes)) - 1))
+                    << c.dw << "x" << c.dh << " at " << x << "," << y;
+            }
+        for (int32 y = 0; y < c.dh; y++) ASSERT_EQ(out[(size_t)y * dpitch + (size_t)c.dw * c.bytes], 0xEE);
+    }
 }
 
 TEST_F(SdlForm, InjectedKeysArriveAsScanCodes) {
@@ -150,23 +193,49 @@ TEST_F(SdlForm, DeepModeMakesAnOpenGlContext) {
     frameunlock();
 }
 
-TEST_F(SdlForm, ADriverLackingAnEntryPointLeavesOnlyEightBitModes) {
+// Whether any OpenGL library is mapped into the process.
+static bool openglmapped() {
+    FILE* f = fopen("/proc/self/maps", "r");
+    if (!f) return false;
+    char line[512];
+    bool found = false;
+    while (fgets(line, sizeof line, f))
+        found |= strstr(line, "/libGL") != nullptr || strstr(line, KOLTA_GL_STANDIN_SHORT) != nullptr;
+    fclose(f);
+    return found;
+}
+
+TEST_F(SdlForm, ADriverLackingAnEntryPointIsFoundWhenAnOpenGlModeIsFirstAskedFor) {
     platformshutdown();
     setenv("KOLTA_GLDRV", KOLTA_GL_STANDIN_SHORT, 1);
     headlesslogclear();
     ASSERT_EQ(platformstart(), 0);
+    auto failures = [] {
+        int n = 0;
+        for (int32 i = 0; i < headlesslogcount(); i++)
+            n += std::string(headlesslogline(i)) ==
+                 "Failed loading OpenGL driver. GL modes will be unavailable.";
+        return n;
+    };
+    // Eight-bit play loads no OpenGL library at all; the list still offers the deep modes.
+    ASSERT_EQ(videomodeset(640, 480, 8, 0), 0);
+    EXPECT_EQ(failures(), 0);
+    EXPECT_EQ(gllibraryname(), nullptr);
+    EXPECT_FALSE(openglmapped());
+    bool deep = false;
+    for (int32 i = 0; i < num_video_modes; i++) deep |= video_modes[i].bpp > 8;
+    EXPECT_EQ(deep, desktop_bpp > 8);
+    // The first deep mode asked for tries the driver: it fails once, with the message, and the
+    // deep modes leave the list.
+    EXPECT_EQ(videomodeset(640, 480, 32, 0), -1);
     unsetenv("KOLTA_GLDRV");
-    bool failed = false;
-    for (int32 i = 0; i < headlesslogcount(); i++)
-        failed |=
-            std::string(headlesslogline(i)) == "Failed loading OpenGL driver. GL modes will be unavailable.";
-    EXPECT_TRUE(failed);
+    EXPECT_EQ(failures(), 1);
     EXPECT_EQ(gl.glClear, nullptr);
-    videomodesdetect();
+    EXPECT_EQ(videomodeset(640, 480, 32, 0), -1);
+    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(videomodeset(800, 600, 8, 0), 0);
     ASSERT_GT(num_video_modes, 0);
     for (int32 i = 0; i < num_video_modes; i++) EXPECT_EQ(video_modes[i].bpp, 8);
-    EXPECT_EQ(videomodeset(640, 480, 32, 0), -1);
-    EXPECT_EQ(videomodeset(640, 480, 8, 0), 0);
 }
 
 // No X at all: SDL's offscreen driver makes its contexts through EGL, and the table's entry
@@ -177,7 +246,7 @@ TEST(SdlOffscreen, DeepModeDrawsThroughTheTable) {
     headlesslogecho(0);
     ASSERT_EQ(platformstart(), 0);
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (!gl.glClear || videomodeset(320, 240, 32, 0) != 0) {
+    if (videomodeset(320, 240, 32, 0) != 0 || !gl.glClear) {
         platformshutdown();
         if (getenv("KOLTA_REQUIRE_GL")) FAIL() << "no OpenGL through the offscreen driver";
         GTEST_SKIP() << "no OpenGL through the offscreen driver";

@@ -4,6 +4,7 @@
 #include "tools/gen/content/content.h"
 #include "tools/gen/content/models.h"
 #include "tools/gen/nukeland.h"
+#include "tools/gen/walk/walkrecord.h"
 #include "tools/gen/writers.h"
 #include "tools/gen/zipwrite.h"
 
@@ -73,6 +74,24 @@ int main(int argc, char** argv) {
     files.push_back({"outpost.map", makeoutpost()});
     for (GenFile& f : makecontentfiles(pal)) files.push_back(f);
     for (GenFile& f : makemodelfiles(pal, tiles)) files.push_back(f);
+
+    // The walk through nukeland that makes the level's recording plays with the data as the game
+    // reads it: from a group file of everything else, written aside for the walk.
+    {
+        const std::string aside = std::string(group_out ? group_out : zip_out) + ".walk";
+        const std::vector<uint8_t> group = grpbytes(files);
+        if (group.empty() || writefile(aside, group)) {
+            std::fprintf(stderr, "koltagen: cannot write %s\n", aside.c_str());
+            return 1;
+        }
+        std::vector<uint8_t> walk = makewalkrecording(aside.c_str());
+        std::remove(aside.c_str());
+        if (walk.empty()) {
+            std::fprintf(stderr, "koltagen: the walk through nukeland could not read %s\n", aside.c_str());
+            return 1;
+        }
+        files.push_back({"nukeland.rec", walk});
+    }
 
     if (group_out) {
         std::vector<uint8_t> group = grpbytes(files);

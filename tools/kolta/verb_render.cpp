@@ -1,6 +1,7 @@
-// `kolta render MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] [--renderer 0|1|2]
+// `kolta render MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] [--renderer 0|1|2|3]
 // --out FILE.png`: one frame of a map drawn headless by the classic renderer (0) or the polygonal
-// one, flat-shaded (1) or textured (2), from the map's start or any point.
+// one, flat-shaded (1), textured (2) or through OpenGL (3, offscreen unless SDL_VIDEODRIVER names
+// a display), from the map's start or any point.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,12 +20,15 @@
 #include "tools/kolta/verbs.h"
 #include "tools/pngwrite/pngwrite.h"
 #include "game/view/view.h"
+#include "platform/gl.h"
+#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: kolta render MAP [--pos X,Y,Z] [--angle A] [--horizon H] [--size WxH] "
-                         "[--renderer 0|1|2] --out FILE.png\n");
+                         "[--renderer 0|1|2|3] --out FILE.png\n");
     return 2;
 }
 
@@ -71,7 +75,7 @@ int verb_render(int argc, char** argv) {
                 return 2;
             }
         } else if (!std::strcmp(a, "--renderer") && v) {
-            ok = numbers(v, 0, 1, RENDER_CLASSIC, RENDER_POLYTEXTURED, &renderer), i++;
+            ok = numbers(v, 0, 1, RENDER_CLASSIC, RENDER_POLYGL, &renderer), i++;
         } else if (!std::strcmp(a, "--out") && v) {
             out = v, i++;
         } else if (a[0] != '-' && !map) {
@@ -118,7 +122,30 @@ int verb_render(int argc, char** argv) {
     const int32 w = size[0], h = size[1];
     std::vector<uint8> frame((size_t)w * h, 0);
     renderersregister();
-    viewsetbuffer(frame.data(), w, h, w);
+    const bool opengl = renderer == RENDER_POLYGL;
+    if (opengl) {
+#ifndef _WIN32
+        // A window of SDL's offscreen driver has OpenGL without any display (Windows makes a
+        // window of its own form).
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+#endif
+        const char* fog = std::getenv("KOLTA_NOFOG");
+        no_fog = fog ? (int32)std::strtol(fog, nullptr, 10) : 0;
+        platformstart();
+        renderstart();
+        if (changevideomode(0, w, h, 32) != 0 || screen_width != w || screen_height != h) {
+            std::fprintf(stderr,
+                         "kolta render: no %dx%d OpenGL mode here (widths are multiples of 8 from "
+                         "320 to 1600, heights 200 to 1200)\n",
+                         w, h);
+            renderstop();
+            platformshutdown();
+            datadrop();
+            return 1;
+        }
+    } else {
+        viewsetbuffer(frame.data(), w, h, w);
+    }
     rendermode = renderer;
     // The game sets the sky's repeat from the sky tiles its previous frame drew: a first pass
     // finds them, so the picture matches what a player sees from there.
@@ -129,10 +156,21 @@ int verb_render(int argc, char** argv) {
     rendermasks();
 
     std::vector<uint8> rgb((size_t)w * h * 3);
-    for (size_t i = 0; i < frame.size(); i++)
-        for (int k = 0; k < 3; k++) rgb[i * 3 + k] = (uint8)(base_palette[frame[i] * 3 + k] * 255 / 63);
+    if (opengl) {
+        // Read back before anything is shown; OpenGL's rows run bottom to top.
+        std::vector<uint8> rgba((size_t)w * h * 4);
+        gl.glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (int32 y = 0; y < h; y++)
+            for (int32 x = 0; x < w; x++)
+                for (int k = 0; k < 3; k++)
+                    rgb[((size_t)y * w + x) * 3 + k] = rgba[((size_t)(h - 1 - y) * w + x) * 4 + k];
+    } else {
+        for (size_t i = 0; i < frame.size(); i++)
+            for (int k = 0; k < 3; k++) rgb[i * 3 + k] = (uint8)(base_palette[frame[i] * 3 + k] * 255 / 63);
+    }
     int rc = pngwrite(out, rgb.data(), w, h, 3);
     renderstop();
+    if (opengl) platformshutdown();
     datadrop();
     if (rc) {
         std::fprintf(stderr, "kolta render: cannot write %s\n", out);

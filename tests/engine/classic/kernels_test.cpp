@@ -232,3 +232,59 @@ TEST(ClassicKernels, SlabFillsExactlyItsWidth) {
             }
     }
 }
+
+// The processor-specific forms draw exactly what the portable ones do: spans of every length
+// over textures of every shape (shifts near their limits included), quads, and sloped columns
+// whose depth sweeps through many reciprocals.
+TEST(ClassicKernels, ProcessorFormsMatchThePortableOnes) {
+    setup();
+    constexpr int W = 160, H = 96;
+    std::vector<uint8> tex(1 << 16), shades(256 * 32);
+    uint32 seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed ^ (seed >> 15); };
+    for (auto& t : tex) t = (uint8)next();
+    for (auto& s : shades) s = (uint8)next();
+    const uint8* rows[H];
+    for (int y = 0; y < H; y++) rows[y] = shades.data() + 256 * (next() & 31);
+    const bool was = kernelprocessor();
+    for (int n = 0; n < 300; n++) {
+        const int32 xbits = (int32)(next() % 9), ybits = (int32)(next() % 9), len = (int32)(next() % (W - 1));
+        const uint32 x = next(), y = next(), xs = next() >> (next() % 24), ys = next() >> (next() % 24);
+        const int32 col = (int32)(next() % (W - 4)), rows_n = (int32)(next() % H),
+                    count = (int32)(next() % H) + 1;
+        uint32 coords[4], steps[4];
+        for (int i = 0; i < 4; i++) coords[i] = next(), steps[i] = next() >> 6;
+        const int32 depth = (int32)(next() % 4000000) + 16, dstep = -(int32)(next() % 3000);
+        const int32 gx = (int32)(next() % 20000) - 10000, gy = (int32)(next() % 20000) - 10000;
+        std::vector<uint8> out[2];
+        for (int form = 0; form < 2; form++) {
+            std::vector<uint8> frame((size_t)W * H, 7);
+            kernelsetprocessor(form == 1);
+            kernelsetpitch(W);
+            spansetup(xbits, ybits, tex.data());
+            kernelsetshadebase(shades.data());
+            kernel_reg_a = xs;
+            kernel_reg_b = ys;
+            spanopaque(len, 0, 256 * (n & 31), y, x, frame.data() + (n % H) * W + len);
+            columnsetup(32 - ybits);
+            for (int i = 0; i < 4; i++) {
+                quad_coord[i] = coords[i];
+                quad_step[i] = steps[i];
+                quad_texture[i] = tex.data() + 4096 * i;
+                quad_shade[i] = rows[i];
+            }
+            column4opaque(rows_n, frame.data() + col);
+            for (int i = 0; i < 4; i++) frame.push_back((uint8)quad_coord[i]);
+            kernel_reg_a = (uintptr_t)(uint32)dstep;
+            slopedcolumnsetup(xbits | (ybits << 8), tex.data(), -W);
+            kernel_reg_c = (uintptr_t)(uint32)depth;
+            slope_gx = gx;
+            slope_gy = gy;
+            slopedcolumn(frame.data() + (H - 1) * W + (col + 2), slopereciprocal((float)(depth >> 3)),
+                         &rows[H - 1], count, x, y);
+            out[form] = frame;
+        }
+        ASSERT_EQ(out[0], out[1]) << "case " << n << ": " << xbits << "x" << ybits << " bits";
+    }
+    kernelsetprocessor(was);
+}

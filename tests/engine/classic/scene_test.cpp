@@ -341,6 +341,24 @@ TEST(ClassicScene, AnyCameraStaysInsideTheFrame) {
     }
 }
 
+// An eye on the corner of a low block (a crawl space under a ceiling mass), above the block's
+// ceiling, sees the block's faces edge-on and its ceiling from behind: neither may close rows it
+// does not draw, so the rows go to what lies beyond.
+TEST(ClassicScene, AnEyeOnALowBlocksCornerLeavesNothingUndrawn) {
+    MapWriter block;
+    const std::vector<MapPoint> corner = {{3072, 3072}, {4096, 3072}, {4096, 4096}, {3072, 4096}};
+    mapaddsector(block, {{{0, 0}, {8192, 0}, {8192, 8192}, {0, 8192}}, corner}, -16384, 0);
+    mapaddsector(block, corner, -1536, 0);
+    for (Sector& sec : block.sectors) sec.ceil_tile = TILE_CEIL, sec.floor_tile = TILE_FLOOR;
+    for (Wall& w : block.walls) w.tile = TILE_WALL;
+    for (int32 size : {321, 160, 1001})
+        for (int32 angle = 0; angle < 2048; angle += 32)
+            for (int32 horizon : {20, 100, 180}) {
+                TestFrame f = draw(block, {4096, 3072, -8192, angle, horizon}, size, size * 5 / 8);
+                ASSERT_EQ(sentinelcount(f), 0) << size << " wide, angle " << angle << " horizon " << horizon;
+            }
+}
+
 TEST(ClassicScene, MirrorReflectsTheCameraAndFlipsTheRectangle) {
     MapWriter m = tworooms(-16384, 0);
     fixtureinit();

@@ -1,8 +1,10 @@
-// Text with the two built-in fonts, and clipped lines.
+// Text with the two built-in fonts at any scale, darkened areas and the console's use of them,
+// and clipped lines.
 #include <gtest/gtest.h>
 
 #include "console/console.h"
 #include "engine/render/render.h"
+#include "engine/world/tables.h"
 #include "tests/common/frame.h"
 
 namespace {
@@ -82,13 +84,80 @@ TEST(Text, ConsoleDrawsThroughTheLargeFont) {
     consoleoverlay();
     ASSERT_NE(osd_text_hook, nullptr);
     ASSERT_NE(osd_colour_hook, nullptr);
-    osd_text_hook(8, 16, "A", 15);
+    osd_text_hook(8, 16, "A", 15, 1);
     TestFrame g = frame();
     drawtext8(8, 16, 15, -1, "A", 0);
     EXPECT_EQ(framehash(f), framehash(g));
     // Rows that would leave the screen are not drawn.
-    osd_text_hook(0, 196, "A", 15);
+    osd_text_hook(0, 196, "A", 15, 1);
     EXPECT_TRUE(guardsintact(f));
+}
+
+} // namespace
+
+namespace {
+
+// Every pixel of the scaled text is the pixel of the plain text it blows up, for both fonts and
+// with and without a background; pixels that would leave the screen are dropped.
+TEST(Text, ScaledTextIsThePlainTextBlownUp) {
+    for (int32 small : {0, 1})
+        for (int32 background : {-1, 7}) {
+            TestFrame plain = frame();
+            drawtext8(8, 4, 15, background, "Ag!", small);
+            TestFrame big = frame();
+            drawtextscaled(24, 12, 15, background, "Ag!", small, 3);
+            for (int32 y = 0; y < 200; y++)
+                for (int32 x = 0; x < 320; x++) {
+                    // Rounded down: the small font's first column lies left of x at both sizes.
+                    const int32 px = 8 + (x - 24 + 30) / 3 - 10, py = 4 + (y - 12 + 30) / 3 - 10;
+                    const uint8 want = plain.pixels()[py * plain.pitch + px];
+                    ASSERT_EQ(big.pixels()[y * big.pitch + x], want)
+                        << small << " " << background << " at " << x << "," << y;
+                }
+        }
+    TestFrame edge = frame();
+    drawtextscaled(300, 190, 15, 7, "WW", 0, 5);
+    drawtextscaled(-30, -30, 15, 7, "WW", 1, 16);
+    EXPECT_TRUE(guardsintact(edge));
+    EXPECT_NE(edge.pixels()[199 * edge.pitch + 319], SENTINEL);
+}
+
+// The darkened area shows the frame through the shade table, inside the rectangle only.
+TEST(Text, ShadeAreaDarkensThroughTheShadeTable) {
+    TestFrame f = frame();
+    for (int32 y = 0; y < 200; y++)
+        for (int32 x = 0; x < 320; x++) f.pixels()[y * f.pitch + x] = (uint8)(x + 3 * y);
+    shadearea(-10, 20, 100, 29, 8);
+    shadearea(310, 190, 400, 300, 1000); // clipped to the screen, the shade to the table's last row
+    shadearea(50, 50, 60, 60, 0);        // shade 0 changes nothing
+    for (int32 y = 0; y < 200; y++)
+        for (int32 x = 0; x < 320; x++) {
+            const uint8 old = (uint8)(x + 3 * y);
+            uint8 want = old;
+            if (x <= 100 && y >= 20 && y <= 29) want = palette_lookups[0][8 * 256 + old];
+            if (x >= 310 && y >= 190) want = palette_lookups[0][(num_shades - 1) * 256 + old];
+            ASSERT_EQ(f.pixels()[y * f.pitch + x], want) << x << "," << y;
+        }
+    EXPECT_TRUE(guardsintact(f));
+}
+
+// The console darkens what lies behind it through the engine before drawing its text.
+TEST(Text, ConsoleBackdropIsAShadeOfTheFrame) {
+    TestFrame f = frame();
+    osd_backdrop_hook = nullptr;
+    consoleoverlay();
+    ASSERT_NE(osd_backdrop_hook, nullptr);
+    for (int32 y = 0; y < 200; y++)
+        for (int32 x = 0; x < 320; x++) f.pixels()[y * f.pitch + x] = (uint8)(x ^ y);
+    osd_backdrop_hook(0, 0, 319, 99);
+    int darker = 0;
+    for (int32 x = 0; x < 320; x++) {
+        const uint8 old = (uint8)(x ^ 50);
+        EXPECT_EQ(f.pixels()[50 * f.pitch + x], palette_lookups[0][num_shades * 5 / 8 * 256 + old]);
+        darker += f.pixels()[50 * f.pitch + x] != old;
+        EXPECT_EQ(f.pixels()[150 * f.pitch + x], (uint8)(x ^ 150));
+    }
+    EXPECT_GT(darker, 200);
 }
 
 } // namespace

@@ -373,12 +373,12 @@ TEST(PolyScene, AnyCameraStaysInsideTheFrameAndTheWindow) {
 }
 
 TEST(PolyScene, FullListsStopAdding) {
-    // A round room of 6000 walls around the camera at its centre, and 1100 sprites ahead.
+    // A round room of 12000 walls around the camera at its centre, and 1100 sprites ahead.
     fixtureinit();
     MapWriter m;
     std::vector<MapPoint> ring;
-    for (int k = 0; k < 6000; k++) {
-        const double a = k * 6.283185307179586 / 6000;
+    for (int k = 0; k < 12000; k++) {
+        const double a = k * 6.283185307179586 / 12000;
         ring.push_back({(int32)std::lround(200000 * std::cos(a)), (int32)std::lround(200000 * std::sin(a))});
     }
     roomadd(m, ring, -16384, 0);

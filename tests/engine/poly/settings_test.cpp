@@ -25,10 +25,18 @@ TEST(PolySettings, SetRenderModeAndItsCommand) {
     }
     setrendermode(-4);
     EXPECT_EQ(rendermode, RENDER_CLASSIC);
-    // A deeper video mode asks for the OpenGL one.
+    // A deeper video mode has the OpenGL one, whatever is asked; the command says so.
     screen_bpp = 32;
     setrendermode(0);
-    EXPECT_EQ(rendermode, RENDER_CLASSIC); // nothing draws the OpenGL mode yet
+    EXPECT_EQ(rendermode, RENDER_POLYGL);
+    osdexecute("setrendermode 1");
+    EXPECT_EQ(rendermode, RENDER_POLYGL);
+    // Without the OpenGL renderer the mode stays as it was.
+    renderregister(RENDER_POLYGL, nullptr);
+    rendermode = RENDER_CLASSIC;
+    setrendermode(3);
+    EXPECT_EQ(rendermode, RENDER_CLASSIC);
+    renderersregister();
     screen_bpp = 8;
     EXPECT_STREQ(rendermodename(2), "polygonal textured software");
     rendermode = RENDER_CLASSIC;

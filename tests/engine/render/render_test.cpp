@@ -30,7 +30,7 @@ Renderer baserecord() {
     r.modereset = [] { return base_calls.n[ON_RESET]++, 0; };
     r.clear = [](int32, int32) { base_calls.n[ON_CLEAR]++; };
     r.drawscene = [] { base_calls.n[ON_SCENE]++; };
-    r.text = [](int32, int32, int32, int32, const char*, int32) { base_calls.n[ON_TEXT]++; };
+    r.text = [](int32, int32, int32, int32, const char*, int32, int32) { base_calls.n[ON_TEXT]++; };
     r.line = [](int32, int32, int32, int32, int32) { base_calls.n[ON_LINE]++; };
     return r;
 }

@@ -233,10 +233,7 @@ TEST_F(Config, FilesGiveSettingsAndReportProblems) {
          [](Settings&) {},
          {"game.cfg:2: \"music\" is set again"}},
         {"polygonal renderer asked for", "renderer = 2\n", [](Settings& s) { s.renderer = 2; }, {}},
-        {"deep colour asked for",
-         "bpp = 32\n",
-         [](Settings& s) { s.bpp = 32; },
-         {"32 bits per pixel needs the OpenGL renderer"}},
+        {"deep colour asked for", "bpp = 32\n", [](Settings& s) { s.bpp = 32; }, {}},
     };
     for (const auto& c : cases) {
         configdefaults();

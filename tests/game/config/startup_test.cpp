@@ -78,7 +78,6 @@ TEST_F(Startup, PresentFileIsReadReportedAndWrittenBackInFull) {
     std::string out = rungame(dir);
     std::string log = slurp(dir / "console.txt");
     EXPECT_NE(log.find("game.cfg:2: unknown setting \"volume\""), std::string::npos) << log;
-    EXPECT_EQ(count(log, "needs the OpenGL renderer"), 1u) << log;
     std::string cfg = slurp(dir / "game.cfg");
     for (const char* line : {"\nmouse = 1\n", "\nxdim3d = 800\n", "\nydim3d = 200\n", "\nbpp = 32\n",
                              "\nkeyfire = 39\n", "\nkeyconsole = 29\n", "\nmaxrefreshfreq = 60\n"})
@@ -108,7 +107,7 @@ TEST_F(Startup, ContinueWritesTheChosenSizeAndDepth) {
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("Board not found"), std::string::npos) << r.out; // start-up went on
     std::string cfg = slurp(dir / "game.cfg");
-    for (const char* line : {"\nfullscreen = 1\n", "\nxdim3d = 1280\n", "\nydim3d = 1024\n", "\nbpp = 32\n"})
+    for (const char* line : {"\nfullscreen = 1\n", "\nxdim3d = 3840\n", "\nydim3d = 2160\n", "\nbpp = 32\n"})
         EXPECT_NE(cfg.find(line), std::string::npos) << line << cfg;
 }
 

@@ -28,7 +28,7 @@ TEST(VideoCommands, VidmodeArgumentCountsAndRestart) {
     const struct {
         const char* line;
         int width, height, bpp, fullscreen;
-        bool relayout; // an accepted "vidmode"
+        bool relayout; // an accepted "vidmode", or "restartvid"
     } cases[] = {
         {"vidmode 800 600", 800, 600, 8, 0, true},     // size only: depth and fullscreen kept
         {"vidmode 32", 800, 600, 32, 0, true},         // depth only
@@ -36,7 +36,7 @@ TEST(VideoCommands, VidmodeArgumentCountsAndRestart) {
         {"vidmode 640 480 8 5", 640, 480, 8, 1, true}, // nonzero fullscreen is 1
         {"vidmode", 640, 480, 8, 1, false},            // wrong counts change nothing
         {"vidmode 1 2 3 4 5", 640, 480, 8, 1, false},
-        {"restartvid", 640, 480, 8, 1, false},
+        {"restartvid", 640, 480, 8, 1, true},          // the same mode, laid out again
     };
     for (auto& c : cases) {
         game_view_width = 100;
@@ -52,13 +52,14 @@ TEST(VideoCommands, VidmodeArgumentCountsAndRestart) {
         EXPECT_EQ(screen_fullscreen, c.fullscreen) << c.line;
         EXPECT_EQ(game_view_width > screen_width, c.relayout) << c.line;
     }
-    // The layout the next frame makes fills the new screen above the status bar.
+    // The layout the next frame makes fills the new screen above the status bar, which is drawn
+    // twice as large on a screen that holds 320 x 200 twice.
     ASSERT_EQ(osdexecute("vidmode 800 600 8 0"), 0);
     viewlayout();
     EXPECT_EQ(game_view_width, 800);
     EXPECT_EQ(view_x1, 0);
     EXPECT_EQ(view_x2, 799);
-    EXPECT_EQ(view_y2, 600 - STATUS_BAR_HEIGHT - 1);
+    EXPECT_EQ(view_y2, 600 - 2 * STATUS_BAR_HEIGHT - 1);
     osdlogopen(nullptr);
     std::ifstream in(log);
     std::stringstream text;

@@ -62,6 +62,7 @@ TEST(Tiles, EveryTileTheGameUsesExistsAtItsSize) {
         {106, 0, 0, 64, 64},   {107, 0, 0, 64, 64},   {108, 0, 0, 64, 64},   {109, 0, 0, 64, 64},
         {110, 0, 0, 64, 40},   {113, 0, 0, 64, 40},   {114, 0, 0, 64, 40},   {115, 0, 0, 64, 40},
         {120, 0, 0, 32, 34},   {162, 0, 0, 64, 64},   {165, 0, 0, 256, 256}, {166, 0, 0, 256, 256},
+        {103, 0, 0, 320, 200}, {104, 0, 0, 320, 200}, {81, 0, 0, 16, 16},
     };
     for (const Need& n : NEEDS) {
         const GenTile* t = tile(n.number);
@@ -125,12 +126,36 @@ TEST(Tiles, SolidSurfacesAreOpaqueAndMaskedOnesHaveHoles) {
         EXPECT_NE(t->pixels[0], 255) << "tile " << n << ": pixel (0, 0) stands for the tile when flat-shaded";
     }
     // sprites and overlays stand on transparency, with a real picture in them
-    for (int n : {49,  74,  75,  76,  77,  78,  79,  80,  83,  98,  100, 101, 102,
-                  105, 106, 110, 113, 114, 115, 120, 148, 162, 167, 168, 169, 171}) {
+    for (int n : {49,  74,  75,  76,  77,  78,  79,  80,  81,  83,  98,  100, 101, 102, 103,
+                  104, 105, 106, 110, 113, 114, 115, 120, 148, 162, 167, 168, 169, 171}) {
         const GenTile* t = tile(n);
         int holes = transparent(*t);
         EXPECT_GT(holes, 0) << "tile " << n;
         EXPECT_LT(holes, t->width * t->height * 15 / 16) << "tile " << n << " is nearly empty";
+    }
+}
+
+// The weapon's firing frames take its place on the screen: the same size and anchor, a picture
+// of their own (the flash), the same hands and body at the bottom.
+TEST(Tiles, FiringFramesLineUpWithTheWeapon) {
+    const GenTile* rest = tile(102);
+    ASSERT_NE(rest, nullptr);
+    for (int n : {103, 104}) {
+        const GenTile* t = tile(n);
+        ASSERT_NE(t, nullptr) << n;
+        EXPECT_EQ(t->width, rest->width) << n;
+        EXPECT_EQ(t->height, rest->height) << n;
+        EXPECT_EQ(t->anim, rest->anim) << n;
+        int differ = 0, bottom_differ = 0;
+        for (int x = 0; x < t->width; x++)
+            for (int y = 0; y < t->height; y++) {
+                const bool d =
+                    t->pixels[size_t(x) * t->height + y] != rest->pixels[size_t(x) * t->height + y];
+                differ += d;
+                bottom_differ += d && y == t->height - 1;
+            }
+        EXPECT_GT(differ, 40) << n;
+        EXPECT_EQ(bottom_differ, 0) << n;
     }
 }
 

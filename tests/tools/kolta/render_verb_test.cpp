@@ -25,7 +25,7 @@ TEST(ClassicRenderVerb, RefusesBadArguments) {
                          "nukeland.map --out x.png --pos 1,2,3,4",
                          "nukeland.map --out x.png --pos 1,,3",
                          "nukeland.map --out x.png --size 0x10",
-                         "nukeland.map --out x.png --size 2000x100",
+                         "nukeland.map --out x.png --size 4000x100",
                          "nukeland.map --out x.png --size 640",
                          "nukeland.map --out x.png --angle ten",
                          "nukeland.map --out x.png --horizon 99999999999",

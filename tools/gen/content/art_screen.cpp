@@ -201,26 +201,87 @@ void trapezoid(Canvas& c, int y0, int y1, int l0, int r0, int l1, int r1, int ra
     }
 }
 
-Canvas weapon() {
-    // The blaster held low in the middle of the view: barrel into the distance, a glowing
-    // chamber, one gloved hand on the grip and one under the fore-end.
-    Canvas c(96, 64);
-    trapezoid(c, 4, 34, 43, 53, 39, 57, R_STEEL, 6, 24);   // barrel
-    trapezoid(c, 26, 63, 33, 63, 24, 72, R_STEEL, 4, 20);  // body
-    trapezoid(c, 22, 40, 45, 51, 44, 52, R_STEEL, 12, 28); // top rail
-    fillrect(c, 46, 20, 50, 22, rampat(R_RED, 24));        // sight
-    for (int k = 0; k < 3; k++) {                          // chamber windows
-        int y = 40 + k * 7;
-        trapezoid(c, y, y + 3, 38 - k * 2, 58 + k * 2, 37 - k * 2, 59 + k * 2, R_BLUE, 14, 31);
+Canvas crosshair() {
+    // Four short bright strokes around an open centre with a dot in it, outlined dark so that
+    // they read over any wall.
+    Canvas c(11, 11);
+    const uint8_t lit = rampat(R_GREEN, 28), dot = rampat(R_GREEN, 31);
+    for (int k = 1; k <= 3; k++) {
+        c.set(5, 5 - k - 1, lit);
+        c.set(5, 5 + k + 1, lit);
+        c.set(5 - k - 1, 5, lit);
+        c.set(5 + k + 1, 5, lit);
     }
-    disc(c, 48, 4, 6, 2, rampat(R_STEEL, 4)); // muzzle
-    disc(c, 48, 4, 3, 1, rampat(R_BLUE, 30));
-    trapezoid(c, 44, 63, 62, 76, 66, 86, R_BROWN, 6, 20); // right glove on the grip
-    for (int k = 0; k < 4; k++) line(c, 64 + k * 2, 46 + k * 4, 76 + k * 2, 46 + k * 4, rampat(R_BROWN, 4));
-    dome(c, 62, 48, 4, 3, R_BROWN, 10, 24);               // thumb over the body
-    trapezoid(c, 36, 52, 16, 32, 10, 30, R_BROWN, 6, 18); // left glove under the fore-end
-    for (int k = 0; k < 3; k++) line(c, 18 - k * 2, 40 + k * 4, 31, 40 + k * 4, rampat(R_BROWN, 4));
+    c.set(5, 5, dot);
     outline(c, 2);
+    return c;
+}
+
+// Weapon frames: at rest, firing, and the flash dying away.
+enum WeaponPhase { AT_REST, FIRING, COOLING };
+
+// Room above the muzzle for the flash; the frames all stand on their bottom row.
+const int WEAPON_FLASH_ROOM = 16;
+
+// A burst of light around (cx, cy): a ragged fireball, white-hot in the middle and darker to
+// its rim, with broad rays out of it.
+void flash(Canvas& c, int cx, int cy, int rx, int ry, int ramp, uint32_t seed) {
+    static const int dir[8][2] = {{0, -16},  {9, -13}, {-9, -13}, {16, -5},
+                                  {-16, -5}, {12, 6},  {-12, 6},  {0, 12}};
+    for (int k = 0; k < 8; k++) {
+        const int len = rx * (9 + int(hash3(k, 0, seed) % 6)) / 10;
+        for (int t = len; t >= rx / 3; t--) {
+            const uint8_t col = rampat(ramp, 30 - t * 12 / std::max(1, len));
+            const int x = cx + dir[k][0] * t / 16, y = cy + dir[k][1] * t / 16;
+            c.set(x, y, col);
+            if (t < len * 2 / 3) c.set(x + (dir[k][1] != 0 ? 1 : 0), y + (dir[k][1] == 0 ? 1 : 0), col);
+        }
+    }
+    for (int y = -ry - 2; y <= ry + 2; y++)
+        for (int x = -rx - 2; x <= rx + 2; x++) {
+            const int q = (x * x * ry * ry + y * y * rx * rx) * 1024 / (rx * rx * ry * ry);
+            if (q > 860 + int(hash3(cx + x, cy + y, seed) % 300)) continue;
+            c.set(cx + x, cy + y,
+                  rampdither(ramp, 31 * 16 - std::min(q, 1024) * 13 * 16 / 1024, cx + x, cy + y));
+        }
+}
+
+Canvas weapon(WeaponPhase phase) {
+    // The blaster held low in the middle of the view: barrel into the distance, a glowing
+    // chamber, one gloved hand on the grip and one under the fore-end. Firing, a flash bursts
+    // from the muzzle and the chamber burns bright; cooling, a small flame and smoke are left.
+    const int d = WEAPON_FLASH_ROOM;
+    Canvas c(96, 64 + d);
+    trapezoid(c, d + 4, d + 34, 43, 53, 39, 57, R_STEEL, 6, 24);   // barrel
+    trapezoid(c, d + 26, d + 63, 33, 63, 24, 72, R_STEEL, 4, 20);  // body
+    trapezoid(c, d + 22, d + 40, 45, 51, 44, 52, R_STEEL, 12, 28); // top rail
+    fillrect(c, 46, d + 20, 50, d + 22, rampat(R_RED, 24));        // sight
+    for (int k = 0; k < 3; k++) {                                  // chamber windows
+        int y = d + 40 + k * 7;
+        if (phase == AT_REST)
+            trapezoid(c, y, y + 3, 38 - k * 2, 58 + k * 2, 37 - k * 2, 59 + k * 2, R_BLUE, 14, 31);
+        else // charged white-hot, then cooling through gold
+            trapezoid(c, y, y + 3, 38 - k * 2, 58 + k * 2, 37 - k * 2, 59 + k * 2,
+                      phase == FIRING ? R_GOLD : R_BLUE, phase == FIRING ? 22 : 24, 31);
+    }
+    disc(c, 48, d + 4, 6, 2, rampat(R_STEEL, 4)); // muzzle
+    disc(c, 48, d + 4, 3, 1, rampat(phase == AT_REST ? R_BLUE : R_GOLD, 30));
+    trapezoid(c, d + 44, d + 63, 62, 76, 66, 86, R_BROWN, 6, 20); // right glove on the grip
+    for (int k = 0; k < 4; k++)
+        line(c, 64 + k * 2, d + 46 + k * 4, 76 + k * 2, d + 46 + k * 4, rampat(R_BROWN, 4));
+    dome(c, 62, d + 48, 4, 3, R_BROWN, 10, 24);                   // thumb over the body
+    trapezoid(c, d + 36, d + 52, 16, 32, 10, 30, R_BROWN, 6, 18); // left glove under the fore-end
+    for (int k = 0; k < 3; k++) line(c, 18 - k * 2, d + 40 + k * 4, 31, d + 40 + k * 4, rampat(R_BROWN, 4));
+    outline(c, 2);
+    if (phase == FIRING) {
+        flash(c, 48, d + 1, 13, 9, R_GOLD, 561);
+    } else if (phase == COOLING) {
+        for (int k = 5; k >= 0; k--) { // smoke rising from the muzzle, thinning as it goes
+            const int x = 47 + int(hash3(k, 0, 565) % 4) - (k & 1) * 3, y = d - 3 - k * 3;
+            dome(c, x, y, 2 + k / 2, 2 + k / 3, R_GREY, 8 - k, 18 - k);
+        }
+        flash(c, 48, d + 2, 5, 3, R_GOLD, 567);
+    }
     return c;
 }
 
@@ -236,6 +297,10 @@ void makescreenart(std::vector<GenTile>& out) {
     out.push_back(totile(49, loading()));
     out.push_back(totile(37, border()));
     out.push_back(totile(73, statusback()));
-    // anchored at its bottom centre: draw it at the bottom middle of the view
-    out.push_back(totile(102, weapon(), animword(0, 0, 0, 32, 0)));
+    // anchored at their bottom centre: drawn at the bottom middle of the view
+    const int32_t bottom = animword(0, 0, 0, (64 + WEAPON_FLASH_ROOM) / 2, 0);
+    out.push_back(totile(102, weapon(AT_REST), bottom));
+    out.push_back(totile(103, weapon(FIRING), bottom));
+    out.push_back(totile(104, weapon(COOLING), bottom));
+    out.push_back(totile(81, crosshair()));
 }

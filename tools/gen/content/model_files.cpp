@@ -187,13 +187,18 @@ model "flight.md2" {
     anim { frame0 "fly1" frame1 "fly16" fps 10 }
 }
 
-// The weapon held in view in place of its screen tile, low in the middle, swaying a little.
+// The weapon held in view in place of its screen tile, low in the middle, swaying a little;
+// its firing frames (103, 104) show the same model.
 model "weapon.md3" {
     scale 3.2
     skin { file "weapon.png" }
     frame { name "idle1" tile 102 }
+    frame { name "idle1" tile 103 }
+    frame { name "idle1" tile 104 }
     anim { frame0 "idle1" frame1 "idle8" fps 4 }
     hud { tile 102 xadd 0 yadd -0.58 zadd 0.5 angadd 0 }
+    hud { tile 103 xadd 0 yadd -0.58 zadd 0.5 angadd 0 }
+    hud { tile 104 xadd 0 yadd -0.58 zadd 0.5 angadd 0 }
 }
 )";
 
