@@ -36,14 +36,14 @@ double agreement(const Shot& a, const Shot& b, int tolerance) {
 }
 
 // Share of pixels differing by more than the tolerance inside a rectangle.
-double changed(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+double changed(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1, int tolerance = TOLERANCE) {
     if (a.width != b.width || a.height != b.height || !a.ok()) return 0;
     size_t n = 0, all = 0;
     for (int y = y0; y < y1; y++)
         for (int x = x0; x < x1; x++, all++) {
             const size_t i = ((size_t)y * a.width + x) * 3;
             bool same = true;
-            for (int k = 0; k < 3; k++) same &= std::abs(a.rgb[i + k] - b.rgb[i + k]) <= TOLERANCE;
+            for (int k = 0; k < 3; k++) same &= std::abs(a.rgb[i + k] - b.rgb[i + k]) <= tolerance;
             n += !same;
         }
     return all ? (double)n / (double)all : 0;
@@ -142,4 +142,30 @@ TEST(GlModels, TheMonsterIsAModelFacingItsWay) {
     const int w = model.width, h = model.height;
     EXPECT_GT(changed(flat, model, w / 3, h / 4, w * 2 / 3, h * 3 / 4), 0.05);
     goldenheld(model, "models_monster", 0.98);
+}
+
+TEST(GlModels, UsehightileShowsTheReplacementsAndTheSkyBox) {
+    MODELS_REQUIRE();
+    const Place sky{20480, -5900, -512 - 8192, 1536, 200, 3};
+    const Shot tiles = shot(sky, 1, 0, "sky tiles");
+    const Shot box = shot(sky, 1, 1, "sky box");
+    const Shot off = shot(sky, 1, 0, "sky tiles again");
+    EXPECT_GE(agreement(tiles, off, 0), 0.999);
+    const int w = box.width, h = box.height;
+    // The sky fills the top of the view.
+    EXPECT_GT(changed(tiles, box, 0, 0, w, h / 4), 0.5);
+    // No hole: nothing of the black the frame is cleared to shows through the box (the view
+    // only, above the status bar).
+    size_t black = 0, all = 0;
+    for (size_t i = 0; i < (size_t)w * (h * 3 / 5) * 3; i += 3, all++)
+        black += box.rgb[i] + box.rgb[i + 1] + box.rgb[i + 2] < 12;
+    EXPECT_LT((double)black / (double)all, 0.001);
+    goldenheld(box, "models_skybox", 0.98);
+    // The hall's bricks, floor and ceiling come from the true-colour images.
+    const Shot flat = shot(HALL, 1, 0, "hall 8-bit");
+    const Shot high = shot(HALL, 1, 1, "hall replacements");
+    // (Drawn again from the tiles, they differ from them texel by texel rather than in colour.)
+    EXPECT_GT(changed(flat, high, 0, 0, w, h / 6, 4), 0.3);
+    EXPECT_GT(changed(flat, high, 0, h / 6, w / 6, h / 2, 4), 0.3);
+    goldenheld(high, "models_hall_hightile", 0.98);
 }
