@@ -58,7 +58,12 @@ void goldenheld(const Shot& s, const std::string& name, double held) {
     ASSERT_TRUE(s.ok()) << name;
     const std::string path = goldenpath(name);
     const char* w = std::getenv("KOLTA_GOLDEN_WRITE");
-    if (w && w[0] == '1') pngwrite(path.c_str(), s.rgb.data(), s.width, s.height, 3);
+    if (w && w[0] == '1') {
+        pngwrite(path.c_str(), s.rgb.data(), s.width, s.height, 3);
+        // Kept small in the tree: deflated again by ImageMagick.
+        const std::string squeeze = "convert '" + path + "' -quality 95 '" + path + "'";
+        if (std::system(squeeze.c_str()) != 0) std::printf("%s left as written\n", path.c_str());
+    }
     const Shot g = magickread(path);
     ASSERT_TRUE(g.ok()) << "no golden frame " << path;
     const double a = agreement(s, g, TOLERANCE);
