@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,11 @@
 #include "engine/poly/replacement/replacement.h"
 #include "engine/render/render.h"
 #include "engine/world/tables.h"
-#include "tests/common/modelfixture.h"
-#include "tests/common/scratch.h"
 #include "tests/common/spritescene.h"
 #include "tests/engine/poly/gl/glfix.h"
 #include "tests/engine/poly/scenefix.h"
+#include "tools/gen/modelwrite.h"
+#include "tools/gen/writers.h"
 #include "tools/pngwrite/pngwrite.h"
 
 namespace {
@@ -43,6 +44,22 @@ GenModel cardmodel() {
     return m;
 }
 
+// The working directory of one test, removed after it.
+struct Workdir {
+    std::filesystem::path old, dir;
+    Workdir()
+        : old(std::filesystem::current_path()),
+          dir(std::filesystem::temp_directory_path() / "kolta_glmodel") {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+    }
+    ~Workdir() {
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+};
+
 std::vector<uint8_t> frameof(const MapWriter& m, const std::vector<Sprite>& list) {
     worldload(m);
     spriteextraclear();
@@ -60,10 +77,10 @@ std::vector<uint8_t> frameof(const MapWriter& m, const std::vector<Sprite>& list
 TEST(PolyGlModels, SkinCullingFlipsAndTranslucency) {
     scenesinit();
     GLFIX_REQUIRE(W, H);
-    ScratchDir scratch;
+    Workdir workdir;
     std::vector<uint8_t> skin;
     for (int i = 0; i < 16 * 8; i++) skin.insert(skin.end(), SKIN, SKIN + 3);
-    writefile("card.png", pngencode(skin.data(), 16, 8, 3));
+    ASSERT_EQ(writefile("card.png", pngencode(skin.data(), 16, 8, 3)), 0);
     // Tints unchanged and skins at their own brightness, as the engine's start sets them.
     replacementsinit();
     brightness = 0;
