@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "engine/poly/settings.h"
 #include "engine/poly/texcache.h"
 #include "engine/render/render.h"
 #include "platform/platform.h"
@@ -155,9 +156,13 @@ void texturesettingsregister() {
     OSD_RegisterVariable("usehightile", OSD_INTEGER, &usehightile, 0, onoff);
 }
 
-void glcommandsregister() {
+void enginecommandsregister() {
+    rendercommandsregister();
     OSD_RegisterFunction("dumpbuildinfo", "dumpbuildinfo: outputs engine compilation information",
                          buildinfocommand);
+    OSD_RegisterVariable("screencaptureformat", OSD_INTEGER, &screencaptureformat, 0, nullptr);
+    OSD_RegisterVariable("novoxmips", OSD_INTEGER, &novoxmips, 0, onoff);
+    OSD_RegisterVariable("usevoxels", OSD_INTEGER, &usevoxels, 0, onoff);
     OSD_RegisterFunction("glinfo", "glinfo: shows OpenGL information about the current OpenGL mode",
                          glinfocommand);
 }

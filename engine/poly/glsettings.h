@@ -15,8 +15,10 @@ extern int32 usegoodalpha;         // masked texels pass from alpha 0 instead of
 extern int32 usemodels;            // models for sprites and screen tiles
 extern int32 glredbluemode;        // red-blue stereo views
 
-// Registers the texture group (engine start-up) and the engine group's OpenGL commands.
+// Registers the texture group (engine start-up), and the engine group (at process start): the
+// render-mode switch, the build and OpenGL information, the capture format and the voxel
+// switches.
 void texturesettingsregister();
-void glcommandsregister();
+void enginecommandsregister();
 // Hands an extension list to `line` two names at a time, as "glinfo" prints it.
 void glextensionlines(const char* list, void (*line)(const char* text));

@@ -16,6 +16,7 @@
 
 TextureEntry* texture_buckets[TEXTURE_BUCKETS];
 int64 texture_uploads;
+int64 texture_decodes;
 
 namespace {
 
@@ -23,25 +24,8 @@ bool cache_in_use;
 // The conversion buffer, kept between textures; the mipmap levels are made in it too.
 uint8* work;
 size_t work_size;
-// A tile image larger than this is not made (a texture that large would not fit any driver).
+// An image larger than this is not made (a texture that large would not fit any driver).
 constexpr size_t WORK_LIMIT = (size_t)256 << 20;
-
-uint8* workarea(size_t bytes) {
-    if (bytes > WORK_LIMIT) return nullptr;
-    if (bytes <= work_size) return work;
-    uint8* p = (uint8*)std::realloc(work, bytes);
-    if (!p) return nullptr;
-    work = p;
-    work_size = bytes;
-    return work;
-}
-
-void wrapset(int clamp) {
-    const GLint wrap =
-        clamp ? (gl_info.clamp_to_edge ? (GLint)GL_CLAMP_TO_EDGE : (GLint)GL_CLAMP) : (GLint)GL_REPEAT;
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-}
 
 // Fills `e` with the texture of its tile and palette; a new entry (gl_name 0) gets a fresh name.
 // False when the memory for the image is not there.
@@ -51,7 +35,7 @@ bool texturefromtile(TextureEntry* e, int tile, int palette, int clamp, bool sol
     const bool missing = !src || w <= 0 || h <= 0;
     if (missing) w = h = 1;
     const int32 pw = texturepow2(w), ph = texturepow2(h);
-    uint8* img = workarea((size_t)pw * (size_t)ph * 4);
+    uint8* img = textureworkarea((size_t)pw * (size_t)ph * 4);
     if (!img) return false;
 
     bool alpha = missing;
@@ -97,7 +81,7 @@ bool texturefromtile(TextureEntry* e, int tile, int palette, int clamp, bool sol
     textureupload(pw, ph, isnew, format, GL_RGBA, img, w, h, clamp ? 4 : 0);
     texture_uploads++;
     texturefiltersset();
-    wrapset(clamp);
+    texturewrapset(clamp);
 
     e->tile = (int16)tile;
     e->palette = (uint8)palette;
@@ -106,6 +90,7 @@ bool texturefromtile(TextureEntry* e, int tile, int palette, int clamp, bool sol
                        (solid ? TEX_SOLID : 0));
     e->face = 0;
     e->replacement = nullptr;
+    e->replacement_serial = 0;
     e->image_width = e->image_height = 0;
     e->scale_x = e->scale_y = 1.0f;
     e->stored_width = pw;
@@ -122,11 +107,28 @@ void skinfilter(uint32* texture, void*) {
 }
 
 void skindelete(uint32* texture, void*) {
-    if (*texture) gl.glDeleteTextures(1, texture);
+    if (*texture && gl.glDeleteTextures) gl.glDeleteTextures(1, texture);
     *texture = 0;
 }
 
 } // namespace
+
+uint8* textureworkarea(size_t bytes) {
+    if (bytes > WORK_LIMIT) return nullptr;
+    if (bytes <= work_size) return work;
+    uint8* p = (uint8*)std::realloc(work, bytes);
+    if (!p) return nullptr;
+    work = p;
+    work_size = bytes;
+    return work;
+}
+
+void texturewrapset(int clamp) {
+    const GLint wrap =
+        clamp ? (gl_info.clamp_to_edge ? (GLint)GL_CLAMP_TO_EDGE : (GLint)GL_CLAMP) : (GLint)GL_REPEAT;
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
 
 TextureEntry* texturefetch(int tile, int palette, int method, int face) {
     if (tile < 0 || tile >= TILE_LIMIT) tile = 0;
@@ -229,7 +231,9 @@ void texturecachereset() {
             delete e;
         }
     }
-    if (gl.glDeleteTextures) modeltextures(skindelete, nullptr);
+    // Skin names are forgotten even without a driver to delete them: a new context reuses them.
+    modeltextures(skindelete, nullptr);
+    for (int i = 0; i < modelcount(); i++) modelget(i)->alpha_textures.clear();
 }
 
 void texturecachefree() {

@@ -9,6 +9,7 @@
 #include "platform/gl.h"
 
 struct ReplacementRecord;
+struct Model;
 
 // TextureEntry flags.
 constexpr uint8 TEX_CLAMPED = 1;
@@ -27,10 +28,11 @@ struct TextureEntry {
     uint8 palette;
     uint8 effects; // tint effect bits baked into a replacement image (0 for tiles)
     uint8 flags;
-    uint8 face; // skybox face 1..6, 0 otherwise
-    const ReplacementRecord* replacement;
-    uint16 image_width, image_height; // a replacement image's own size
-    float scale_x, scale_y;           // image size over tile size
+    uint8 face;                           // skybox face 1..6, 0 otherwise
+    const ReplacementRecord* replacement; // compared, never followed: the record may be gone
+    uint32 replacement_serial;            // the record's serial when the image was read
+    uint16 image_width, image_height;     // a replacement image's own size
+    float scale_x, scale_y;               // image size over tile size
     // What the texture's storage was made as, so that a rebuild of another shape or format
     // specifies it afresh instead of replacing pixels it does not have.
     int32 stored_width, stored_height, stored_format;
@@ -49,6 +51,8 @@ extern const TextureFilter texture_filters[TEXTURE_FILTER_COUNT];
 
 // Textures uploaded since start (each texturefromtile and rebuild counts one), for measurement.
 extern int64 texture_uploads;
+// Image files decoded for replacements and skins since start.
+extern int64 texture_decodes;
 
 // texturefetch method bit: the tile drawn opaque (a tile with see-through texels drawn without
 // masking shows their colour, as the software forms do).
@@ -61,6 +65,10 @@ TextureEntry* texturefetch(int tile, int palette, int method, int face);
 // The texture of a replacement image registered for a tile (face 0) or a skybox face; null when
 // it cannot be made (the fetch then falls back to the tile, except for skybox faces).
 TextureEntry* texturereplacement(const ReplacementRecord* r, int tile, int palette, int clamp, int face);
+// The texture of model m's skin for a skin number and palette (the palette's tint effects baked
+// in), made on first use; 0 when the model has none or its image cannot be had, which is
+// reported once and never tried again.
+uint32 modelskin(Model* m, int32 skin, int32 palette);
 // A replacement texture without transparency is loaded for the tile (under the palette or
 // palette 0): such tiles are drawn before the sorted sprite pass.
 bool textureopaquereplacement(int tile, int palette);
@@ -99,3 +107,8 @@ void texturefiltersset();
 GLint textureformat(int alpha);
 // The smallest power of two not below n (n >= 1).
 int32 texturepow2(int32 n);
+// The conversion buffer of at least `bytes` bytes, kept between textures; null when it cannot
+// be had (too large, or no memory).
+uint8* textureworkarea(size_t bytes);
+// The wrap mode of the bound texture: clamped to its edge, or repeating.
+void texturewrapset(int clamp);

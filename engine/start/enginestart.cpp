@@ -1,6 +1,8 @@
 // Engine start-up and shutdown: the platform, the lookup tables, the palette and the
 // engine state that every map and frame starts from.
 #include "engine/classic/kernels.h"
+#include "engine/poly/model/model.h"
+#include "engine/poly/replacement/replacement.h"
 #include "engine/render/render.h"
 #include "engine/resource/tileload.h"
 #include "engine/resource/tiles.h"
@@ -54,7 +56,10 @@ int enginestartup() {
 
     paletteload();
     videomodesdetect();
-    // The replacement-texture and model registries are reset here once they exist.
+    // The registries the definitions file fills start empty, unless something already set
+    // them up in this run.
+    replacementsinit();
+    modelsinit();
     return 0;
 }
 
@@ -63,5 +68,7 @@ void engineshutdown() {
     paletteshutdown();
     tilesshutdown();
     renderstop();
-    // The replacement and model registries are released here once they exist.
+    // The context is gone with the platform: skin textures go with their models.
+    replacementsreset();
+    modelsreset();
 }

@@ -3,6 +3,7 @@
 // video restarts, the view switches and the console's built-ins, on any words.
 #include "console/console.h"
 #include "engine/classic/view.h"
+#include "engine/poly/glsettings.h"
 #include "engine/resource/cache.h"
 #include "game/view/view.h"
 #include "platform/headless/headless.h"
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         alignas(16) static uint8 arena[1 << 20];
         initcache(arena, sizeof arena);
         if (platformstart() != 0) std::abort();
+        enginecommandsregister();
         videocommandsregister();
         viewinstall();
     }

@@ -2,4 +2,3 @@
 #include "game/loop/testseams.h"
 
 void (*syncrecord_hook)(uint8 seed_byte);
-void (*maphackload_hook)(const char* path);

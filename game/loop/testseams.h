@@ -8,7 +8,3 @@
 // Null: netsyncrecord. The network test makes one machine record wrong bytes, as a world that
 // drifted would, which no input can bring about in a lock-step game.
 extern void (*syncrecord_hook)(uint8 seed_byte);
-// Map preparation hands the name of the map's companion file (".mhk") here. The game reads none
-// yet (what it holds only changes how models are drawn): null reads nothing. The preparation test
-// watches the name.
-extern void (*maphackload_hook)(const char* path);

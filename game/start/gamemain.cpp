@@ -13,6 +13,7 @@
 #include "engine/resource/file.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
+#include "engine/script/defs.h"
 #include "engine/start/engine.h"
 #include "engine/start/mapload.h"
 #include "game/loop/loop.h"
@@ -54,8 +55,8 @@ void fogtablesbuild() {
 }
 
 int gamemain(int argc, char** argv) {
-    rendercommandsregister();
-    glcommandsregister();
+    // The engine's commands and variables come first: "game.cfg" may set the render mode.
+    enginecommandsregister();
     videocommandsregister();
     setapptitle("TamKolta - a Kolta engine game by the TamKolta developers");
 
@@ -102,6 +103,9 @@ int gamemain(int argc, char** argv) {
     // Each voxel replaces its tile only when it loads.
     voxelloadfortile("voxel000.kvx", 120);
     voxelloadfortile("voxel001.kvx", 110);
+    // Models, replacement images, skyboxes, tints and more voxels; the voxels take the slots
+    // after the game's own two.
+    if (defsload("tamkolta.def") == 0) logprintf("Definitions file loaded.\n");
 
     if (!tileallocpermanent(34, 128, 128)) {
         fatalerror("Not enough memory for slime!\n");

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/geometry/geometry.h"
+#include "engine/script/maphack.h"
 #include "engine/start/mapload.h"
 #include "game/loop/input.h"
 #include "game/loop/interp.h"
 #include "game/loop/loop.h"
-#include "game/loop/testseams.h"
 #include "game/netgame/netgame.h"
 #include "game/player/player.h"
 #include "game/sectors/animvalue.h"
@@ -66,7 +66,7 @@ void mapprepare(const char* name) {
     }
     char hack[MAP_NAME_SIZE + 8];
     maphackname(name, hack, (int)sizeof(hack));
-    if (maphackload_hook) maphackload_hook(hack);
+    maphacksload(hack);
     viewrelayout();
     playersreset(x, y, z, angle, sector);
     loopreset();

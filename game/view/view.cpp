@@ -496,14 +496,6 @@ void viewinstall() {
     procfxinit();
     hudscaleinstall();
     weaponviewinstall();
-    // Switches take any value, non-zero meaning on; the capture format takes any value too.
-    OsdValidator onoff = [](void* v) {
-        if (*(int32*)v != 0) *(int32*)v = 1;
-        return 0;
-    };
-    OSD_RegisterVariable("screencaptureformat", OSD_INTEGER, &screencaptureformat, 0, nullptr);
-    OSD_RegisterVariable("novoxmips", OSD_INTEGER, &novoxmips, 0, onoff);
-    OSD_RegisterVariable("usevoxels", OSD_INTEGER, &usevoxels, 0, onoff);
     OsdValidator relayout = [](void* v) {
         if (*(int32*)v != 0) *(int32*)v = 1;
         viewrelayout();

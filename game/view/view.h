@@ -37,8 +37,7 @@ extern int32 crosshair_shown;   // "crosshair": 1 draws it at the view's centre
 // the view.
 constexpr int32 PUFF_HIDE_DISTANCE = 512;
 
-// The roll tile, the slime tables and the view's console variables: called once after the art
-// is loaded.
+// The roll tile and the slime tables: called once after the art is loaded.
 void viewinstall();
 void drawframe(int viewer, int32 fraction);
 // Sets the video mode of the settings (OpenGL for a depth above 8); when that mode cannot be set

@@ -14,6 +14,7 @@
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
 #include "engine/start/engine.h"
+#include "engine/script/defs.h"
 #include "engine/start/mapload.h"
 #include "engine/world/tables.h"
 #include "tools/kolta/datafiles.h"
@@ -106,6 +107,8 @@ int verb_render(int argc, char** argv) {
     voxelreset();
     voxelloadfortile("voxel000.kvx", 120);
     voxelloadfortile("voxel001.kvx", 110);
+    // Models, replacements, skyboxes and tints, as the game has them; only OpenGL draws them.
+    defsload("tamkolta.def");
 
     std::vector<char> name(map, map + std::strlen(map) + 1);
     int32 sx, sy, sz;

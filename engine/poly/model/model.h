@@ -76,6 +76,9 @@ struct Model {
     int32 current_frame, next_frame;
     float fraction;
     int32 skin_has_alpha;
+    // Skin textures with see-through texels: with several skins, each is drawn as its own
+    // image needs, not as the last one loaded.
+    std::vector<uint32> alpha_textures;
     int32 shade;
     float base_scale; // 0.01
     float scale;
@@ -136,6 +139,8 @@ int modeladdskin(int model, const char* file, int32 palette, int32 skin);
 int modelsethud(int model, int32 tile, float x, float y, float z, int32 angle, int32 flags);
 // Frees every model, empties the list, forgets every tile's model, frees the vertex buffer.
 void modelsreset();
+// The registry reset unless it was already set up in this run (engine start-up).
+void modelsinit();
 // Index of the first frame of the model named exactly `name`, or -1.
 int modelframeindex(const Model* m, const char* name);
 // The stored name of a frame (at most 16 characters).

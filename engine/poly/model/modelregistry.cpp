@@ -179,6 +179,10 @@ int modelsethud(int model, int32 tile, float x, float y, float z, int32 angle, i
     return 0;
 }
 
+void modelsinit() {
+    modelsready();
+}
+
 void modelsreset() {
     ready = true;
     models.clear();

@@ -2,12 +2,16 @@
 // table, set up on first use.
 #include "engine/poly/replacement/replacement.h"
 
+#include <unordered_set>
+
 ReplacementRecord* replacement_heads[TILE_LIMIT];
 TintEntry tints[256];
 
 namespace {
 
 bool ready;
+uint32 next_serial = 1;
+std::unordered_set<std::string> reported;
 int32 records; // records in the lists, so that a reset of an empty registry is quick
 
 void replacementsready() {
@@ -31,12 +35,17 @@ ReplacementRecord* record(int32 tile, int32 palette) {
 
 } // namespace
 
+void replacementsinit() {
+    replacementsready();
+}
+
 int replacementset(int32 tile, int32 palette, const char* file) {
     replacementsready();
     if (!inrange(tile, palette) || !file || !*file) return -1;
     ReplacementRecord* r = record(tile, palette);
     r->file = file;
     r->failed = 0;
+    r->serial = next_serial++;
     return 0;
 }
 
@@ -49,6 +58,7 @@ int skyboxset(int32 tile, int32 palette, const char* const faces[6]) {
     for (int i = 0; i < 6; i++) r->faces[i] = faces[i];
     r->skybox = true;
     r->skybox_failed = 0;
+    r->serial = next_serial++;
     return 0;
 }
 
@@ -73,8 +83,13 @@ ReplacementRecord* replacementfind(int32 tile, int32 palette, int face) {
     return nullptr;
 }
 
+bool replacementreportonce(const std::string& file) {
+    return reported.insert(file).second;
+}
+
 void replacementsreset() {
     ready = true;
+    reported.clear();
     for (TintEntry& t : tints) t = {255, 255, 255, 0};
     if (!records) return;
     records = 0;

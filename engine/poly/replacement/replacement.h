@@ -15,6 +15,9 @@ struct ReplacementRecord {
     bool skybox;          // faces below are set
     uint8 skybox_failed;  // a face could not be opened; the skybox is not used
     std::string faces[6]; // front, right, back, left, up, down
+    // Changes whenever the record's names change, so that textures made from the names before
+    // are made again.
+    uint32 serial;
 };
 
 struct TintEntry {
@@ -38,3 +41,8 @@ void tintset(int32 palette, int32 red, int32 green, int32 blue, int32 effects);
 ReplacementRecord* replacementfind(int32 tile, int32 palette, int face);
 // Every tint unchanged, every record freed.
 void replacementsreset();
+// True the first time `file` is named in a message since the last reset: a missing or broken
+// image shared by several records is reported once.
+bool replacementreportonce(const std::string& file);
+// The registry reset unless it was already set up in this run (engine start-up).
+void replacementsinit();

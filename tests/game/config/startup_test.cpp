@@ -63,6 +63,9 @@ class Startup : public ::testing::Test {
 TEST_F(Startup, MissingFileIsReportedAndWrittenWithTheDefaults) {
     std::string out = rungame(dir);
     EXPECT_EQ(count(out, "Configuration file not found, using defaults."), 1u) << out;
+    // The shipped definitions load without a word about them.
+    EXPECT_EQ(count(out, "Definitions file loaded.\n"), 1u) << out;
+    EXPECT_EQ(count(out, " on line "), 0u) << out;
     EXPECT_EQ(slurp(dir / "game.cfg"), slurp(fs::path(KOLTA_SOURCE_DIR) / "tests/game/config/defaults.cfg"));
     // The second start finds the file and says nothing about it.
     out = rungame(dir);

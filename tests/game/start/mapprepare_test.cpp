@@ -7,13 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "engine/geometry/geometry.h"
 #include "engine/resource/tiles.h"
 #include "game/sectors/animvalue.h"
 #include "game/sectors/effects.h"
 #include "game/loop/loop.h"
-#include "game/loop/testseams.h"
 #include "game/start/mapprepare.h"
 #include "game/player/player.h"
 #include "game/view/view.h"
@@ -49,8 +49,6 @@ TEST(MapPrepare, CompanionFileNames) {
     EXPECT_EQ(std::strlen(tiny), 5u) << "cut to fit, never overrun";
 }
 
-std::string hack_seen;
-
 TEST(MapPrepare, ResetsTheGameAndSetsUpMirrorsActorsWaterAndSeenBits) {
     MapWriter m;
     const int a = room(m, 0, 0, 2048, 2048);
@@ -79,17 +77,22 @@ TEST(MapPrepare, ResetsTheGameAndSetsUpMirrorsActorsWaterAndSeenBits) {
     mapsetstart(m, 1024, 1024, -8192, 256);
     tile_width[110] = 32;
     tile_height[110] = 40;
-    maphackload_hook = [](const char* path) { hack_seen = path; };
+    // The companion file beside the map turns the monster and keeps the pod a flat sprite.
+    const std::string hack = testing::TempDir() + std::to_string(getpid()) + "_prepare.mhk";
+    std::ofstream(hack) << "sprite " << monster << "\nangleoff 512\nsprite " << pod << "\nnotmd\n";
+    sprite_extra[creature].extra_flags = 2; // the file clears what was there
     game_view_width = 320;
 
     random_seed = 99;
     valueanimate(sectorceilref(0), 5, 1, 0);
     gamestart(m, "prepare.map");
-    maphackload_hook = nullptr;
+    std::remove(hack.c_str());
 
     EXPECT_EQ(random_seed, 17u);
     EXPECT_EQ(animation_count, 0);
-    EXPECT_EQ(hack_seen.substr(hack_seen.size() - 11), "prepare.mhk");
+    EXPECT_EQ(sprite_extra[monster].angle_offset, 512);
+    EXPECT_EQ(sprite_extra[pod].extra_flags, 1);
+    EXPECT_EQ(sprite_extra[creature].extra_flags, 0);
     EXPECT_GT(game_view_width, 1 << 20) << "the next frame lays the view out again";
     EXPECT_EQ(players[0].x, 1024);
     EXPECT_EQ(players[0].angle, 256);

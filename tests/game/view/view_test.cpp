@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "engine/classic/screen.h"
+#include "engine/poly/glsettings.h"
 #include "engine/render/render.h"
 #include "engine/resource/tiles.h"
 #include "engine/resource/voxel.h"
@@ -602,6 +603,7 @@ TEST(ViewFrame, ScreenshotKeyAndFormatVariable) {
     const fs::path dir = mkdtemp(templ);
     fs::current_path(dir);
     viewinstall();
+    enginecommandsregister();
     capture_counter = 0;
     TestFrame f = screen();
     key_down[KEY_F12] = 1;
@@ -619,7 +621,7 @@ TEST(ViewFrame, ScreenshotKeyAndFormatVariable) {
 }
 
 TEST(ViewFrame, VoxelSwitchesAreConsoleVariables) {
-    viewinstall();
+    enginecommandsregister();
     EXPECT_EQ(osdexecute("usevoxels 0"), 0);
     EXPECT_EQ(usevoxels, 0);
     EXPECT_EQ(osdexecute("usevoxels 2"), 0); // any non-zero value switches it on

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <set>
 #include <string>
 #include <vector>
+
+#include "engine/image/image.h"
 
 #include "engine/poly/model/model.h"
 #include "engine/poly/replacement/replacement.h"
@@ -19,6 +22,7 @@
 #include "tests/common/run.h"
 #include "tests/common/scratch.h"
 #include "tests/common/scriptmessages.h"
+#include "tools/gen/content/content.h"
 #include "tools/gen/content/models.h"
 
 namespace {
@@ -107,11 +111,6 @@ TEST_F(GameData, DefinitionsGiveEveryActorPickupAndTheWeaponAnAnimatedModel) {
             EXPECT_EQ(p.height, model->skin_height) << name;
         }
     }
-    for (int t = 0; t < TILE_LIMIT; t++)
-        for (const ReplacementRecord* r = replacement_heads[t]; r; r = r->next) {
-            if (!r->file.empty()) images.push_back(r->file);
-            if (r->skybox) images.insert(images.end(), r->faces, r->faces + 6);
-        }
     for (const std::string& name : images) {
         Picture p;
         EXPECT_TRUE(decode(resource(name), &p)) << name;
@@ -120,6 +119,50 @@ TEST_F(GameData, DefinitionsGiveEveryActorPickupAndTheWeaponAnAnimatedModel) {
     }
     // The monster's skin is not a power of two wide: the renderer pads it.
     EXPECT_EQ(modelget(tile_model[110].model)->skin_width, 96);
+}
+
+TEST_F(GameData, ReplacementsAreFourTimesTheirTilesInEveryFormatAndTheSkyboxIsWhole) {
+    Messages m;
+    ASSERT_EQ(defsload("tamkolta.def"), 0);
+    const GenPalette pal = makepalette();
+    const std::vector<GenTile> tiles = maketiles(pal);
+    std::set<int> formats;
+    int replaced = 0;
+    for (int t = 0; t < TILE_LIMIT; t++)
+        for (const ReplacementRecord* r = replacement_heads[t]; r; r = r->next) {
+            if (!r->file.empty()) {
+                SCOPED_TRACE(r->file);
+                replaced++;
+                const std::vector<uint8_t> b = resource(r->file);
+                int32 w = 0, h = 0;
+                imagesize(b.data(), (int32)b.size(), &w, &h);
+                std::vector<uint32> px((size_t)w * h);
+                ASSERT_EQ(imagedecode(b.data(), (int32)b.size(), px.data(), w * 4, w, h, 0, 0), 0);
+                formats.insert(imageformat(b.data(), (int32)b.size()));
+                const GenTile* tile = nullptr;
+                for (const GenTile& g : tiles) tile = g.number == t ? &g : tile;
+                ASSERT_NE(tile, nullptr);
+                EXPECT_EQ(w, tile->width * 4);
+                EXPECT_EQ(h, tile->height * 4);
+                // Clear texels where the tile has them, and only there.
+                bool clear = false, tile_clear = false;
+                for (uint32 v : px) clear = clear || (v >> 24) < 128;
+                for (uint8_t c : tile->pixels) tile_clear = tile_clear || c == 255;
+                EXPECT_EQ(clear, tile_clear);
+            }
+            if (r->skybox) {
+                for (const std::string& face : r->faces) {
+                    Picture p;
+                    ASSERT_TRUE(decode(resource(face), &p)) << face;
+                    EXPECT_EQ(p.width, 256) << face;
+                    EXPECT_EQ(p.height, 256) << face;
+                }
+            }
+        }
+    EXPECT_GE(replaced, 10);
+    EXPECT_EQ(formats,
+              (std::set<int>{IMAGE_PNG, IMAGE_JPEG, IMAGE_GIF, IMAGE_CEL, IMAGE_BMP, IMAGE_PCX, IMAGE_TGA}));
+    EXPECT_NE(replacementfind(89, 0, 1), nullptr) << "the courtyard's sky";
 }
 
 TEST_F(GameData, MapHackTurnsOneModelAndFreezesAnother) {

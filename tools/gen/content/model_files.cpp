@@ -6,6 +6,7 @@
 
 #include "platform/bytes.h"
 #include "tools/gen/content/models.h"
+#include "tools/gen/content/replacements.h"
 #include "tools/gen/content/voxel.h"
 #include "tools/pngwrite/pngwrite.h"
 
@@ -24,89 +25,6 @@ std::vector<uint8_t> md2with(const BuiltModel& m, const char* skin) {
     GenModel g = m.model;
     g.skins = {skin};
     return md2bytes(g);
-}
-
-uint8_t channel(uint8_t v63) {
-    return (uint8_t)((v63 * 255 + 31) / 63);
-}
-
-// A tile's art drawn twice as large with its texels smoothed into each other, in true colour;
-// `remap` (may be null) recolours palette indices first.
-std::vector<uint8_t> sharpertile(const GenTile& t, const GenPalette& pal, const int* remap) {
-    const int w = t.width * 2, h = t.height * 2;
-    std::vector<uint8_t> rgb;
-    auto texel = [&](int x, int y, int k) {
-        x = (x % t.width + t.width) % t.width;
-        y = (y % t.height + t.height) % t.height;
-        int c = t.pixels[(size_t)x * t.height + y];
-        if (remap) c = remap[c];
-        return (int)channel(pal.rgb[3 * c + k]);
-    };
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            for (int k = 0; k < 3; k++) {
-                // Each output texel is 9/16 its own texel and the rest from its nearest neighbours.
-                const int sx = x / 2, sy = y / 2, dx = x & 1 ? 1 : -1, dy = y & 1 ? 1 : -1;
-                const int v = 9 * texel(sx, sy, k) + 3 * texel(sx + dx, sy, k) + 3 * texel(sx, sy + dy, k) +
-                              texel(sx + dx, sy + dy, k);
-                rgb.push_back((uint8_t)((v + 8) / 16));
-            }
-    return pngencode(rgb.data(), w, h, 3);
-}
-
-// Smooth 3D value noise 0..1 on a lattice of spacing 1.
-double noise3(double x, double y, double z, uint32_t seed) {
-    const int ix = (int)std::floor(x), iy = (int)std::floor(y), iz = (int)std::floor(z);
-    const double fx = x - ix, fy = y - iy, fz = z - iz;
-    auto smooth = [](double t) { return t * t * (3 - 2 * t); };
-    auto at = [&](int a, int b, int c) {
-        return (hash3(a * 73 + c * 7919, b * 31 + c * 104729, seed) & 65535) / 65535.0;
-    };
-    double v = 0;
-    for (int k = 0; k < 8; k++) {
-        const int a = k & 1, b = k >> 1 & 1, c = k >> 2;
-        const double w = (a ? smooth(fx) : 1 - smooth(fx)) * (b ? smooth(fy) : 1 - smooth(fy)) *
-                         (c ? smooth(fz) : 1 - smooth(fz));
-        v += w * at(ix + a, iy + b, iz + c);
-    }
-    return v;
-}
-
-// The sky in a direction (x forward, y right, z up): a blue dome with drifting clouds over a
-// dark horizon. Every face samples the same function, so the edges meet.
-void skycolour(double x, double y, double z, uint8_t out[3]) {
-    const double n = std::sqrt(x * x + y * y + z * z);
-    x /= n, y /= n, z /= n;
-    double r, g, b;
-    if (z >= 0) {
-        const double e = std::pow(z, 0.6);
-        r = 150 - 120 * e, g = 170 - 110 * e, b = 215 - 60 * e;
-        double c = 0, amp = 0.55, f = 3;
-        for (int o = 0; o < 4; o++, amp *= 0.5, f *= 2) c += amp * noise3(x * f, y * f, z * f, 2024 + o);
-        c = std::fmax(0.0, (c - 0.48) * 3.2) * std::fmin(1.0, z * 6 + 0.15);
-        c = std::fmin(c, 1.0);
-        r += (235 - r) * c, g += (235 - g) * c, b += (240 - b) * c;
-    } else {
-        const double e = std::pow(-z, 0.5);
-        r = 70 - 45 * e, g = 66 - 44 * e, b = 64 - 40 * e;
-    }
-    out[0] = (uint8_t)std::lround(std::fmin(255.0, std::fmax(0.0, r)));
-    out[1] = (uint8_t)std::lround(std::fmin(255.0, std::fmax(0.0, g)));
-    out[2] = (uint8_t)std::lround(std::fmin(255.0, std::fmax(0.0, b)));
-}
-
-// Face k (front, right, back, left, up, down) of the skybox, size x size.
-std::vector<uint8_t> skyface(int k, int size) {
-    std::vector<uint8_t> rgb;
-    for (int j = 0; j < size; j++)
-        for (int i = 0; i < size; i++) {
-            const double u = 2 * (i + 0.5) / size - 1, v = 2 * (j + 0.5) / size - 1;
-            double d[6][3] = {{1, u, -v}, {-u, 1, -v}, {-1, -u, -v}, {u, -1, -v}, {-v, u, 1}, {v, u, -1}};
-            uint8_t c[3];
-            skycolour(d[k][0], d[k][1], d[k][2], c);
-            rgb.insert(rgb.end(), c, c + 3);
-        }
-    return pngencode(rgb.data(), size, size, 3);
 }
 
 // The health kit as voxels: a white case with a red cross on its front, back and top, and a
@@ -138,12 +56,6 @@ VoxelGrid voxelmedkit() {
     return g;
 }
 
-const GenTile* findtile(const std::vector<GenTile>& tiles, int number) {
-    for (const GenTile& t : tiles)
-        if (t.number == number) return &t;
-    return nullptr;
-}
-
 const char* const TAMKOLTA_DEF =
     R"(// TamKolta's definitions: what the OpenGL renderer draws in place of tiles, and the voxel
 // health kits of the 8-bit renderer. Tile numbers are the game's art set.
@@ -154,12 +66,22 @@ define CRATE 22
 define STARS 93
 define METALPAL 3
 
-// A sharper shootable wall, for every palette (other palettes tint it), and the crate as
-// palette 3 shows it: a metal one.
+// Walls, floors, the ceiling, the grate and two sprites at four times their tiles' size, in
+// every image format the renderer reads, for every palette (other palettes tint them); and
+// the crate as palette 3 shows it: a metal one.
 definetexture SHOOTABLE 0 0 0 0 0 "wall48.png"
+definetexture 1 0 0 0 0 0 "brick.jpg"
+definetexture 3 0 0 0 0 0 "metal.pcx"
+definetexture 6 0 0 0 0 0 "floor.bmp"
+definetexture 9 0 0 0 0 0 "ceiling.cel"
+definetexture 10 0 0 0 0 0 "concrete.jpg"
+definetexture 11 0 0 0 0 0 "plate.png"
+definetexture 12 0 0 0 0 0 "grate.gif"
+definetexture 114 0 0 0 0 0 "pod.tga"
+definetexture 115 0 0 0 0 0 "creature.png"
 definetexture CRATE METALPAL 0 0 0 0 "crate3.png"
 
-// One box of sky around both sky tiles.
+// One box of sky around the courtyard, and the vault's sky too.
 defineskybox SKY 0 0 "skyft.png" "skyrt.png" "skybk.png" "skylf.png" "skyup.png" "skydn.png"
 skybox {
     tile 93 pal 0
@@ -319,17 +241,7 @@ std::vector<GenFile> makemodelfiles(const GenPalette& pal, const std::vector<Gen
     files.push_back({"weapon.md3", md3with(weapon, "weapon.png")});
     files.push_back({"weapon.png", weapon.png});
 
-    if (const GenTile* t = findtile(tiles, 48))
-        files.push_back({"wall48.png", sharpertile(*t, pal, nullptr)});
-    if (const GenTile* t = findtile(tiles, 22)) {
-        int metal[256];
-        for (int i = 0; i < 256; i++) metal[i] = i;
-        for (int i = 0; i < 32; i++) metal[R_BROWN + i] = R_STEEL + i;
-        files.push_back({"crate3.png", sharpertile(*t, pal, metal)});
-    }
-    const char* const faces[6] = {"skyft.png", "skyrt.png", "skybk.png",
-                                  "skylf.png", "skyup.png", "skydn.png"};
-    for (int k = 0; k < 6; k++) files.push_back({faces[k], skyface(k, 128)});
+    for (GenFile& f : makereplacementfiles(pal, tiles)) files.push_back(f);
 
     files.push_back({"medkit.kvx", voxelfile(voxelmedkit(), 2, pal)});
     files.push_back(

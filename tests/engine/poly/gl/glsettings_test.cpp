@@ -30,7 +30,7 @@ class GlSettings : public ::testing::Test {
         static bool registered = false;
         if (!registered) {
             texturesettingsregister();
-            glcommandsregister();
+            enginecommandsregister();
             registered = true;
         }
         log = testing::TempDir() + "kolta_glsettings_" + std::to_string(getpid()) + ".txt";
@@ -165,6 +165,34 @@ TEST_F(GlSettings, BuildInfoNamesTheCompiler) {
     EXPECT_EQ(text.rfind("Kolta engine compilation:\n  CFLAGS: -std=c++20", 0), 0u) << text;
     EXPECT_NE(text.find("\n  Host: unknown\n  Compiler: "), std::string::npos);
     EXPECT_EQ(text.find("Compiler: unknown"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GlSettings, BothGroupsAreListedAndExplained) {
+    ASSERT_EQ(osdexecute("listsymbols"), 0);
+    const std::string list = printed();
+    const char* const functions[] = {"gltexturemode", "gltextureanisotropy", "setrendermode", "dumpbuildinfo",
+                                     "glinfo"};
+    const char* const variables[] = {"glusetexcompr",       "glredbluemode", "gltexturemaxsize",
+                                     "usegoodalpha",        "usemodels",     "usehightile",
+                                     "screencaptureformat", "novoxmips",     "usevoxels"};
+    const size_t split = list.find("\n  Variables:\n");
+    ASSERT_NE(split, std::string::npos) << list;
+    for (const char* f : functions) {
+        const size_t at = list.find(std::string("\n") + f + "\n");
+        EXPECT_LT(at, split) << f;
+        ASSERT_EQ(osdexecute((std::string("help ") + f).c_str()), 0);
+        EXPECT_EQ(printed().rfind(f, 0), 0u) << f;
+    }
+    for (const char* v : variables) {
+        const size_t at = list.find(std::string("\n") + v + "\n", split);
+        EXPECT_NE(at, std::string::npos) << v;
+        ASSERT_EQ(osdexecute((std::string("help ") + v).c_str()), 0);
+        EXPECT_EQ(printed(), std::string("\"") + v + "\" is an integer variable\n");
+    }
 }
 
 } // namespace
