@@ -270,6 +270,9 @@ bool polymodelhud(int32 x, int32 y, int32 zoom, int32 angle, int tile, int32 sha
     if (h.flags & HUD_HIDE) return true;
     if (!modelget(tile_model[tile].model) || !polyglready() || screen_width <= 0 || screen_height <= 0)
         return false;
+    // The placement is worked out for the 4:3 projection; through a wider screen's range the model
+    // would stand too large and too high, so there the tile itself is drawn.
+    if (view_range != 65536) return false;
     const HudPlacement p = modelhudplacement(x, y, zoom, angle, tile, flags);
     Sprite t{};
     t.x = p.x, t.y = p.y, t.z = p.z;
