@@ -202,6 +202,9 @@ if waitfor "$RUN/linux/out.txt" 30 "Setting video mode 640x480 (8-bit windowed)"
   waitfile "$RUN/linux/capt0000.tga" 10 || true
   grabscreen "$DISP" "$RUN/linux/grab.rgb"
   keys "$DISP" "$w" grave
+  # Models turn with the clock, so two runs' frames agree only without them.
+  DISPLAY=$DISP xdotool type --delay 60 "usemodels 0"
+  keys "$DISP" "$w" Return
   DISPLAY=$DISP xdotool type --delay 60 "vidmode 32"
   keys "$DISP" "$w" Return
   waitfor "$RUN/linux/out.txt" 10 "Setting video mode 640x480 (32-bit windowed)" || true
@@ -299,6 +302,8 @@ pid=$!
 if waitfor "$RUN/gl/out.txt" 60 "Setting video mode 640x480 (8-bit windowed)" && w=$(findwindow "$DISP" "^TamKolta - " 20); then
   sleep 2
   keys "$DISP" "$w" grave
+  DISPLAY=$DISP xdotool type --delay 60 "usemodels 0"
+  keys "$DISP" "$w" Return
   DISPLAY=$DISP xdotool type --delay 60 "vidmode 32"
   keys "$DISP" "$w" Return
   if waitfor "$RUN/gl/out.txt" 20 "Setting video mode 640x480 (32-bit windowed)" && ! grep -q "Mode change failed" "$RUN/gl/console.txt"; then
