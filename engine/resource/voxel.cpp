@@ -172,3 +172,11 @@ int voxelloadfortile(const char* name, int tile) {
     tile_voxel[tile] = next_voxel_slot;
     return next_voxel_slot++;
 }
+
+namespace {
+
+// The tables start as a reset leaves them, so a program that draws before the engine's start-up
+// does not take every tile for voxel 0 (and lose every sprite).
+[[maybe_unused]] const bool tables_start_reset = (voxelreset(), true);
+
+} // namespace

@@ -46,7 +46,8 @@ constexpr int32 SAMPLE_CATCHUP_LIMIT = TIMER_RATE / 2;
 int32 chase_clock_prev;
 
 void chasecameraclock() {
-    const int32 dt = clockticks - chase_clock_prev;
+    // A load sets the clock back: that one step is no time at all, not a pull of the camera in.
+    const int32 dt = std::max(0, clockticks - chase_clock_prev);
     if (chase_distance >= 0) {
         chase_distance = (int32)std::min<int64>((int64)chase_distance + (int64)dt * 1024, 65536);
         const int32 k = key_down[KEY_LSHIFT] || key_down[KEY_RSHIFT] ? 8 : 4;
