@@ -327,8 +327,9 @@ int hcanrun() {
 } // namespace
 
 const PlatformForm headless_form = {
-    "headless",  hcanrun, hstart, hshutdown,  hdesktop, hdisplaymodes, hswitchmode, hpresent,        hswap,
-    hsetpalette, hpoll,   hclock, hfrequency, hgrab,    hsettitle,     nullptr,     &headless_audio, 1, 0,
+    "headless", hcanrun, hstart,          hshutdown, hdesktop, hdisplaymodes, hswitchmode,
+    hpresent,   hswap,   hsetpalette,     hpoll,     hclock,   hfrequency,    hgrab,
+    hsettitle,  nullptr, &headless_audio, 1,         0,
 };
 
 void headlesskey(int code, int pressed) {

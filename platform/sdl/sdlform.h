@@ -5,7 +5,7 @@
 
 #include "platform/form.h"
 
-int sdlkeycode(SDL_Scancode sc);    // PC scan code (0x80 set for extended keys), 0 for none
+int sdlkeycode(SDL_Scancode sc); // PC scan code (0x80 set for extended keys), 0 for none
 // Has SDL make its contexts with the driver library the table was loaded from; 0 or -1.
 int sdlglload(const char* library);
 int sdlglstart(SDL_Window* window); // makes a context current and reads its capabilities; 0 or -1

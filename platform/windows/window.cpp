@@ -365,6 +365,7 @@ void winerror(const char* text) {
 }
 
 const PlatformForm windows_form = {
-    "windows",   wcanrun, wstart, wshutdown,  wdesktop, wdisplaymodes, wswitchmode,  wpresent,       wswap,
-    wsetpalette, wpoll,   wclock, wfrequency, wgrab,    wsettitle,     wglstartform, &waveout_audio, 0, 0,
+    "windows", wcanrun,      wstart,         wshutdown, wdesktop, wdisplaymodes, wswitchmode,
+    wpresent,  wswap,        wsetpalette,    wpoll,     wclock,   wfrequency,    wgrab,
+    wsettitle, wglstartform, &waveout_audio, 0,         0,
 };

@@ -20,7 +20,8 @@ int32 holdport(int32* port) {
     int32 s = netsocketopen();
     uint32 address = 0;
     uint16 p = 0;
-    if (s == NET_NO_SOCKET || netsocketbind(s, NET_LOOPBACK, 0) != 0 || netsocketaddress(s, &address, &p) != 0) {
+    if (s == NET_NO_SOCKET || netsocketbind(s, NET_LOOPBACK, 0) != 0 ||
+        netsocketaddress(s, &address, &p) != 0) {
         netsocketclose(s);
         return NET_NO_SOCKET;
     }

@@ -36,7 +36,7 @@ TEST(VideoCommands, VidmodeArgumentCountsAndRestart) {
         {"vidmode 640 480 8 5", 640, 480, 8, 1, true}, // nonzero fullscreen is 1
         {"vidmode", 640, 480, 8, 1, false},            // wrong counts change nothing
         {"vidmode 1 2 3 4 5", 640, 480, 8, 1, false},
-        {"restartvid", 640, 480, 8, 1, true},          // the same mode, laid out again
+        {"restartvid", 640, 480, 8, 1, true}, // the same mode, laid out again
     };
     for (auto& c : cases) {
         game_view_width = 100;
