@@ -54,9 +54,6 @@ void classicstart();
 // The scene for the camera renderscene set up.
 void classicscene();
 void classicmirrorfinish();
-// 1 when wall b is nearer the camera than a (in front of it), 0 when a is, -1 when they do not
-// overlap on the screen, -2 when they cross.
-int wallinfront(int a, int b);
 int bunchinfront(int b1, int b2);
 
 void walltexcoords(int vw);

@@ -138,30 +138,3 @@ void polybunch(int bunch) {
         if (!polyvisited(ns) && spanvisible(e0.sx, e1.sx)) polygathersector(ns);
     }
 }
-
-int polywallinfront(int a, int b) {
-    auto side = [](int64 ax, int64 ay, int64 bx, int64 by, int64 px, int64 py) {
-        return (int32)(((bx - ax) * (py - ay) - (by - ay) * (px - ax)) >> 2);
-    };
-    const Wall& wa = walls[vw_wall[a]];
-    const Wall& wa2 = walls[wa.next_point];
-    const Wall& wb = walls[vw_wall[b]];
-    const Wall& wb2 = walls[wb.next_point];
-    int32 t1 = side(wa.x, wa.y, wa2.x, wa2.y, wb.x, wb.y);
-    int32 t2 = side(wa.x, wa.y, wa2.x, wa2.y, wb2.x, wb2.y);
-    if (t1 == 0) t1 = t2;
-    if (t2 == 0) t2 = t1;
-    if (t1 == 0) return -1;
-    if ((t1 ^ t2) >= 0) {
-        const int32 c = side(wa.x, wa.y, wa2.x, wa2.y, cam_x, cam_y);
-        return ((c ^ t1) >= 0) ? 1 : 0;
-    }
-    int32 r = side(wb.x, wb.y, wb2.x, wb2.y, wa.x, wa.y);
-    int32 t = side(wb.x, wb.y, wb2.x, wb2.y, wa2.x, wa2.y);
-    if (r == 0) r = t;
-    if (t == 0) t = r;
-    if (r == 0) return -1;
-    if ((r ^ t) < 0) return -2;
-    const int32 c = side(wb.x, wb.y, wb2.x, wb2.y, cam_x, cam_y);
-    return ((c ^ r) < 0) ? 1 : 0;
-}

@@ -71,11 +71,11 @@ int bunchinfront(int a, int b) {
     if (vw_left[fa] < vw_left[fb]) {
         int z = fa;
         while (vw_next[z] >= 0 && vw_right[z] <= vw_left[fb]) z = vw_next[z];
-        return polywallinfront(z, fb);
+        return wallinfront(z, fb);
     }
     int z = fb;
     while (vw_next[z] >= 0 && vw_right[z] <= vw_left[fa]) z = vw_next[z];
-    return polywallinfront(fa, z);
+    return wallinfront(fa, z);
 }
 
 int nearestbunch() {

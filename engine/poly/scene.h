@@ -72,6 +72,3 @@ void polybunch(int bunch);
 // The sky of a wall seen through a parallaxed floor (which 1) or ceiling (which 0), over the
 // screen range x0..x1 between the wall's line of that surface (y0, y1).
 void polysky(int sector, int which, double x0, double y0, double x1, double y1);
-// Whether wall a is nearer the camera than b: 1 b is nearer, 0 a is, -1 cannot tell (on one
-// line), -2 they cross.
-int polywallinfront(int a, int b);

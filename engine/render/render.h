@@ -117,6 +117,9 @@ constexpr int RENDER_SPRITE_LIMIT = 1024;
 extern int16 vw_wall[VISIBLE_WALL_LIMIT], vw_sector[VISIBLE_WALL_LIMIT], vw_next[VISIBLE_WALL_LIMIT];
 extern int32 vw_x1[VISIBLE_WALL_LIMIT], vw_x2[VISIBLE_WALL_LIMIT];
 extern int32 num_visible_walls;
+// Whether visible wall b is nearer the camera than a: 1 b is, 0 a is, -1 cannot tell (both on
+// one line), -2 their lines cross each other.
+int wallinfront(int a, int b);
 
 // Masked walls: visible-wall indices of portal walls drawn with their masking tile.
 extern int16 masked_walls[MASKED_WALL_LIMIT];
