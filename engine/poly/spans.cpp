@@ -154,6 +154,16 @@ template <bool SMALL> struct Texels {
     }
 };
 
+#if defined(__SSE2__)
+// Texels<SMALL>::index of four coordinate pairs at once.
+template <bool SMALL>
+inline __m128i index4(__m128i u, __m128i v, __m128i umask, __m128i vmask, __m128i ushift) {
+    if (SMALL) return _mm_srli_epi32(_mm_or_si128(_mm_and_si128(u, umask), _mm_and_si128(v, vmask)), 16);
+    return _mm_or_si128(_mm_and_si128(_mm_srl_epi32(u, ushift), umask),
+                        _mm_and_si128(_mm_srli_epi32(v, 16), vmask));
+}
+#endif
+
 // The texel indices of n pixels stepping (su, sv) from (cu, cv), four at a time where the
 // processor has the vector operations for it.
 template <bool SMALL>
@@ -168,13 +178,7 @@ inline void texelindices(uint32* idx, int n, uint32 cu, uint32 cv, uint32 su, ui
         const __m128i um = _mm_set1_epi32((int)tx.umask), vm = _mm_set1_epi32((int)tx.vmask);
         const __m128i shift = _mm_cvtsi32_si128((int)tx.ushift);
         for (; i + 4 <= n; i += 4) {
-            __m128i k;
-            if (SMALL)
-                k = _mm_srli_epi32(_mm_or_si128(_mm_and_si128(u, um), _mm_and_si128(v, vm)), 16);
-            else
-                k = _mm_or_si128(_mm_and_si128(_mm_srl_epi32(u, shift), um),
-                                 _mm_and_si128(_mm_srli_epi32(v, 16), vm));
-            _mm_storeu_si128((__m128i*)(idx + i), k);
+            _mm_storeu_si128((__m128i*)(idx + i), index4<SMALL>(u, v, um, vm, shift));
             u = _mm_add_epi32(u, u4);
             v = _mm_add_epi32(v, v4);
         }
@@ -201,13 +205,7 @@ template <bool SMALL> inline void runindices(uint32* idx, const Runs& r, const T
     const __m128i um = _mm_set1_epi32((int)tx.umask), vm = _mm_set1_epi32((int)tx.vmask);
     const __m128i shift = _mm_cvtsi32_si128((int)tx.ushift);
     for (int i = 0; i < RUN; i++) {
-        __m128i k;
-        if (SMALL)
-            k = _mm_srli_epi32(_mm_or_si128(_mm_and_si128(u, um), _mm_and_si128(v, vm)), 16);
-        else
-            k = _mm_or_si128(_mm_and_si128(_mm_srl_epi32(u, shift), um),
-                             _mm_and_si128(_mm_srli_epi32(v, 16), vm));
-        _mm_storeu_si128((__m128i*)(idx + 4 * i), k);
+        _mm_storeu_si128((__m128i*)(idx + 4 * i), index4<SMALL>(u, v, um, vm, shift));
         u = _mm_add_epi32(u, su);
         v = _mm_add_epi32(v, sv);
     }
