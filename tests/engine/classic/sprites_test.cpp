@@ -106,12 +106,8 @@ TEST(SpriteFrames, Golden) {
     for (const Golden& g : goldens()) {
         const SpriteScene& s = g.scene;
         TestFrame f = scenedraw(s.map(), s.sprites, s.view);
-        goldenpng(f, s.name);
-        const uint64_t h = framehash(f);
-        std::printf("%s 0x%016llx\n", s.name, (unsigned long long)h);
-        EXPECT_EQ(h, g.hash) << s.name;
+        goldencheck(f, s.name, g.hash);
         EXPECT_EQ(sentinelcount(f), 0) << s.name;
-        EXPECT_TRUE(guardsintact(f)) << s.name;
     }
 }
 

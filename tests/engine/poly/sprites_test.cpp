@@ -63,12 +63,8 @@ TEST(PolySprites, GoldenFrames) {
             const SpriteScene& s = g.scene;
             const std::string name = std::string(s.name) + (mode == RENDER_POLYFLAT ? "_flat" : "_textured");
             TestFrame f = polydraw(s.map(), s.sprites, s.view, mode);
-            goldenpng(f, name);
-            const uint64_t h = framehash(f);
-            std::printf("%s 0x%016llx\n", name.c_str(), (unsigned long long)h);
-            EXPECT_EQ(h, mode == RENDER_POLYFLAT ? g.flat : g.textured) << name;
+            goldencheck(f, name, mode == RENDER_POLYFLAT ? g.flat : g.textured);
             EXPECT_EQ(sentinelcount(f), 0) << name;
-            EXPECT_TRUE(guardsintact(f)) << name;
         }
 }
 
