@@ -6,9 +6,8 @@
 // Give the display a screen the window fits on: Xvfb :N -screen 0 1920x1200x24.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "bench/common/nukeland.h"
+#include "bench/poly/glstart.h"
 #include "engine/poly/texcache.h"
 #include "engine/render/render.h"
 #include "engine/start/engine.h"
@@ -16,20 +15,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-// The platform on the X display, once per process; false without a display.
-bool glstarted() {
-    static const bool ok = [] {
-        if (!std::getenv("DISPLAY")) return false;
-        setenv("SDL_VIDEODRIVER", "x11", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        renderersregister();
-        platformstart();
-        renderstart();
-        return true;
-    }();
-    return ok;
-}
 
 // range(0..2): width, height, view.
 void Frame(benchmark::State& state) {

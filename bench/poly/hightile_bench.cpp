@@ -6,9 +6,8 @@
 // Give the display a screen the window fits on: Xvfb :N -screen 0 1920x1200x24.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "bench/common/nukeland.h"
+#include "bench/poly/glstart.h"
 #include "engine/geometry/geometry.h"
 #include "engine/poly/glsettings.h"
 #include "engine/poly/replacement/replacement.h"
@@ -20,19 +19,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-bool glstarted() {
-    static const bool ok = [] {
-        if (!std::getenv("DISPLAY")) return false;
-        setenv("SDL_VIDEODRIVER", "x11", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        renderersregister();
-        platformstart();
-        renderstart();
-        return true;
-    }();
-    return ok;
-}
 
 // The game's data with its definitions, an OpenGL mode of w x h; false (with the reason given
 // to the state) when either cannot be had.

@@ -2,6 +2,8 @@
 #include "tests/common/spritescene.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <unistd.h>
@@ -110,8 +112,7 @@ Sprite spritemake(int32 x, int32 y, int32 z, int tile, int flags, int repeat, in
     return s;
 }
 
-TestFrame scenedraw(const MapWriter& m, const std::vector<Sprite>& list, View v, int32 w, int32 h) {
-    scenesinit();
+void sceneload(const MapWriter& m, const std::vector<Sprite>& list) {
     worldload(m);
     spriteextraclear();
     for (const Sprite& s : list) {
@@ -119,8 +120,67 @@ TestFrame scenedraw(const MapWriter& m, const std::vector<Sprite>& list, View v,
         if (i < 0) continue;
         sprites[i] = s;
     }
+}
+
+TestFrame scenedraw(const MapWriter& m, const std::vector<Sprite>& list, View v, int32 w, int32 h) {
+    scenesinit();
+    sceneload(m, list);
     TestFrame f = framemake(w, h);
     renderscene(v.x, v.y, v.z, v.angle, v.pitch, 0);
     rendermasks();
     return f;
+}
+
+SpriteScene spritescene(const char* name) {
+    const int T = SPR_TRANSLUCENT, W = SPR_WALL, F = SPR_FLOOR, FX = SPR_FLIPX, FY = SPR_FLIPY;
+    const View ahead{512, 2048, -8192, 0, 100};
+    const SpriteScene scenes[] = {
+        {"face_sprites",
+         closedroom,
+         {spritemake(2600, 1500, 0, TILE_FIGURE, 0, 64),
+          spritemake(2600, 2600, -8192, TILE_FIGURE, SPR_CENTERED, 32),
+          spritemake(1800, 2048, 0, TILE_SMALL, 0, 64), spritemake(3900, 3200, 0, TILE_FIGURE, 0, 48)},
+         ahead},
+        {"flipped",
+         closedroom,
+         {spritemake(2400, 1400, 0, TILE_FIGURE, 0, 32), spritemake(2400, 1850, 0, TILE_FIGURE, FX, 32),
+          spritemake(2400, 2300, 0, TILE_FIGURE, FY, 32), spritemake(2400, 2750, 0, TILE_FIGURE, FX | FY, 32),
+          spritemake(2400, 3300, -6000, TILE_CARD, W | FX, 32, 1024 - 100)},
+         ahead},
+        {"translucent",
+         closedroom,
+         {spritemake(2800, 2048, 0, TILE_FIGURE, 0, 48), spritemake(2200, 1800, 0, TILE_FIGURE, T, 48),
+          spritemake(2200, 2300, 0, TILE_FIGURE, T | SPR_TRANSREVERSE, 48),
+          spritemake(1900, 2900, -3000, TILE_CARD, W | T, 32, 1024)},
+         ahead},
+        {"wall_sprites",
+         closedroom,
+         {spritemake(2600, 1300, -5000, TILE_CARD, W, 48, 1024 - 200),
+          spritemake(2600, 2200, -5000, TILE_CARD, W | SPR_CENTERED, 48, 0),
+          spritemake(2600, 3100, -5000, TILE_CARD, W | SPR_ONESIDED, 48, 0),
+          spritemake(1400, 1500, -2000, TILE_CARD, W, 64, 1024 + 300)},
+         ahead},
+        {"floor_sprites",
+         closedroom,
+         {spritemake(1500, 1400, 0, TILE_DECAL, F, 64, 0), spritemake(1500, 2700, 0, TILE_DECAL, F, 64, 512),
+          spritemake(2300, 2048, 0, TILE_DECAL, F | FX, 64, 1024),
+          spritemake(1500, 2048, -15000, TILE_DECAL, F | SPR_ONESIDED | FY, 64, 0),
+          spritemake(2600, 2048, -15000, TILE_DECAL, F | SPR_ONESIDED, 64, 0),
+          spritemake(3000, 1200, 0, TILE_DECAL, F | T, 96, 256)},
+         ahead},
+        {"through_portal",
+         [] { return tworooms(-24000, 4000); },
+         {spritemake(5200, 2048, 4000, TILE_FIGURE, 0, 96), spritemake(5600, 1150, 4000, TILE_FIGURE, 0, 48),
+          spritemake(6500, 2700, -6000, TILE_CARD, W, 64, 1024 - 150, 1)},
+         {1500, 2048, -8192, 0, 100}},
+        {"straddling_masked",
+         maskedportal,
+         {spritemake(4096, 1700, -4000, TILE_CARD, W, 64, 512 + 200),
+          spritemake(3500, 2500, 0, TILE_FIGURE, 0, 40), spritemake(4800, 2200, 0, TILE_FIGURE, 0, 40, 0, 1)},
+         {1500, 2000, -8192, 0, 100}},
+    };
+    for (const SpriteScene& s : scenes)
+        if (std::strcmp(s.name, name) == 0) return s;
+    std::fprintf(stderr, "no sprite scene %s\n", name);
+    std::abort();
 }

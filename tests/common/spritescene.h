@@ -3,6 +3,7 @@
 // rendermasks.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,21 @@ struct View {
 void scenesinit();
 Sprite spritemake(int32 x, int32 y, int32 z, int tile, int flags = 0, int repeat = 64, int angle = 0,
                   int sector = 0);
+// Loads the map and adds the sprites to the world.
+void sceneload(const MapWriter& m, const std::vector<Sprite>& list);
 // Loads the map, adds the sprites to the world and draws one frame with every sprite pass.
 TestFrame scenedraw(const MapWriter& m, const std::vector<Sprite>& list, View v, int32 w = 320,
                     int32 h = 200);
+// A sprite scene: the map, the sprites in it and the view drawn.
+struct SpriteScene {
+    const char* name;
+    std::function<MapWriter()> map;
+    std::vector<Sprite> sprites;
+    View view;
+};
+// The scenes every renderer's sprite test draws, each renderer holding its own expected frames:
+// "face_sprites", "flipped", "translucent", "wall_sprites", "floor_sprites", "through_portal",
+// "straddling_masked". Aborts on any other name.
+SpriteScene spritescene(const char* name);
 // The box voxel file image (three levels).
 std::vector<uint8_t> boxvoxelfile();

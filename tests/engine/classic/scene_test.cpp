@@ -91,14 +91,10 @@ TEST(ClassicScene, GoldenFrames) {
         sky_tile_bits = 0;
         MapWriter m = g.map();
         TestFrame f = draw(m, g.view);
-        goldenpng(f, g.name); // KOLTA_GOLDEN_WRITE=1 rewrites the PNGs beside this test
-        uint64_t h = framehash(f);
-        std::printf("%s 0x%016llx\n", g.name, (unsigned long long)h);
-        EXPECT_EQ(h, g.hash) << g.name;
+        goldencheck(f, g.name, g.hash); // KOLTA_GOLDEN_WRITE=1 rewrites the PNGs beside this test
         if (g.closed) {
             EXPECT_EQ(sentinelcount(f), 0) << g.name;
         }
-        EXPECT_TRUE(guardsintact(f)) << g.name;
     }
     sky_mode = 2;
     sky_tile_bits = 0;

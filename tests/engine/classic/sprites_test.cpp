@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <string>
 
@@ -26,81 +25,40 @@ Sprite shaded(Sprite s, int shade) {
 const View ahead{512, 2048, -8192, 0, 100};
 
 struct Golden {
-    const char* name;
-    std::function<MapWriter()> map;
-    std::vector<Sprite> sprites;
-    View view;
+    SpriteScene scene;
     uint64_t hash;
 };
 
+// The shared face sprites scene with its far figure shaded.
+SpriteScene shadedfaces() {
+    SpriteScene s = spritescene("face_sprites");
+    s.sprites[3] = shaded(s.sprites[3], 12);
+    return s;
+}
+
 std::vector<Golden> goldens() {
-    const int T = SPR_TRANSLUCENT, W = SPR_WALL, F = SPR_FLOOR, FX = SPR_FLIPX, FY = SPR_FLIPY;
     return {
-        {"face_sprites",
-         closedroom,
-         {spritemake(2600, 1500, 0, TILE_FIGURE, 0, 64),
-          spritemake(2600, 2600, -8192, TILE_FIGURE, SPR_CENTERED, 32),
-          spritemake(1800, 2048, 0, TILE_SMALL, 0, 64),
-          shaded(spritemake(3900, 3200, 0, TILE_FIGURE, 0, 48), 12)},
-         ahead,
-         0x3801eecdd9911addull},
-        {"flipped",
-         closedroom,
-         {spritemake(2400, 1400, 0, TILE_FIGURE, 0, 32), spritemake(2400, 1850, 0, TILE_FIGURE, FX, 32),
-          spritemake(2400, 2300, 0, TILE_FIGURE, FY, 32), spritemake(2400, 2750, 0, TILE_FIGURE, FX | FY, 32),
-          spritemake(2400, 3300, -6000, TILE_CARD, W | FX, 32, 1024 - 100)},
-         ahead,
-         0xcd7eb130aaaf2851ull},
-        {"translucent",
-         closedroom,
-         {spritemake(2800, 2048, 0, TILE_FIGURE, 0, 48), spritemake(2200, 1800, 0, TILE_FIGURE, T, 48),
-          spritemake(2200, 2300, 0, TILE_FIGURE, T | SPR_TRANSREVERSE, 48),
-          spritemake(1900, 2900, -3000, TILE_CARD, W | T, 32, 1024)},
-         ahead,
-         0x5992dd432fcf2217ull},
-        {"wall_sprites",
-         closedroom,
-         {spritemake(2600, 1300, -5000, TILE_CARD, W, 48, 1024 - 200),
-          spritemake(2600, 2200, -5000, TILE_CARD, W | SPR_CENTERED, 48, 0),
-          spritemake(2600, 3100, -5000, TILE_CARD, W | SPR_ONESIDED, 48, 0),
-          spritemake(1400, 1500, -2000, TILE_CARD, W, 64, 1024 + 300)},
-         ahead,
-         0xe4945dc3ada8b235ull},
-        {"floor_sprites",
-         closedroom,
-         {spritemake(1500, 1400, 0, TILE_DECAL, F, 64, 0), spritemake(1500, 2700, 0, TILE_DECAL, F, 64, 512),
-          spritemake(2300, 2048, 0, TILE_DECAL, F | FX, 64, 1024),
-          spritemake(1500, 2048, -15000, TILE_DECAL, F | SPR_ONESIDED | FY, 64, 0),
-          spritemake(2600, 2048, -15000, TILE_DECAL, F | SPR_ONESIDED, 64, 0),
-          spritemake(3000, 1200, 0, TILE_DECAL, F | T, 96, 256)},
-         {512, 2048, -8192, 0, 100},
-         0x658f61c992dba45bull},
-        {"through_portal",
-         [] { return tworooms(-24000, 4000); },
-         {spritemake(5200, 2048, 4000, TILE_FIGURE, 0, 96), spritemake(5600, 1150, 4000, TILE_FIGURE, 0, 48),
-          spritemake(6500, 2700, -6000, TILE_CARD, W, 64, 1024 - 150, 1)},
-         {1500, 2048, -8192, 0, 100},
-         0x2897021a2067f66aull},
-        {"straddling_masked",
-         maskedportal,
-         {spritemake(4096, 1700, -4000, TILE_CARD, W, 64, 512 + 200),
-          spritemake(3500, 2500, 0, TILE_FIGURE, 0, 40), spritemake(4800, 2200, 0, TILE_FIGURE, 0, 40, 0, 1)},
-         {1500, 2000, -8192, 0, 100},
-         0x627d0589fc935ffcull},
-        {"voxel_front",
-         closedroom,
-         {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024)},
-         {512, 2048, -8192, 0, 100},
+        {shadedfaces(), 0x3801eecdd9911addull},
+        {spritescene("flipped"), 0xcd7eb130aaaf2851ull},
+        {spritescene("translucent"), 0x5992dd432fcf2217ull},
+        {spritescene("wall_sprites"), 0xe4945dc3ada8b235ull},
+        {spritescene("floor_sprites"), 0x658f61c992dba45bull},
+        {spritescene("through_portal"), 0x2897021a2067f66aull},
+        {spritescene("straddling_masked"), 0x627d0589fc935ffcull},
+        {{"voxel_front",
+          closedroom,
+          {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024)},
+          {512, 2048, -8192, 0, 100}},
          0x9d190d9e18629b69ull},
-        {"voxel_diagonal",
-         closedroom,
-         {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024)},
-         {800, 800, -9000, 256, 100},
+        {{"voxel_diagonal",
+          closedroom,
+          {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024)},
+          {800, 800, -9000, 256, 100}},
          0x08fe6fec7df7a6b6ull},
-        {"voxel_behind_above",
-         closedroom,
-         {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024)},
-         {2898, 2348, -11000, 1134, 20},
+        {{"voxel_behind_above",
+          closedroom,
+          {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024)},
+          {2898, 2348, -11000, 1134, 20}},
          0xb25bef7682305c9full},
     };
 }
@@ -146,13 +104,10 @@ bool samewithout(const MapWriter& m, std::vector<Sprite> with, size_t drop, View
 
 TEST(SpriteFrames, Golden) {
     for (const Golden& g : goldens()) {
-        TestFrame f = scenedraw(g.map(), g.sprites, g.view);
-        goldenpng(f, g.name);
-        const uint64_t h = framehash(f);
-        std::printf("%s 0x%016llx\n", g.name, (unsigned long long)h);
-        EXPECT_EQ(h, g.hash) << g.name;
-        EXPECT_EQ(sentinelcount(f), 0) << g.name;
-        EXPECT_TRUE(guardsintact(f)) << g.name;
+        const SpriteScene& s = g.scene;
+        TestFrame f = scenedraw(s.map(), s.sprites, s.view);
+        goldencheck(f, s.name, g.hash);
+        EXPECT_EQ(sentinelcount(f), 0) << s.name;
     }
 }
 

@@ -105,12 +105,8 @@ TEST(PolyScene, GoldenFrames) {
             const std::string name = std::string(g.name) + (mode == RENDER_POLYFLAT ? "_flat" : "_textured");
             MapWriter m = g.map();
             TestFrame f = draw(m, g.view, mode);
-            goldenpng(f, name);
-            const uint64_t h = framehash(f);
-            std::printf("%s 0x%016llx\n", name.c_str(), (unsigned long long)h);
-            EXPECT_EQ(h, mode == RENDER_POLYFLAT ? g.flat : g.textured) << name;
+            goldencheck(f, name, mode == RENDER_POLYFLAT ? g.flat : g.textured);
             EXPECT_EQ(sentinelcount(f), 0) << name;
-            EXPECT_TRUE(guardsintact(f)) << name;
         }
     sky_tile_bits = 0;
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,78 +32,24 @@ int32 changed(TestFrame& a, TestFrame& b, int32 x1, int32 y1, int32 x2, int32 y2
 }
 
 struct Golden {
-    const char* name;
-    std::function<MapWriter()> map;
-    std::vector<Sprite> sprites;
-    View view;
+    SpriteScene scene;
     uint64_t flat, textured;
 };
 
 std::vector<Golden> goldens() {
-    const int T = SPR_TRANSLUCENT, W = SPR_WALL, F = SPR_FLOOR, FX = SPR_FLIPX, FY = SPR_FLIPY;
-    const View ahead{512, 2048, -8192, 0, 100};
     return {
-        {"face_sprites",
-         closedroom,
-         {spritemake(2600, 1500, 0, TILE_FIGURE, 0, 64),
-          spritemake(2600, 2600, -8192, TILE_FIGURE, SPR_CENTERED, 32),
-          spritemake(1800, 2048, 0, TILE_SMALL, 0, 64), spritemake(3900, 3200, 0, TILE_FIGURE, 0, 48)},
-         ahead,
-         0x7dd4a553a6bff4d9ull,
-         0xf7bdfa83f2564741ull},
-        {"flipped",
-         closedroom,
-         {spritemake(2400, 1400, 0, TILE_FIGURE, 0, 32), spritemake(2400, 1850, 0, TILE_FIGURE, FX, 32),
-          spritemake(2400, 2300, 0, TILE_FIGURE, FY, 32), spritemake(2400, 2750, 0, TILE_FIGURE, FX | FY, 32),
-          spritemake(2400, 3300, -6000, TILE_CARD, W | FX, 32, 1024 - 100)},
-         ahead,
-         0xd5629bd06a9cac01ull,
-         0xed9bbd8bf7d0ecb7ull},
-        {"translucent",
-         closedroom,
-         {spritemake(2800, 2048, 0, TILE_FIGURE, 0, 48), spritemake(2200, 1800, 0, TILE_FIGURE, T, 48),
-          spritemake(2200, 2300, 0, TILE_FIGURE, T | SPR_TRANSREVERSE, 48),
-          spritemake(1900, 2900, -3000, TILE_CARD, W | T, 32, 1024)},
-         ahead,
-         0xe088fe9ecdc00e90ull,
-         0x9253f098c01a0413ull},
-        {"wall_sprites",
-         closedroom,
-         {spritemake(2600, 1300, -5000, TILE_CARD, W, 48, 1024 - 200),
-          spritemake(2600, 2200, -5000, TILE_CARD, W | SPR_CENTERED, 48, 0),
-          spritemake(2600, 3100, -5000, TILE_CARD, W | SPR_ONESIDED, 48, 0),
-          spritemake(1400, 1500, -2000, TILE_CARD, W, 64, 1024 + 300)},
-         ahead,
-         0xd9ea0135436a39ceull,
-         0x178ca9d99350203bull},
-        {"floor_sprites",
-         closedroom,
-         {spritemake(1500, 1400, 0, TILE_DECAL, F, 64, 0), spritemake(1500, 2700, 0, TILE_DECAL, F, 64, 512),
-          spritemake(2300, 2048, 0, TILE_DECAL, F | FX, 64, 1024),
-          spritemake(1500, 2048, -15000, TILE_DECAL, F | SPR_ONESIDED | FY, 64, 0),
-          spritemake(2600, 2048, -15000, TILE_DECAL, F | SPR_ONESIDED, 64, 0),
-          spritemake(3000, 1200, 0, TILE_DECAL, F | T, 96, 256)},
-         ahead,
-         0x1beb3b9cbd32b959ull,
-         0x2dbd0419ea71d051ull},
-        {"through_portal",
-         [] { return tworooms(-24000, 4000); },
-         {spritemake(5200, 2048, 4000, TILE_FIGURE, 0, 96), spritemake(5600, 1150, 4000, TILE_FIGURE, 0, 48),
-          spritemake(6500, 2700, -6000, TILE_CARD, W, 64, 1024 - 150, 1)},
-         {1500, 2048, -8192, 0, 100},
-         0x33fdd781eff575caull,
-         0xfa6fe7398f97611aull},
-        {"straddling_masked",
-         maskedportal,
-         {spritemake(4096, 1700, -4000, TILE_CARD, W, 64, 512 + 200),
-          spritemake(3500, 2500, 0, TILE_FIGURE, 0, 40), spritemake(4800, 2200, 0, TILE_FIGURE, 0, 40, 0, 1)},
-         {1500, 2000, -8192, 0, 100},
-         0x08683ec176827274ull,
-         0xd48a24b93d822103ull},
-        {"voxel_standin",
-         closedroom,
-         {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024), spritemake(2600, 1400, 0, 0, SPR_VOXEL, 96)},
-         ahead,
+        {spritescene("face_sprites"), 0x7dd4a553a6bff4d9ull, 0xf7bdfa83f2564741ull},
+        {spritescene("flipped"), 0xd5629bd06a9cac01ull, 0xed9bbd8bf7d0ecb7ull},
+        {spritescene("translucent"), 0xe088fe9ecdc00e90ull, 0x9253f098c01a0413ull},
+        {spritescene("wall_sprites"), 0xd9ea0135436a39ceull, 0x178ca9d99350203bull},
+        {spritescene("floor_sprites"), 0x1beb3b9cbd32b959ull, 0x2dbd0419ea71d051ull},
+        {spritescene("through_portal"), 0x33fdd781eff575caull, 0xfa6fe7398f97611aull},
+        {spritescene("straddling_masked"), 0x08683ec176827274ull, 0xd48a24b93d822103ull},
+        {{"voxel_standin",
+          closedroom,
+          {spritemake(2048, 2048, 0, TILE_STANDIN, 0, 128, 1024),
+           spritemake(2600, 1400, 0, 0, SPR_VOXEL, 96)},
+          {512, 2048, -8192, 0, 100}},
          0x637fc9c68899a1b9ull,
          0x7ed8834b264eee13ull},
     };
@@ -115,14 +60,11 @@ std::vector<Golden> goldens() {
 TEST(PolySprites, GoldenFrames) {
     for (const Golden& g : goldens())
         for (int32 mode : {RENDER_POLYFLAT, RENDER_POLYTEXTURED}) {
-            const std::string name = std::string(g.name) + (mode == RENDER_POLYFLAT ? "_flat" : "_textured");
-            TestFrame f = polydraw(g.map(), g.sprites, g.view, mode);
-            goldenpng(f, name);
-            const uint64_t h = framehash(f);
-            std::printf("%s 0x%016llx\n", name.c_str(), (unsigned long long)h);
-            EXPECT_EQ(h, mode == RENDER_POLYFLAT ? g.flat : g.textured) << name;
+            const SpriteScene& s = g.scene;
+            const std::string name = std::string(s.name) + (mode == RENDER_POLYFLAT ? "_flat" : "_textured");
+            TestFrame f = polydraw(s.map(), s.sprites, s.view, mode);
+            goldencheck(f, name, mode == RENDER_POLYFLAT ? g.flat : g.textured);
             EXPECT_EQ(sentinelcount(f), 0) << name;
-            EXPECT_TRUE(guardsintact(f)) << name;
         }
 }
 

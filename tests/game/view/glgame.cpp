@@ -140,3 +140,14 @@ void glgamepng(const Shot& s, const std::string& name) {
     if (!dir || !*dir || !s.ok()) return;
     pngwrite((std::string(dir) + "/" + name + ".png").c_str(), s.rgb.data(), s.width, s.height, 3);
 }
+
+double agreement(const Shot& a, const Shot& b, int tolerance) {
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 0;
+    size_t agreed = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+        bool ok = true;
+        for (int k = 0; k < 3; k++) ok &= std::abs(a.rgb[i + k] - b.rgb[i + k]) <= tolerance;
+        agreed += ok;
+    }
+    return (double)agreed / (double)(a.rgb.size() / 3);
+}

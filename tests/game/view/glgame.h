@@ -34,6 +34,9 @@ struct Shot {
 // Draws frames of the player's view with F12 pressed in the first and returns the screenshot
 // the game saved (the working directory is a temporary one).
 Shot glgameshot();
+// Share of pixels of a within `tolerance` (every channel) of b's pixel at the same place; 0 when
+// the shots differ in size or are empty.
+double agreement(const Shot& a, const Shot& b, int tolerance);
 // Writes a shot as PNG into KOLTA_GLGAME_PNG (a directory) when that is set, for looking at.
 void glgamepng(const Shot& s, const std::string& name);
 // A file as RGB through ImageMagick (empty when it cannot be read).

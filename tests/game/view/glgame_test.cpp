@@ -57,18 +57,6 @@ const View views[] = {
     {"weapon and message", {1024, 2304, -8192, 0, 100, 3}, WEAPON, 0.981},
 };
 
-// Share of pixels of a within `tolerance` (every channel) of b's pixel at the same place.
-double agreement(const Shot& a, const Shot& b, int tolerance) {
-    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 0;
-    size_t agreed = 0;
-    for (size_t i = 0; i < a.rgb.size(); i += 3) {
-        bool ok = true;
-        for (int k = 0; k < 3; k++) ok &= std::abs(a.rgb[i + k] - b.rgb[i + k]) <= tolerance;
-        agreed += ok;
-    }
-    return (double)agreed / (double)(a.rgb.size() / 3);
-}
-
 void toggleconsole() {
     osdkeyfilter(osdgetkey(), 1);
     osdkeyfilter(osdgetkey(), 0);

@@ -24,17 +24,6 @@ namespace {
 
 constexpr int TOLERANCE = 32;
 
-double agreement(const Shot& a, const Shot& b, int tolerance) {
-    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 0;
-    size_t agreed = 0;
-    for (size_t i = 0; i < a.rgb.size(); i += 3) {
-        bool ok = true;
-        for (int k = 0; k < 3; k++) ok &= std::abs(a.rgb[i + k] - b.rgb[i + k]) <= tolerance;
-        agreed += ok;
-    }
-    return (double)agreed / (double)(a.rgb.size() / 3);
-}
-
 // Share of pixels differing by more than the tolerance inside a rectangle.
 double changed(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1, int tolerance = TOLERANCE) {
     if (a.width != b.width || a.height != b.height || !a.ok()) return 0;

@@ -43,9 +43,13 @@ MapWriter oddwalls() {
     return m;
 }
 
+// One of the sprite scenes every renderer draws, with the share it holds here.
+Scene shared(const char* name, double held) {
+    const SpriteScene s = spritescene(name);
+    return {s.name, s.map, s.sprites, s.view, held};
+}
+
 std::vector<Scene> scenes() {
-    const int T = SPR_TRANSLUCENT, WS = SPR_WALL, F = SPR_FLOOR, FX = SPR_FLIPX, FY = SPR_FLIPY;
-    const View ahead{512, 2048, -8192, 0, 100};
     return {
         {"closed room", closedroom, {}, {2048, 2048, -8192, 300, 100}, 0.994},
         {"portal lower room", [] { return tworooms(-12000, -3000); }, {}, {1500, 2048, -8192, 0, 100}, 0.994},
@@ -62,56 +66,13 @@ std::vector<Scene> scenes() {
         {"flags", flagged, {}, {1500, 2048, -8192, 60, 100}, 0.994},
         {"huge and tiny", hugeandtiny, {}, {2990, 2990, -10000, 256, 150}, 0.994},
         {"repeating odd tile", oddwalls, {}, {1000, 2048, -8192, 100, 100}, 0.994},
-        {"face sprites",
-         closedroom,
-         {spritemake(2600, 1500, 0, TILE_FIGURE, 0, 64),
-          spritemake(2600, 2600, -8192, TILE_FIGURE, SPR_CENTERED, 32),
-          spritemake(1800, 2048, 0, TILE_SMALL, 0, 64), spritemake(3900, 3200, 0, TILE_FIGURE, 0, 48)},
-         ahead,
-         0.994},
-        {"flipped",
-         closedroom,
-         {spritemake(2400, 1400, 0, TILE_FIGURE, 0, 32), spritemake(2400, 1850, 0, TILE_FIGURE, FX, 32),
-          spritemake(2400, 2300, 0, TILE_FIGURE, FY, 32), spritemake(2400, 2750, 0, TILE_FIGURE, FX | FY, 32),
-          spritemake(2400, 3300, -6000, TILE_CARD, WS | FX, 32, 1024 - 100)},
-         ahead,
-         0.994},
-        {"translucent",
-         closedroom,
-         {spritemake(2800, 2048, 0, TILE_FIGURE, 0, 48), spritemake(2200, 1800, 0, TILE_FIGURE, T, 48),
-          spritemake(2200, 2300, 0, TILE_FIGURE, T | SPR_TRANSREVERSE, 48),
-          spritemake(1900, 2900, -3000, TILE_CARD, WS | T, 32, 1024)},
-         ahead,
-         0.958},
-        {"wall sprites",
-         closedroom,
-         {spritemake(2600, 1300, -5000, TILE_CARD, WS, 48, 1024 - 200),
-          spritemake(2600, 2200, -5000, TILE_CARD, WS | SPR_CENTERED, 48, 0),
-          spritemake(2600, 3100, -5000, TILE_CARD, WS | SPR_ONESIDED, 48, 0),
-          spritemake(1400, 1500, -2000, TILE_CARD, WS, 64, 1024 + 300)},
-         ahead,
-         0.994},
-        {"floor sprites",
-         closedroom,
-         {spritemake(1500, 1400, 0, TILE_DECAL, F, 64, 0), spritemake(1500, 2700, 0, TILE_DECAL, F, 64, 512),
-          spritemake(2300, 2048, 0, TILE_DECAL, F | FX, 64, 1024),
-          spritemake(1500, 2048, -15000, TILE_DECAL, F | SPR_ONESIDED | FY, 64, 0),
-          spritemake(2600, 2048, -15000, TILE_DECAL, F | SPR_ONESIDED, 64, 0),
-          spritemake(3000, 1200, 0, TILE_DECAL, F | T, 96, 256)},
-         ahead,
-         0.990},
-        {"through portal",
-         [] { return tworooms(-24000, 4000); },
-         {spritemake(5200, 2048, 4000, TILE_FIGURE, 0, 96), spritemake(5600, 1150, 4000, TILE_FIGURE, 0, 48),
-          spritemake(6500, 2700, -6000, TILE_CARD, WS, 64, 1024 - 150, 1)},
-         {1500, 2048, -8192, 0, 100},
-         0.994},
-        {"straddling masked",
-         maskedportal,
-         {spritemake(4096, 1700, -4000, TILE_CARD, WS, 64, 512 + 200),
-          spritemake(3500, 2500, 0, TILE_FIGURE, 0, 40), spritemake(4800, 2200, 0, TILE_FIGURE, 0, 40, 0, 1)},
-         {1500, 2000, -8192, 0, 100},
-         0.995},
+        shared("face_sprites", 0.994),
+        shared("flipped", 0.994),
+        shared("translucent", 0.958),
+        shared("wall_sprites", 0.994),
+        shared("floor_sprites", 0.990),
+        shared("through_portal", 0.994),
+        shared("straddling_masked", 0.995),
     };
 }
 
@@ -126,12 +87,7 @@ std::vector<uint8_t> frameof(const Scene& s, const MapWriter& m, bool opengl, Vi
     }
     scenesinit();
     if (!glfixmode(W, H)) return rgb;
-    worldload(m);
-    spriteextraclear();
-    for (const Sprite& sp : s.sprites) {
-        const int i = spriteadd(sp.sector, sp.status);
-        if (i >= 0) sprites[i] = sp;
-    }
+    sceneload(m, s.sprites);
     renderscene(v.x, v.y, v.z, v.angle, v.pitch, 0);
     rendermasks();
     return glfixread();

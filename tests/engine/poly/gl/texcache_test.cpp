@@ -12,63 +12,9 @@
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
 #include "platform/gl.h"
+#include "tests/engine/poly/gl/gldriver.h"
 
 namespace {
-
-struct Upload {
-    GLuint texture;
-    bool isnew; // glTexImage2D, not glTexSubImage2D
-    GLint level, internal;
-    GLsizei w, h;
-    GLenum format;
-    std::vector<uint8> pixels;
-};
-
-// The recording driver.
-struct Driver {
-    GLuint next_name = 1, bound = 0;
-    GLint max_size = 2048;
-    int gens = 0;
-    std::vector<GLuint> deleted;
-    std::vector<Upload> uploads;
-    std::map<GLuint, std::map<GLenum, double>> params; // per texture, the last value of each
-    int param_calls = 0;
-} drv;
-
-void KOLTA_GLCALL gentextures(GLsizei n, GLuint* t) {
-    for (GLsizei i = 0; i < n; i++) t[i] = drv.next_name++;
-    drv.gens += n;
-}
-void KOLTA_GLCALL bindtexture(GLenum, GLuint t) {
-    drv.bound = t;
-}
-void KOLTA_GLCALL deletetextures(GLsizei n, const GLuint* t) {
-    drv.deleted.insert(drv.deleted.end(), t, t + n);
-}
-void record(bool isnew, GLint level, GLint internal, GLsizei w, GLsizei h, GLenum format, const void* p) {
-    const uint8* b = (const uint8*)p;
-    drv.uploads.push_back(
-        {drv.bound, isnew, level, internal, w, h, format, std::vector<uint8>(b, b + (size_t)w * h * 4)});
-}
-void KOLTA_GLCALL teximage(GLenum, GLint level, GLint internal, GLsizei w, GLsizei h, GLint, GLenum format,
-                           GLenum, const void* p) {
-    record(true, level, internal, w, h, format, p);
-}
-void KOLTA_GLCALL texsubimage(GLenum, GLint level, GLint, GLint, GLsizei w, GLsizei h, GLenum format, GLenum,
-                              const void* p) {
-    record(false, level, -1, w, h, format, p);
-}
-void KOLTA_GLCALL parameteri(GLenum, GLenum name, GLint v) {
-    drv.params[drv.bound][name] = v;
-    drv.param_calls++;
-}
-void KOLTA_GLCALL parameterf(GLenum, GLenum name, GLfloat v) {
-    drv.params[drv.bound][name] = v;
-    drv.param_calls++;
-}
-void KOLTA_GLCALL getintegerv(GLenum name, GLint* v) {
-    if (name == GL_MAX_TEXTURE_SIZE) *v = drv.max_size;
-}
 
 constexpr int TILE_A = 10, TILE_WIDE = 20, TILE_MASKED = 21, TILE_MISSING = 22, TILE_HUGE = 23;
 
@@ -78,16 +24,7 @@ class TextureCache : public ::testing::Test {
     std::map<int, std::vector<uint8>> tiles;
 
     void SetUp() override {
-        drv = Driver{};
-        gl = GlTable{};
-        gl.glGenTextures = gentextures;
-        gl.glBindTexture = bindtexture;
-        gl.glDeleteTextures = deletetextures;
-        gl.glTexImage2D = teximage;
-        gl.glTexSubImage2D = texsubimage;
-        gl.glTexParameteri = parameteri;
-        gl.glTexParameterf = parameterf;
-        gl.glGetIntegerv = getintegerv;
+        gldriverinstall();
         gl_info = {"", "", "", "", 1.0f, 1, 0, 0};
         gltexture_filter = 3;
         gltexture_anisotropy = 1;

@@ -20,59 +20,13 @@
 #include "engine/resource/tiles.h"
 #include "engine/world/tables.h"
 #include "platform/gl.h"
+#include "tests/engine/poly/gl/gldriver.h"
 #include "platform/platform.h"
 #include "tests/common/modelfixture.h"
 #include "tests/common/scratch.h"
 #include "tools/pngwrite/pngwrite.h"
 
 namespace {
-
-struct Upload {
-    GLuint texture;
-    bool isnew;
-    GLint level, internal;
-    GLsizei w, h;
-    GLenum format;
-    std::vector<uint8> pixels;
-};
-
-struct Driver {
-    GLuint next_name = 1, bound = 0;
-    std::vector<GLuint> deleted;
-    std::vector<Upload> uploads;
-    std::map<GLuint, std::map<GLenum, double>> params;
-} drv;
-
-void KOLTA_GLCALL gentextures(GLsizei n, GLuint* t) {
-    for (GLsizei i = 0; i < n; i++) t[i] = drv.next_name++;
-}
-void KOLTA_GLCALL bindtexture(GLenum, GLuint t) {
-    drv.bound = t;
-}
-void KOLTA_GLCALL deletetextures(GLsizei n, const GLuint* t) {
-    drv.deleted.insert(drv.deleted.end(), t, t + n);
-}
-void KOLTA_GLCALL teximage(GLenum, GLint level, GLint internal, GLsizei w, GLsizei h, GLint, GLenum format,
-                           GLenum, const void* p) {
-    const uint8* b = (const uint8*)p;
-    drv.uploads.push_back(
-        {drv.bound, true, level, internal, w, h, format, std::vector<uint8>(b, b + (size_t)w * h * 4)});
-}
-void KOLTA_GLCALL texsubimage(GLenum, GLint level, GLint, GLint, GLsizei w, GLsizei h, GLenum format, GLenum,
-                              const void* p) {
-    const uint8* b = (const uint8*)p;
-    drv.uploads.push_back(
-        {drv.bound, false, level, -1, w, h, format, std::vector<uint8>(b, b + (size_t)w * h * 4)});
-}
-void KOLTA_GLCALL parameteri(GLenum, GLenum name, GLint v) {
-    drv.params[drv.bound][name] = v;
-}
-void KOLTA_GLCALL parameterf(GLenum, GLenum name, GLfloat v) {
-    drv.params[drv.bound][name] = v;
-}
-void KOLTA_GLCALL getintegerv(GLenum name, GLint* v) {
-    if (name == GL_MAX_TEXTURE_SIZE) *v = 4096;
-}
 
 std::string messages;
 
@@ -101,16 +55,8 @@ class Replacements : public ::testing::Test {
     std::vector<uint8> shades, wall_pixels;
 
     void SetUp() override {
-        drv = Driver{};
-        gl = GlTable{};
-        gl.glGenTextures = gentextures;
-        gl.glBindTexture = bindtexture;
-        gl.glDeleteTextures = deletetextures;
-        gl.glTexImage2D = teximage;
-        gl.glTexSubImage2D = texsubimage;
-        gl.glTexParameteri = parameteri;
-        gl.glTexParameterf = parameterf;
-        gl.glGetIntegerv = getintegerv;
+        gldriverinstall();
+        drv.max_size = 4096;
         gl_info = {"", "", "", "", 1.0f, 1, 1, 0}; // BGRA and clamp-to-edge, no compression
         gltexture_filter = 3;
         gltexturemaxsize = 0;
