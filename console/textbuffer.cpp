@@ -103,24 +103,19 @@ void osdresize(int width, int height) {
     const int cell = 8 * osd.scale;
     // Tiny or huge screens still leave a usable buffer: at least one column and one row.
     int columns = std::clamp(width / cell - 1, 1, OSD_COLUMN_LIMIT);
-    // The lines as they were, laid out again at the new width.
-    static char old_text[OSD_TEXT_BYTES];
-    static bool old_continued[OSD_TEXT_BYTES];
-    const int old_columns = osd.columns, used = osd.lines_used, write_column = osd.write_column;
-    std::memcpy(old_text, osd.text, sizeof old_text);
-    std::memcpy(old_continued, osd.continued, sizeof old_continued);
-    std::memset(osd.text, ' ', sizeof osd.text);
-    std::memset(osd.continued, 0, sizeof osd.continued);
-    osd.columns = columns;
-    osd.capacity = OSD_TEXT_BYTES / columns;
-    osd.lines_used = 1;
-    osd.write_column = 0;
-    if (old_columns == columns) {
-        std::memcpy(osd.text, old_text, sizeof old_text);
-        std::memcpy(osd.continued, old_continued, sizeof old_continued);
-        osd.lines_used = used;
-        osd.write_column = write_column;
-    } else {
+    // At a new width the lines as they were are laid out again; at the same width they stay.
+    if (columns != osd.columns) {
+        static char old_text[OSD_TEXT_BYTES];
+        static bool old_continued[OSD_TEXT_BYTES];
+        const int old_columns = osd.columns, used = osd.lines_used, write_column = osd.write_column;
+        std::memcpy(old_text, osd.text, sizeof old_text);
+        std::memcpy(old_continued, osd.continued, sizeof old_continued);
+        std::memset(osd.text, ' ', sizeof osd.text);
+        std::memset(osd.continued, 0, sizeof osd.continued);
+        osd.columns = columns;
+        osd.capacity = OSD_TEXT_BYTES / columns;
+        osd.lines_used = 1;
+        osd.write_column = 0;
         rewrap(old_text, old_continued, old_columns, used, write_column);
     }
     osd.max_rows = std::max(height / cell - 2, 1);

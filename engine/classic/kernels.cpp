@@ -9,6 +9,7 @@
 
 #include "engine/classic/kernels_x86.h"
 #include "engine/world/tables.h"
+#include "platform/text.h"
 
 uintptr_t kernel_reg_a;
 uintptr_t kernel_reg_b;
@@ -28,11 +29,7 @@ namespace {
 // KOLTA_NOP6=TRUE (any case) keeps the portable forms; enginestartup says so and sets it again.
 bool processordefault() {
     const char* v = std::getenv("KOLTA_NOP6");
-    if (!v) return true;
-    const char* t = "TRUE";
-    for (; *v && *t; v++, t++)
-        if ((*v >= 'a' && *v <= 'z' ? *v - 32 : *v) != *t) return true;
-    return *v || *t;
+    return !v || nocasecompare(v, "TRUE") != 0;
 }
 
 bool processor_forms = processordefault();

@@ -97,6 +97,10 @@ void floorspritecorners(const Sprite& s, int32 cx[4], int32 cy[4]) {
     }
 }
 
+bool floorspriteback(const Sprite& s, int32 z) {
+    return (s.flags & SPR_ONESIDED) && (z < s.z) == bool(s.flags & SPR_FLIPY);
+}
+
 int spritesetpos(int sprite, int32 x, int32 y, int32 z) {
     Sprite& s = sprites[sprite];
     s.x = x;

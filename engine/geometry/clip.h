@@ -67,3 +67,7 @@ void spriteextent(const Sprite& s, int32* top, int32* bottom);
 void wallspriteends(const Sprite& s, int32* x1, int32* y1, int32* x2, int32* y2);
 // Corners of a floor-aligned sprite's rectangle, in order around it.
 void floorspritecorners(const Sprite& s, int32 cx[4], int32 cy[4]);
+// Whether a floor-aligned sprite turns its back to height z, so that it neither blocks nor is hit
+// from there: a one-sided one is solid only from the side it is drawn on, above unless flipped
+// vertically.
+bool floorspriteback(const Sprite& s, int32 z);

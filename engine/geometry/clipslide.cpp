@@ -82,12 +82,7 @@ void collectsprites(int16 sect, int32 x, int32 y, int32 z, int32 dx, int32 dy, i
             if (along1 < 0) addline(x1 - ux - nx, y1 - uy - ny, x1 - ux + nx, y1 - uy + ny, hit);
             if (along2 > 0) addline(x2 + ux + nx, y2 + uy + ny, x2 + ux - nx, y2 + uy - ny, hit);
         } else {
-            // A one-sided floor sprite is solid from the side it is drawn on: from above unless
-            // flipped vertically.
-            if (s.flags & SPR_ONESIDED) {
-                const bool above = z < s.z;
-                if (above == bool(s.flags & SPR_FLIPY)) continue;
-            }
+            if (floorspriteback(s, z)) continue;
             int32 cx[4], cy[4];
             floorspritecorners(s, cx, cy);
             // Order the corners so each edge's front side faces out of the rectangle.

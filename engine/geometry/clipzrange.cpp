@@ -83,10 +83,7 @@ void zrangeat(int32 x, int32 y, int32 z, int16 sector, int32* ceil_z, int32* cei
                 if (!boxtouchesline(x, y, walldist + 1, x1, y1, x2, y2)) continue;
                 spriteextent(s, &top, &bottom);
             } else {
-                if (s.flags & SPR_ONESIDED) { // solid from the side it is drawn on
-                    const bool above = z < s.z;
-                    if (above == bool(s.flags & SPR_FLIPY)) continue;
-                }
+                if (floorspriteback(s, z)) continue;
                 int32 cx[4], cy[4];
                 floorspritecorners(s, cx, cy);
                 if (!quadoverlapssquare(cx, cy, x, y, walldist + 4)) continue;

@@ -105,8 +105,7 @@ void spritehits(RayState& r, int16 s, uint32 clipmask) {
             if (r.vz == 0) continue;
             const int64 dz = (int64)sp.z - r.z;
             if (dz == 0 || (dz < 0) != (r.vz < 0)) continue;
-            // One-sided: hit only from the side it is drawn on (above unless flipped).
-            if ((sp.flags & SPR_ONESIDED) && (r.z < sp.z) == bool(sp.flags & SPR_FLIPY)) continue;
+            if (floorspriteback(sp, r.z)) continue;
             const int64 px = rayalong(r.x, r.vx, dz, r.vz), py = rayalong(r.y, r.vy, dz, r.vz);
             if (!nearer(r, px, py)) continue;
             int32 cx[4], cy[4];

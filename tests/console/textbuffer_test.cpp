@@ -123,6 +123,13 @@ TEST_F(TextBuffer, ResizeMidLineGoesOnAfterItsLastPiece) {
     EXPECT_EQ(line(1), std::string(39, 'a'));
     osdprint("bc\n");
     EXPECT_EQ(line(1), std::string(11, 'a') + "bc");
+    // Only the height changes: the lines and the write position stay as they were.
+    osdprint("de");
+    osdresize(320, 400);
+    EXPECT_EQ(osd.max_rows, 48);
+    osdprint("f\n");
+    EXPECT_EQ(line(1), "def");
+    EXPECT_EQ(line(3), std::string(39, 'a'));
 }
 
 } // namespace
