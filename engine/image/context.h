@@ -41,6 +41,15 @@ inline bool targetbelow(const ImageTarget& t, int64 r) {
     return t.y + r >= t.height;
 }
 
+// Whether 18 header bytes read as a TGA header: a colour map type of 0 or 1, a picture type the
+// decoder reads, whole-byte depths of 8 to 32 bits, and no reserved descriptor bits.
+inline bool tgaheader(const uint8* d) {
+    const uint8 type = d[2];
+    if (d[1] > 1 || (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11))
+        return false;
+    return d[16] >= 8 && d[16] <= 32 && d[16] % 8 == 0 && d[17] < 64;
+}
+
 // The LZW code table of a GIF image.
 struct LzwTable {
     uint16 prefix[4096];

@@ -4,13 +4,6 @@
 
 namespace {
 
-bool istga(const uint8* d, int64 n) {
-    if (n < 20 || d[1] > 1) return false;
-    const uint8 type = d[2];
-    if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
-    return d[16] >= 8 && d[16] <= 32 && d[16] % 8 == 0 && d[17] < 64;
-}
-
 void sizeofpng(const uint8* d, int64 n, int64* w, int64* h) {
     static const uint8 signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (n < 8 || std::memcmp(d, signature, 8) != 0) return;
@@ -57,7 +50,7 @@ int imageformat(const uint8* d, int32 length) {
     if (n >= 12 && d[0] == 0x19 && d[1] == 0x91 && d[10] == 8 && d[11] == 0) return IMAGE_CEL;
     if (n >= 2 && d[0] == 'B' && d[1] == 'M') return IMAGE_BMP;
     if (n >= 4 && d[0] == 0x0A && d[1] == 0x05 && d[2] == 0x01 && d[3] == 0x08) return IMAGE_PCX;
-    if (istga(d, n)) return IMAGE_TGA;
+    if (n >= 20 && tgaheader(d)) return IMAGE_TGA;
     return IMAGE_NONE;
 }
 

@@ -158,6 +158,15 @@ bool restart(JpegBits* b) {
     return false;
 }
 
+// A block's DC value: the coded difference added to the component's prediction, which it
+// becomes.
+inline int32 dcvalue(Bits& b, const JpegHuffman* dc, int32* pred) {
+    int32 t = b.symbol(dc);
+    if (t > 16) t = 16;
+    *pred = clamp16(*pred + b.value(t));
+    return *pred;
+}
+
 // What a block holds, for the transform: only its DC coefficient, nothing outside rows and
 // columns 0 to 3, or anything.
 constexpr int BLOCK_DC = 0, BLOCK_LOW = 1, BLOCK_FULL = 2;
@@ -178,10 +187,7 @@ inline int blockshape(const int16* blk) {
 // top-left 4 x 4). The hot loop of sequential images: AC codes short enough come with their
 // value from one look-up.
 inline int decodeblock(Bits& b, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred, int16* blk) {
-    int32 t = b.symbol(dc);
-    if (t > 16) t = 16;
-    *pred = clamp16(*pred + b.value(t));
-    blk[0] = (int16)*pred;
+    blk[0] = (int16)dcvalue(b, dc, pred);
     int32 k = 1;
     while (k < 64) {
         if (b.count < 32) b.more();
@@ -224,10 +230,7 @@ void storeblock(const int16* blk, int shape, const float* scale, uint8* out, int
 // Sequential coefficients, kept for the end.
 void sequentialblock(Bits& outer, const JpegHuffman* dc, const JpegHuffman* ac, int32* pred, int16* blk) {
     Bits b = outer;
-    int32 t = b.symbol(dc);
-    if (t > 16) t = 16;
-    *pred = clamp16(*pred + b.value(t));
-    blk[0] = (int16)*pred;
+    blk[0] = (int16)dcvalue(b, dc, pred);
     for (int32 k = 1; k < 64;) {
         const int32 rs = b.symbol(ac);
         const int32 r = rs >> 4, size = rs & 15;
@@ -244,10 +247,7 @@ void sequentialblock(Bits& outer, const JpegHuffman* dc, const JpegHuffman* ac, 
 }
 
 void dcfirst(Bits& b, const JpegHuffman* dc, int32* pred, int32 al, int16* blk) {
-    int32 t = b.symbol(dc);
-    if (t > 16) t = 16;
-    *pred = clamp16(*pred + b.value(t));
-    blk[0] = (int16)(*pred * (1 << al));
+    blk[0] = (int16)(dcvalue(b, dc, pred) * (1 << al));
 }
 
 void dcrefine(Bits& b, int32 al, int16* blk) {
@@ -441,10 +441,16 @@ void coefficientscan(JpegState* s, const ScanInfo& sc, JpegBits* reader) {
     b.sync();
 }
 
-// Planes for the rows the destination needs, plus the MCU row the filters look into.
+// The MCU rows the planes hold: those of the rows the destination needs, plus the one the
+// filters look into.
+int32 planemcurows(const JpegState* s, int32 rows_needed) {
+    const int32 mcu_rows = (rows_needed + s->vmax + s->mcu_h - 1) / s->mcu_h;
+    return mcu_rows < s->mcus_y ? mcu_rows : s->mcus_y;
+}
+
+// Planes for the rows the destination needs.
 void makeplanes(JpegState* s, int32 rows_needed) {
-    int32 mcu_rows = (rows_needed + s->vmax + s->mcu_h - 1) / s->mcu_h;
-    if (mcu_rows > s->mcus_y) mcu_rows = s->mcus_y;
+    const int32 mcu_rows = planemcurows(s, rows_needed);
     int64 total = 0;
     for (int32 i = 0; i < s->count; i++) {
         JpegComponent& k = s->comp[i];
@@ -562,8 +568,7 @@ int64 jpegscan(JpegState* s, const uint8* data, int64 length, int64 at, int64 he
 void jpegfinish(JpegState* s, const ImageTarget& t) {
     const int32 rows_needed = rowsneeded(s, t);
     if (rows_needed <= 0) return;
-    int32 mcu_rows = (rows_needed + s->vmax + s->mcu_h - 1) / s->mcu_h;
-    if (mcu_rows > s->mcus_y) mcu_rows = s->mcus_y;
+    const int32 mcu_rows = planemcurows(s, rows_needed);
     alignas(16) int16 blk[64];
     for (int32 i = 0; i < s->count; i++) {
         JpegComponent& k = s->comp[i];

@@ -33,9 +33,7 @@ int tgaread(const uint8* d, int64 n, const ImageTarget& t, ImageContext* c) {
     const int32 map_bits = d[7];
     const int64 w = read16le(d + 12), h = read16le(d + 14);
     const int32 depth = d[16], descriptor = d[17];
-    if (map_type > 1 || (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) ||
-        depth < 8 || depth > 32 || depth % 8 != 0 || descriptor >= 64)
-        return refuse(c, "does not have a TGA header");
+    if (!tgaheader(d)) return refuse(c, "does not have a TGA header");
     if (w == 0 || h == 0) return refuse(c, "has a width or height of 0");
     const bool mapped = type == 1 || type == 9;
     if (mapped && map_type != 1) return refuse(c, "is colour-mapped without a colour map");

@@ -10,18 +10,11 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/bytes.h"
 #include "tools/pngwrite/pngwrite.h"
 
 namespace {
 
-void put16le(std::vector<uint8_t>& o, uint32_t v) {
-    o.push_back((uint8_t)v);
-    o.push_back((uint8_t)(v >> 8));
-}
-void put32le(std::vector<uint8_t>& o, uint32_t v) {
-    put16le(o, v & 0xffff);
-    put16le(o, v >> 16);
-}
 void put16be(std::vector<uint8_t>& o, uint32_t v) {
     o.push_back((uint8_t)(v >> 8));
     o.push_back((uint8_t)v);
@@ -545,17 +538,17 @@ std::vector<uint8_t> gifencode(const uint8_t* rgba, int width, int height) {
     bool clear = false;
     for (int i : q.index) clear = clear || i < 0;
     out = {'G', 'I', 'F', '8', '9', 'a'};
-    put16le(out, (uint32_t)width);
-    put16le(out, (uint32_t)height);
+    appendle16(out, (uint32_t)width);
+    appendle16(out, (uint32_t)height);
     out.insert(out.end(), {0xF7, 0, 0});
     std::vector<uint8_t> table = q.palette;
     table.resize(768, 0);
     out.insert(out.end(), table.begin(), table.end());
     if (clear) out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, 255, 0});
     out.push_back(0x2C);
-    put32le(out, 0);
-    put16le(out, (uint32_t)width);
-    put16le(out, (uint32_t)height);
+    appendle32(out, 0);
+    appendle16(out, (uint32_t)width);
+    appendle16(out, (uint32_t)height);
     out.push_back(0);
     out.push_back(8);
 
@@ -619,20 +612,20 @@ std::vector<uint8_t> bmpencode(const uint8_t* rgb, int width, int height) {
     if (!rgb || width <= 0 || height <= 0) return out;
     const uint32_t line = ((uint32_t)width * 3 + 3) & ~3u, image = line * (uint32_t)height;
     out = {'B', 'M'};
-    put32le(out, 54 + image);
-    put32le(out, 0);
-    put32le(out, 54);
-    put32le(out, 40);
-    put32le(out, (uint32_t)width);
-    put32le(out, (uint32_t)height);
-    put16le(out, 1);
-    put16le(out, 24);
-    put32le(out, 0);
-    put32le(out, image);
-    put32le(out, 2835);
-    put32le(out, 2835);
-    put32le(out, 0);
-    put32le(out, 0);
+    appendle32(out, 54 + image);
+    appendle32(out, 0);
+    appendle32(out, 54);
+    appendle32(out, 40);
+    appendle32(out, (uint32_t)width);
+    appendle32(out, (uint32_t)height);
+    appendle16(out, 1);
+    appendle16(out, 24);
+    appendle32(out, 0);
+    appendle32(out, image);
+    appendle32(out, 2835);
+    appendle32(out, 2835);
+    appendle32(out, 0);
+    appendle32(out, 0);
     for (int y = height - 1; y >= 0; y--) {
         for (int x = 0; x < width; x++) {
             const uint8_t* p = rgb + ((size_t)y * width + x) * 3;
@@ -669,8 +662,8 @@ std::vector<uint8_t> tgaencode(const uint8_t* rgba, int width, int height) {
     std::vector<uint8_t> out;
     if (!rgba || width <= 0 || height <= 0 || width > 65535 || height > 65535) return out;
     out = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    put16le(out, (uint32_t)width);
-    put16le(out, (uint32_t)height);
+    appendle16(out, (uint32_t)width);
+    appendle16(out, (uint32_t)height);
     out.push_back(32);
     out.push_back(0x28); // first row at the top, 8 alpha bits
     auto pixel = [&](int y, int x) { return rgba + ((size_t)y * width + x) * 4; };

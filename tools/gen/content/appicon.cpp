@@ -5,20 +5,13 @@
 
 #include <cmath>
 
+#include "platform/bytes.h"
+
 namespace {
 
 struct Rgba {
     uint8_t r, g, b, a;
 };
-
-void put16(std::vector<uint8_t>& v, uint32_t x) {
-    v.push_back((uint8_t)x);
-    v.push_back((uint8_t)(x >> 8));
-}
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    put16(v, x & 0xFFFF);
-    put16(v, x >> 16);
-}
 
 // The colour at (x, y) of an n x n icon, in units of the icon's own size.
 Rgba pixel(int n, int x, int y) {
@@ -52,15 +45,15 @@ Rgba pixel(int n, int x, int y) {
 
 std::vector<uint8_t> image(int n) {
     std::vector<uint8_t> v;
-    put32(v, 40);
-    put32(v, (uint32_t)n);
-    put32(v, (uint32_t)(2 * n)); // the colours and the mask
-    put16(v, 1);
-    put16(v, 32);
-    put32(v, 0);
+    appendle32(v, 40);
+    appendle32(v, (uint32_t)n);
+    appendle32(v, (uint32_t)(2 * n)); // the colours and the mask
+    appendle16(v, 1);
+    appendle16(v, 32);
+    appendle32(v, 0);
     const int maskrow = ((n + 31) / 32) * 4;
-    put32(v, (uint32_t)(n * n * 4 + maskrow * n));
-    for (int i = 0; i < 4; i++) put32(v, 0);
+    appendle32(v, (uint32_t)(n * n * 4 + maskrow * n));
+    for (int i = 0; i < 4; i++) appendle32(v, 0);
     for (int y = n - 1; y >= 0; y--)
         for (int x = 0; x < n; x++) {
             const Rgba c = pixel(n, x, y);
@@ -84,19 +77,19 @@ std::vector<uint8_t> appiconfile() {
     const int sizes[2] = {32, 16};
     std::vector<uint8_t> images[2] = {image(sizes[0]), image(sizes[1])};
     std::vector<uint8_t> file;
-    put16(file, 0);
-    put16(file, 1); // an icon
-    put16(file, 2);
+    appendle16(file, 0);
+    appendle16(file, 1); // an icon
+    appendle16(file, 2);
     uint32_t offset = 6 + 2 * 16;
     for (int i = 0; i < 2; i++) {
         file.push_back((uint8_t)sizes[i]);
         file.push_back((uint8_t)sizes[i]);
         file.push_back(0);
         file.push_back(0);
-        put16(file, 1);
-        put16(file, 32);
-        put32(file, (uint32_t)images[i].size());
-        put32(file, offset);
+        appendle16(file, 1);
+        appendle16(file, 32);
+        appendle32(file, (uint32_t)images[i].size());
+        appendle32(file, offset);
         offset += (uint32_t)images[i].size();
     }
     for (auto& im : images) file.insert(file.end(), im.begin(), im.end());
